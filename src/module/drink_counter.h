@@ -1,0 +1,17 @@
+#pragma once
+// Today's cup count: loading it with the target and text mode, the add and reset buttons, and the
+// store that the buttons and the minute tick share.
+class MyPyQtForm;
+
+namespace drink_counter {
+
+// Reads the drinking setting (target, text mode) and today's count from the records file.
+void init_config(MyPyQtForm* main_object);
+void add_cup(MyPyQtForm* main_object);
+void reset_cups(MyPyQtForm* main_object);
+// Stores main_object->schedule as today's record. When the count in memory belongs to an earlier day
+// (schedule_date is not today: the computer slept over midnight, or the midnight tick was missed), the
+// count starts today from 0 first, so yesterday's count never lands under today's date.
+void store_today(MyPyQtForm* main_object);
+
+}  // namespace drink_counter

@@ -1,0 +1,41 @@
+#include "module/icon_tool.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "my_pyqt_form.h"
+
+void set_icon(MyPyQtForm* main_object)
+{
+    main_object->sys_icon = QIcon(QDir::current().filePath(QStringLiteral("img/icon/icon.ico")));
+    main_object->setWindowIcon(main_object->sys_icon);
+}
+
+void set_tray_icon(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    auto* menu = new QMenu(m);
+    const struct {
+        const char* text;
+        void (MyPyQtForm::*slot)();
+    } entries[] = {
+        {"城市选择", &MyPyQtForm::open_city_view},
+        {"喝水设置", &MyPyQtForm::open_drinking_setting_view},
+        {"喝水记录", &MyPyQtForm::open_drinking_record_view},
+        {"更新记录", &MyPyQtForm::open_update_view},
+        {"说明", &MyPyQtForm::open_about_view},
+        {"退出", &MyPyQtForm::quit_before},
+    };
+    for (const auto& e : entries) {
+        auto* action = new QAction(QString::fromUtf8(e.text), m);
+        QObject::connect(action, &QAction::triggered, m, e.slot);
+        menu->addAction(action);
+    }
+    m->tray_icon = new QSystemTrayIcon(m);
+    m->tray_icon->setIcon(m->sys_icon);
+    m->tray_icon->setContextMenu(menu);
+    QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
+                     [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
+    m->tray_icon->show();
+}

@@ -1,0 +1,6 @@
+#pragma once
+class MyPyQtForm;
+// Reads img/icon/icon.ico into sys_icon and makes it the window icon.
+void set_icon(MyPyQtForm* main_object);
+// Builds the six-entry tray menu and the tray icon, and shows the icon.
+void set_tray_icon(MyPyQtForm* main_object);

@@ -1,0 +1,94 @@
+#include "module/init_module.h"
+
+#include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <exception>
+
+#include "module/click_connect.h"
+#include "my_pyqt_form.h"
+#include "util/logger.h"
+#include "util/resolution_util.h"
+
+namespace {
+
+void open_log(MyPyQtForm* main_object)
+{
+    main_object->info_logger =
+        std::make_unique<Logger>(QDir::current().filePath(QStringLiteral("log.log")), Logger::ERROR, Logger::DEBUG);
+    main_object->info_logger->info(main_object->app_name + QStringLiteral("启动中..."));
+    // The settings files live in config/; a first start creates the folder.
+    if (!QDir::current().mkpath(QStringLiteral("config")))
+        main_object->info_logger->error(QStringLiteral("无法创建文件夹 %1").arg(QDir::current().filePath("config")));
+}
+
+void place_cards(MyPyQtForm* m)
+{
+    m->weibo_text_browser->hide();
+    m->scroll_area->hide();
+    m->looking_area->hide();
+    m->reading_area->hide();
+    m->weibo_text_browser->setGeometry(20, 500, 361, 511);
+    for (QWidget* area : {static_cast<QWidget*>(m->scroll_area), static_cast<QWidget*>(m->looking_area),
+                          static_cast<QWidget*>(m->reading_area)})
+        area->setGeometry(18, 495, 364, 520);
+}
+
+void load_weather_sheets(MyPyQtForm* m)
+{
+    m->weather_black_image = QPixmap(QDir::current().filePath(QStringLiteral("img/weather/black80.png")));
+    m->weather_blue_image = QPixmap(QDir::current().filePath(QStringLiteral("img/weather/blue80.png")));
+    m->weather_list = {
+        {m->weather_image_label_1, m->weather_info_label_1, m->weather_temp_label_1},
+        {m->weather_image_label_2, m->weather_info_label_2, m->weather_temp_label_2},
+        {m->weather_image_label_3, m->weather_info_label_3, m->weather_temp_label_3},
+        {m->weather_image_label_4, m->weather_info_label_4, m->weather_temp_label_4},
+        {m->weather_image_label_5, m->weather_info_label_5, m->weather_temp_label_5},
+    };
+}
+
+void add_shadows(MyPyQtForm* m)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m->label, m->label_5, m->push_button_schedule,
+                                                      m->push_button_60s_news, m->push_button_weibo_info}) {
+        auto* shadow = new QGraphicsDropShadowEffect(w);
+        shadow->setOffset(0, 0);
+        shadow->setBlurRadius(5);
+        shadow->setColor(Qt::white);
+        w->setGraphicsEffect(shadow);
+    }
+}
+
+// A start-up step that fails (an unreadable settings file, say) is logged and start-up goes on.
+template <typename Step>
+void guarded(MyPyQtForm* m, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        m->info_logger->error(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+void init_module(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    open_log(m);
+    place_cards(m);
+    m->start_thread_list();
+    m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
+    guarded(m, [m] { m->update_date_and_time_model(true); });
+    load_weather_sheets(m);
+    guarded(m, [m] { m->update_weather_info(); });
+    m->update_count_down_list_by_api();
+    click_connect(m);
+    out_animation(m);
+    add_shadows(m);
+    m->weibo_text_browser->setOpenLinks(false);
+    m->weibo_text_browser->setOpenExternalLinks(false);
+    m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
+    guarded(m, [m] { m->init_config(); });
+}

@@ -1,0 +1,248 @@
+#include "my_pyqt_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QPaintEvent>
+#include <QSequentialAnimationGroup>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "city.h"
+#include "module/content_cards.h"
+#include "module/drink_counter.h"
+#include "module/drink_paint.h"
+#include "module/icon_tool.h"
+#include "module/init_module.h"
+#include "module/update_info.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window_system.h"
+#include "record.h"
+#include "setting.h"
+#include "thread_list/keyboard_thread.h"
+#include "thread_list/time_thread.h"
+#include "util/logger.h"
+#include "util/resolution_util.h"
+#include "util/show_image_util.h"
+#include "util/thread_util.h"
+
+namespace {
+constexpr int panel_width = 400;
+
+const QString update_text = QStringLiteral(
+    "版本:\n"
+    "\n"
+    "V1.0.0: 初始版本\n"
+    "V1.1.0: 增加常用按钮，用来复制时间段\n"
+    "V1.1.1: 定期刷新日期\n"
+    "V1.2.0: 下方【摸鱼人日历】卡片单击可以弹出查看大图\n"
+    "V1.3.0: 替换倒计时模块为喝水记录模块、美化下方卡片\n"
+    "\n"
+    "V2.0.0\n"
+    "增加更新记录菜单\n"
+    "增加喝水设置功能\n"
+    "增加喝水记录功能，喝水现在可以自动保存，零点重新计数\n"
+    "去除【摸鱼人日历】卡片\n"
+    "Looking卡片新增: 摸鱼人日历、必应每日一图\n"
+    "Reading卡片新增: 历史上的今天|生活小窍门|脑筋急转弯|彩虹屁|心语|毒鸡汤|土味情话\n"
+    "\n"
+    "V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题\n"
+    "V2.0.2: 修复节假日报错的问题\n"
+    "V2.0.3: 部分操作错误时进行弹窗，不再卡退；60秒读懂世界新加一个源，第一个源失败自动使用第二个源\n"
+    "V2.0.4: 雨天换成蓝色的图标做提示\n"
+    "V2.1.0: 天气可以选择城市（之前是写死）\n"
+    "V2.1.1: 增加说明菜单\n"
+    "\n"
+    "计划: 增加快捷键设置菜单、修改弹出框样式\n");
+
+const QString about_text = QStringLiteral(
+    "说明：\n"
+    "1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
+    "2. 使用快捷键Alt+1可以隐藏和展示\n");
+
+// The drinking card is the only thing the panel paints itself.
+const QRect drink_card_rect(12, 276, 181, 154);
+}  // namespace
+
+MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
+{
+    titleBar->raise();
+    titleBar->minBtn->close();
+    titleBar->maxBtn->close();
+    titleBar->closeBtn->hide();
+
+    // Window managers keep managed windows on screen, so the parked position beyond the right edge is
+    // only reachable for a window they do not manage; such a window takes focus itself when activated.
+    Qt::WindowFlags flags = Qt::SplashScreen | Qt::WindowStaysOnTopHint;
+    if (window_system::is_x11())
+        flags |= Qt::X11BypassWindowManagerHint;
+    setWindowFlags(flags);
+
+    set_icon(this);
+    set_tray_icon(this);
+    setupUi(this);
+    setWindowTitle(app_name);
+    resize(panel_width, 1032);
+    init_resolution(this);
+    move(desktop_width - width(), 0);
+    resize(panel_width, desktop_height - taskbar_height);
+    init_module(this);
+}
+
+MyPyQtForm::~MyPyQtForm() = default;
+
+void MyPyQtForm::show_hide_form(int click_button)
+{
+    if (click_button == QSystemTrayIcon::Context)
+        return;
+    if (x() == desktop_width) {
+        in_animation(this);
+        raise();
+        activateWindow();
+        showtime();
+    }
+}
+
+void MyPyQtForm::keyboard_active(const QString&)
+{
+    if (show_form) {
+        out_animation(this);
+    } else {
+        in_animation(this);
+        raise();
+        showtime();
+    }
+}
+
+bool MyPyQtForm::event(QEvent* event)
+{
+    if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::ActivationChange) &&
+        QApplication::activeWindow() != this && show_form)
+        out_animation(this);
+    return FramelessWindow::event(event);
+}
+
+void MyPyQtForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void MyPyQtForm::paintEvent(QPaintEvent* event)
+{
+    FramelessWindow::paintEvent(event);
+    if (show_form)
+        drink_paint::paintEvent(this, event);
+}
+
+// Opening a small window turns the panel's stay-on-top hint off for the rest of the run.
+static void drop_stay_on_top(MyPyQtForm* panel)
+{
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    panel->show();
+}
+
+void MyPyQtForm::open_city_view()
+{
+    drop_stay_on_top(this);
+    city_win = std::make_unique<CityWindow>();
+    city_win->show();
+}
+
+void MyPyQtForm::open_drinking_setting_view()
+{
+    drop_stay_on_top(this);
+    setting_win = std::make_unique<SettingWindow>();
+    connect(setting_win.get(), &SettingWindow::setting_signal, this, &MyPyQtForm::setting_update);
+    setting_win->show();
+}
+
+void MyPyQtForm::open_drinking_record_view()
+{
+    drop_stay_on_top(this);
+    record_win = std::make_unique<RecordWindow>();
+    record_win->show();
+}
+
+void MyPyQtForm::open_update_view() { message_box::information(this, QStringLiteral("更新记录"), update_text); }
+void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiteral("说明"), about_text); }
+
+void MyPyQtForm::quit_before()
+{
+    setVisible(false);
+    close_one_thread(time_thread_object);
+    close_one_thread(keyboard_thread_object);
+    QApplication::quit();
+}
+
+void MyPyQtForm::start_thread_list()
+{
+    close_one_thread(time_thread_object);
+    time_thread_object = new TimeThread(this);
+    connect(time_thread_object, &TimeThread::zero_trigger, this, &MyPyQtForm::time_trigger_update);
+    time_thread_object->start();
+
+    close_one_thread(keyboard_thread_object);
+    keyboard_thread_object = new KeyboardThread(this);
+    connect(keyboard_thread_object, &KeyboardThread::keyboard_trigger, this, &MyPyQtForm::keyboard_active);
+    keyboard_thread_object->start();
+}
+
+void MyPyQtForm::showtime()
+{
+    // Nobody can see a parked panel: it is brought up to date when it starts to slide in.
+    const bool sliding = group && group->state() == QAbstractAnimation::Running;
+    if (!show_form && !sliding)
+        return;
+    time_label->setText(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
+    update(drink_card_rect);
+}
+
+void MyPyQtForm::time_trigger_update(const QString& datetime_now_str)
+{
+    update_info::time_trigger_update(this, datetime_now_str);
+}
+void MyPyQtForm::update_date_and_time_model(bool update_time)
+{
+    update_info::update_date_and_time_model(this, update_time);
+}
+void MyPyQtForm::update_weather_info() { update_info::update_weather_for_city_setting(this); }
+void MyPyQtForm::update_count_down_list_by_api() { update_info::update_count_down_list_by_api(this); }
+void MyPyQtForm::init_config() { drink_counter::init_config(this); }
+void MyPyQtForm::setting_update(const QString&) { init_config(); }
+void MyPyQtForm::push_button_add_click() { drink_counter::add_cup(this); }
+void MyPyQtForm::push_button_clear_click() { drink_counter::reset_cups(this); }
+
+void MyPyQtForm::show_change() { content_cards::show_change(this); }
+void MyPyQtForm::push_button_weibo_click() { content_cards::push_button_weibo_click(this); }
+void MyPyQtForm::push_button_looking_click() { content_cards::push_button_looking_click(this); }
+void MyPyQtForm::push_button_reading_click() { content_cards::push_button_reading_click(this); }
+void MyPyQtForm::click_textbrowser(const QUrl& url) { content_cards::click_textbrowser(this, url); }
+void MyPyQtForm::push_button_60s_click() { content_cards::push_button_60s_click(this); }
+void MyPyQtForm::show_image_window(const QString& title, const QByteArray& image_data)
+{
+    show_image_util::show_image_window(this, title, image_data);
+}
+
+using content_cards::PictureButton;
+using content_cards::ReadingButton;
+void MyPyQtForm::push_button_looking_fish_click() { content_cards::picture_button_click(this, PictureButton::fish); }
+void MyPyQtForm::push_button_looking_everyday_click()
+{
+    content_cards::picture_button_click(this, PictureButton::everyday);
+}
+void MyPyQtForm::push_button_reading_history_click() { content_cards::reading_button_click(this, ReadingButton::history); }
+void MyPyQtForm::push_button_reading_life_click() { content_cards::reading_button_click(this, ReadingButton::life); }
+void MyPyQtForm::push_button_reading_riddle_click() { content_cards::reading_button_click(this, ReadingButton::riddle); }
+void MyPyQtForm::push_button_reading_rainbow_click() { content_cards::reading_button_click(this, ReadingButton::rainbow); }
+void MyPyQtForm::push_button_reading_morning_click() { content_cards::reading_button_click(this, ReadingButton::morning); }
+void MyPyQtForm::push_button_reading_night_click() { content_cards::reading_button_click(this, ReadingButton::night); }
+void MyPyQtForm::push_button_reading_chicken_1_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::chicken_1);
+}
+void MyPyQtForm::push_button_reading_chicken_2_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::chicken_2);
+}
+void MyPyQtForm::push_button_reading_cheesy_love_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::cheesy_love);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The side panel: the one window that owns every widget, the tray icon, the worker threads, the clock
+// timer and the log. Its slots are thin: each forwards to the module that does the work.
+#include <QDate>
+#include <QIcon>
+#include <QPen>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "kestrum_desktop_tool_form.h"
+#include "platform/frameless_window.h"
+
+class QDialog;
+class QSequentialAnimationGroup;
+class QSystemTrayIcon;
+class QTimer;
+class CityWindow;
+class KeyboardThread;
+class Logger;
+class MyQLabel;
+class RecordWindow;
+class SettingWindow;
+class TimeThread;
+
+// One day's place in the weather strip: its icon, text and temperature labels.
+struct WeatherSlot {
+    QLabel* image;
+    QLabel* info;
+    QLabel* temp;
+};
+
+class MyPyQtForm : public FramelessWindow, public kestrum_desktop_tool_form::Ui_Form {
+    Q_OBJECT
+
+public:
+    explicit MyPyQtForm(QWidget* parent = nullptr);
+    ~MyPyQtForm() override;
+
+    const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    QIcon sys_icon;
+    QSystemTrayIcon* tray_icon = nullptr;
+    QTimer* timer = nullptr;
+    TimeThread* time_thread_object = nullptr;
+    KeyboardThread* keyboard_thread_object = nullptr;
+    int desktop_width = 0;
+    int desktop_height = 0;
+    int taskbar_height = 0;
+    QSequentialAnimationGroup* group = nullptr;
+    bool show_form = false;
+    QString see_card = QStringLiteral("weibo");
+    MyQLabel* cache_label = nullptr;
+    std::unique_ptr<QDialog> dialog_fault;
+    const QString text_color = QStringLiteral("#000");
+    const int line_color = 0;
+    QPen pen;
+    QPen background_arc_pen;
+    int drinking_count = 8;
+    QString view_message = QStringLiteral("positive");
+    int schedule = 0;
+    // The local day that `schedule` counts; a store on another day starts that day from 0.
+    QDate schedule_date;
+    std::unique_ptr<Logger> info_logger;
+    QPixmap weather_black_image;
+    QPixmap weather_blue_image;
+    QList<WeatherSlot> weather_list;
+    std::unique_ptr<SettingWindow> setting_win;
+    std::unique_ptr<RecordWindow> record_win;
+    std::unique_ptr<CityWindow> city_win;
+
+public slots:
+    // Slide and visibility
+    void show_hide_form(int click_button);
+    void keyboard_active(const QString& event);
+    // Tray menu
+    void open_city_view();
+    void open_drinking_setting_view();
+    void open_drinking_record_view();
+    void open_update_view();
+    void open_about_view();
+    void quit_before();
+    // Worker threads, clock, minute schedule
+    void start_thread_list();
+    void showtime();
+    void time_trigger_update(const QString& datetime_now_str);
+    void update_date_and_time_model(bool update_time);
+    void update_weather_info();
+    void update_count_down_list_by_api();
+    // Drinking card
+    void init_config();
+    void setting_update(const QString& info);
+    void push_button_add_click();
+    void push_button_clear_click();
+    // Content cards
+    void show_change();
+    void push_button_weibo_click();
+    void push_button_looking_click();
+    void push_button_reading_click();
+    void click_textbrowser(const QUrl& url);
+    void push_button_60s_click();
+    void push_button_looking_fish_click();
+    void push_button_looking_everyday_click();
+    void show_image_window(const QString& title, const QByteArray& image_data);
+    void push_button_reading_history_click();
+    void push_button_reading_life_click();
+    void push_button_reading_riddle_click();
+    void push_button_reading_rainbow_click();
+    void push_button_reading_morning_click();
+    void push_button_reading_night_click();
+    void push_button_reading_chicken_1_click();
+    void push_button_reading_chicken_2_click();
+    void push_button_reading_cheesy_love_click();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};

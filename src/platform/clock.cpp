@@ -1,0 +1,15 @@
+#include "platform/clock.h"
+
+namespace clock_source {
+namespace {
+std::function<QDateTime()>& source()
+{
+    static std::function<QDateTime()> s;
+    return s;
+}
+}  // namespace
+
+QDateTime now() { return source() ? source()() : QDateTime::currentDateTime(); }
+void set_for_tests(std::function<QDateTime()> s) { source() = std::move(s); }
+
+}  // namespace clock_source

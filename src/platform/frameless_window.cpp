@@ -1,0 +1,87 @@
+#include "platform/frameless_window.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/window_system.h"
+
+namespace {
+constexpr int title_bar_height = 32;
+constexpr int button_width = 46;
+}  // namespace
+
+TitleBar::TitleBar(QWidget* window)
+    : QWidget(window),
+      minBtn(new QPushButton(QStringLiteral("—"), this)),
+      maxBtn(new QPushButton(QStringLiteral("□"), this)),
+      closeBtn(new QPushButton(QStringLiteral("✕"), this))
+{
+    setObjectName(QStringLiteral("titleBar"));
+    setFixedHeight(title_bar_height);
+    for (QPushButton* b : {minBtn, maxBtn, closeBtn}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(button_width, title_bar_height);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#333;}"
+                                        "QPushButton:hover{background:rgba(0,0,0,0.08);}"));
+    }
+    closeBtn->setStyleSheet(closeBtn->styleSheet() + QStringLiteral("QPushButton:hover{background:#e81123;color:white;}"));
+    connect(minBtn, &QPushButton::clicked, window, &QWidget::showMinimized);
+    connect(maxBtn, &QPushButton::clicked, window,
+            [window] { window->isMaximized() ? window->showNormal() : window->showMaximized(); });
+    connect(closeBtn, &QPushButton::clicked, window, &QWidget::close);
+    resize(window->width(), title_bar_height);
+}
+
+void TitleBar::resizeEvent(QResizeEvent*)
+{
+    int x = width();
+    for (QPushButton* b : {closeBtn, maxBtn, minBtn}) {
+        if (b->isHidden())
+            continue;
+        x -= button_width;
+        b->move(x, 0);
+    }
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        drag_offset_ = event->globalPos() - window()->frameGeometry().topLeft();
+    }
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && !window()->isMaximized())
+        window()->move(event->globalPos() - drag_offset_);
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+FramelessWindow::FramelessWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), titleBar(new TitleBar(this))
+{
+    // Real translucency needs a compositing manager; without one the tint is painted opaque.
+    translucent_ = window_system::compositing_manager_running();
+    if (translucent_)
+        setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void FramelessWindow::resizeEvent(QResizeEvent* event)
+{
+    titleBar->resize(width(), titleBar->height());
+    QWidget::resizeEvent(event);
+}
+
+void FramelessWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    const QColor tint = translucent_ ? QColor(226, 232, 240, 200) : QColor(214, 222, 232);
+    painter.fillRect(rect(), tint);
+}

@@ -1,0 +1,68 @@
+#include "util/logger.h"
+
+#include <QFile>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/clock.h"
+
+namespace {
+#ifdef Q_OS_WIN
+constexpr char line_end[] = "\r\n";
+#else
+constexpr char line_end[] = "\n";
+#endif
+
+void write_all(FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+}  // namespace
+
+Logger::Logger(const QString& path, Level cmd_level, Level file_level)
+    : path_(path), cmd_level_(cmd_level), file_level_(file_level), file_(std::make_unique<QFile>(path))
+{
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error(
+            QStringLiteral("cannot open the log file %1: %2").arg(path, file_->errorString()).toStdString());
+}
+
+Logger::~Logger() = default;
+
+QString Logger::level_name(Level level)
+{
+    switch (level) {
+    case DEBUG: return QStringLiteral("DEBUG");
+    case INFO: return QStringLiteral("INFO");
+    case WARNING: return QStringLiteral("WARNING");
+    case ERROR: return QStringLiteral("ERROR");
+    case CRITICAL: return QStringLiteral("CRITICAL");
+    }
+    return QStringLiteral("NOTSET");
+}
+
+QString Logger::record_line(const QString& stamp, Level level, const QString& message)
+{
+    return QStringLiteral("[%1] [%2] %3").arg(stamp, level_name(level), message);
+}
+
+void Logger::log(Level level, const QString& message)
+{
+    write_all(stdout, message.toUtf8() + "\n");
+    const QString stamp = clock_source::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QByteArray line = record_line(stamp, level, message).toUtf8() + line_end;
+    if (level >= cmd_level_)
+        write_all(stderr, line);
+    if (level >= file_level_) {
+        // A record that cannot be written does not interrupt the caller.
+        file_->write(line);
+        file_->flush();
+    }
+}
+
+void Logger::debug(const QString& message) { log(DEBUG, message); }
+void Logger::info(const QString& message) { log(INFO, message); }
+void Logger::war(const QString& message) { log(WARNING, message); }
+void Logger::error(const QString& message) { log(ERROR, message); }
+void Logger::cri(const QString& message) { log(CRITICAL, message); }

@@ -1,0 +1,40 @@
+#pragma once
+// The event log: every message goes to standard output bare, and as a record line
+// "[YYYY-MM-DD HH:MM:SS] [LEVEL] message" to standard error and to the log file, each
+// destination with its own level threshold.
+#include <QString>
+#include <memory>
+
+class QFile;
+
+class Logger {
+public:
+    enum Level { DEBUG = 10, INFO = 20, WARNING = 30, ERROR = 40, CRITICAL = 50 };
+
+    // Opens (creates or appends to) the file at path; throws std::runtime_error naming the path
+    // when it cannot be opened.
+    explicit Logger(const QString& path, Level cmd_level = DEBUG, Level file_level = DEBUG);
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void debug(const QString& message);
+    void info(const QString& message);
+    void war(const QString& message);
+    void error(const QString& message);
+    void cri(const QString& message);
+
+    QString path() const { return path_; }
+
+    static QString level_name(Level level);
+    // The record line without its line end, stamped with the given local time text.
+    static QString record_line(const QString& stamp, Level level, const QString& message);
+
+private:
+    void log(Level level, const QString& message);
+
+    QString path_;
+    Level cmd_level_;
+    Level file_level_;
+    std::unique_ptr<QFile> file_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Screen metrics measured once at start-up, and the 200 ms horizontal slides of the panel.
+class MyPyQtForm;
+
+// Fills desktop_width, desktop_height (logical pixels of the primary screen) and taskbar_height
+// (the height of a bottom taskbar in logical pixels, cut toward zero; 0 for a taskbar on another edge).
+void init_resolution(MyPyQtForm* main_window);
+
+void in_animation(MyPyQtForm* main_window);
+void out_animation(MyPyQtForm* main_window);
+void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y);
