@@ -8,18 +8,26 @@
 #include "my_pyqt_form.h"
 #include "platform/window_system.h"
 
+Resolution resolution_from(const QRect& logical_screen, const window_system::MonitorInfo& monitor)
+{
+    Resolution r{logical_screen.width(), logical_screen.height(), 0};
+    const int monitor_right = monitor.monitor.x() + monitor.monitor.width();
+    const int monitor_bottom = monitor.monitor.y() + monitor.monitor.height();
+    const int work_bottom = monitor.work_area.y() + monitor.work_area.height();
+    const double scaling = r.desktop_width > 0 ? double(monitor_right) / r.desktop_width : 0.0;
+    // Only the bottom edges are compared: a taskbar on another edge gives 0. Cut toward zero.
+    if (scaling > 0)
+        r.taskbar_height = int((monitor_bottom - work_bottom) / scaling);
+    return r;
+}
+
 void init_resolution(MyPyQtForm* main_window)
 {
     const QRect screen = QGuiApplication::screens().value(0)->geometry();
-    main_window->desktop_width = screen.width();
-    main_window->desktop_height = screen.height();
-
-    const window_system::MonitorInfo info = window_system::monitor_from_point(QPoint(0, 0));
-    const int monitor_right = info.monitor.x() + info.monitor.width();
-    const int monitor_bottom = info.monitor.y() + info.monitor.height();
-    const int work_bottom = info.work_area.y() + info.work_area.height();
-    const double scaling = double(monitor_right) / main_window->desktop_width;
-    main_window->taskbar_height = scaling > 0 ? int((monitor_bottom - work_bottom) / scaling) : 0;
+    const Resolution r = resolution_from(screen, window_system::monitor_from_point(QPoint(0, 0)));
+    main_window->desktop_width = r.desktop_width;
+    main_window->desktop_height = r.desktop_height;
+    main_window->taskbar_height = r.taskbar_height;
 }
 
 void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y)

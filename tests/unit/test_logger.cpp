@@ -1,0 +1,140 @@
+// The event log: record line format, level names, the three destinations and their thresholds.
+#include <QFile>
+#include <QtTest>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "util/logger.h"
+#include "workdir.h"
+
+namespace {
+
+// Runs fn with standard output and standard error redirected into files; returns both texts.
+struct Captured {
+    QByteArray out;
+    QByteArray err;
+};
+
+Captured capture(const std::function<void()>& fn)
+{
+    TempWorkdir scratch;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved_out = dup(1), saved_err = dup(2);
+    FILE* out = std::fopen(qPrintable(scratch.file("out")), "w+");
+    FILE* err = std::fopen(qPrintable(scratch.file("err")), "w+");
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    fn();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
+    std::fclose(out);
+    std::fclose(err);
+    return {scratch.read("out"), scratch.read("err")};
+}
+
+}  // namespace
+
+class TestLogger : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+    }
+    void cleanup() { clock_source::set_for_tests({}); }
+
+    void destinations_follow_their_levels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("on_stderr");
+        QTest::newRow("debug") << int(Logger::DEBUG) << "DEBUG" << false;
+        QTest::newRow("info") << int(Logger::INFO) << "INFO" << false;
+        QTest::newRow("warning") << int(Logger::WARNING) << "WARNING" << false;
+        QTest::newRow("error") << int(Logger::ERROR) << "ERROR" << true;
+        QTest::newRow("critical") << int(Logger::CRITICAL) << "CRITICAL" << true;
+    }
+
+    void destinations_follow_their_levels()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, name);
+        QFETCH(bool, on_stderr);
+        TempWorkdir dir;
+        const Captured c = capture([&] {
+            Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
+            const QString message = QStringLiteral("天气更新完成");
+            switch (Logger::Level(level)) {
+            case Logger::DEBUG: logger.debug(message); break;
+            case Logger::INFO: logger.info(message); break;
+            case Logger::WARNING: logger.war(message); break;
+            case Logger::ERROR: logger.error(message); break;
+            case Logger::CRITICAL: logger.cri(message); break;
+            }
+        });
+        const QByteArray line = QStringLiteral("[2023-02-04 09:30:00] [%1] 天气更新完成\n").arg(name).toUtf8();
+        QCOMPARE(c.out, QByteArray("天气更新完成\n"));
+        QCOMPARE(c.err, on_stderr ? line : QByteArray());
+        QCOMPARE(dir.read("log.log"), line);
+    }
+
+    void file_threshold_filters_records()
+    {
+        TempWorkdir dir;
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::CRITICAL, Logger::WARNING);
+            logger.info(QStringLiteral("kept out"));
+            logger.war(QStringLiteral("kept in"));
+        });
+        QCOMPARE(dir.read("log.log"), QByteArray("[2023-02-04 09:30:00] [WARNING] kept in\n"));
+    }
+
+    void restart_appends_and_multiline_messages_stay_whole()
+    {
+        TempWorkdir dir;
+        dir.write("log.log", "earlier run\n");
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
+            logger.info(QStringLiteral("first\nsecond"));
+        });
+        QCOMPARE(dir.read("log.log"), QByteArray("earlier run\n[2023-02-04 09:30:00] [INFO] first\nsecond\n"));
+    }
+
+    void stamp_follows_the_clock_across_midnight()
+    {
+        TempWorkdir dir;
+        QDateTime now(QDate(2023, 2, 4), QTime(23, 59, 59));
+        clock_source::set_for_tests([&] { return now; });
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
+            logger.info(QStringLiteral("a"));
+            now = now.addSecs(1);
+            logger.info(QStringLiteral("b"));
+        });
+        QCOMPARE(dir.read("log.log"),
+                 QByteArray("[2023-02-04 23:59:59] [INFO] a\n[2023-02-05 00:00:00] [INFO] b\n"));
+    }
+
+    void unopenable_file_names_the_path()
+    {
+        TempWorkdir dir;
+        const QString path = dir.file("missing-folder/log.log");
+        try {
+            Logger logger(path);
+            QFAIL("a log file in a missing folder was opened");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
+        }
+    }
+};
+
+QTEST_MAIN(TestLogger)
+#include "test_logger.moc"

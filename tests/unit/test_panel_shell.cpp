@@ -1,0 +1,258 @@
+// The panel shell: docking figures, refused close, slides, tray menu and its two texts, start-up log.
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
+#include <QMenu>
+#include <QSequentialAnimationGroup>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+#include "loopback_http_server.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "thread_list/keyboard_thread.h"
+#include "thread_list/time_thread.h"
+#include "util/resolution_util.h"
+#include "workdir.h"
+
+using window_system::MonitorInfo;
+
+namespace {
+// A physical monitor of 800 x 600 (the offscreen screen) with a 40-pixel taskbar at the bottom.
+MonitorInfo offscreen_monitor(const QPoint&) { return {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}; }
+
+struct Box {
+    message_box::Kind kind;
+    QString title;
+    QString text;
+};
+}  // namespace
+
+class TestPanelShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackHttpServer> server;
+    QList<Box> boxes;
+
+    std::unique_ptr<MyPyQtForm> make_panel()
+    {
+        auto panel = std::make_unique<MyPyQtForm>();
+        panel->show();
+        // Let the start-up slide-out finish.
+        QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->desktop_width, 2000);
+        return panel;
+    }
+
+    static void settle(MyPyQtForm* panel)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->group || panel->group->state() == QAbstractAnimation::Stopped, 2000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<LoopbackHttpServer>();
+        // Every service answers 404 here: start-up goes on with the placeholder texts.
+        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+            qputenv(name, server->base_url().toUtf8());
+        window_system::set_monitor_source_for_tests(offscreen_monitor);
+        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
+            boxes.append({kind, title, text});
+        });
+    }
+
+    void init()
+    {
+        boxes.clear();
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+    }
+    void cleanup() { clock_source::set_for_tests({}); }
+
+    void docking_figures_data()
+    {
+        QTest::addColumn<QRect>("logical_screen");
+        QTest::addColumn<QRect>("monitor");
+        QTest::addColumn<QRect>("work_area");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("taskbar");
+        QTest::newRow("150 %, 60-pixel bottom taskbar")
+            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 720 << 40;
+        QTest::newRow("125 %, 48 pixels cut not rounded")
+            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 864 << 38;
+        QTest::newRow("100 %, no taskbar")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 1080 << 0;
+        QTest::newRow("taskbar on the right edge")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1860, 1080) << 1920 << 1080 << 0;
+        QTest::newRow("taskbar at the top")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 40, 1920, 1040) << 1920 << 1080 << 0;
+    }
+
+    void docking_figures()
+    {
+        QFETCH(QRect, logical_screen);
+        QFETCH(QRect, monitor);
+        QFETCH(QRect, work_area);
+        const Resolution r = resolution_from(logical_screen, {monitor, work_area});
+        QTEST(r.desktop_width, "width");
+        QTEST(r.desktop_height, "height");
+        QTEST(r.taskbar_height, "taskbar");
+    }
+
+    void startup_docks_parks_and_logs()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        QCOMPARE(panel->desktop_width, 800);
+        QCOMPARE(panel->taskbar_height, 40);
+        QCOMPARE(panel->geometry(), QRect(800, 0, 400, 560));
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Vantor的桌面工具V2.1.1"));
+        QVERIFY(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(QDir(dir.file("config")).exists());
+
+        // The card area shows only its white background; the four cards sit at their place, hidden.
+        for (QWidget* card : std::initializer_list<QWidget*>{panel->weibo_text_browser, panel->scroll_area,
+                                                             panel->looking_area, panel->reading_area})
+            QVERIFY(!card->isVisible());
+        QCOMPARE(panel->weibo_text_browser->geometry(), QRect(20, 500, 361, 511));
+        QCOMPARE(panel->reading_area->geometry(), QRect(18, 495, 364, 520));
+        QVERIFY(!panel->weibo_text_browser->openLinks());
+        QCOMPARE(panel->weibo_text_browser->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        int shadows = 0;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (qobject_cast<QGraphicsDropShadowEffect*>(w->graphicsEffect()))
+                ++shadows;
+        QCOMPARE(shadows, 5);
+        QVERIFY(panel->label->graphicsEffect() != nullptr);
+        QVERIFY(panel->push_button_info->graphicsEffect() == nullptr);
+
+        const QStringList lines = QString::fromUtf8(dir.read("log.log")).split('\n', Qt::SkipEmptyParts);
+        QStringList messages;
+        for (const QString& line : lines)
+            messages << line.section(QStringLiteral("] "), 1);
+        const QStringList expected_start = {
+            QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动中..."),
+            QStringLiteral("[INFO] Vantor的桌面工具V2.1.1线程启动完成"),
+        };
+        QCOMPARE(messages.mid(0, 2), expected_start);
+        QVERIFY2(messages.contains(QStringLiteral("[INFO] 2023年02月04日")), qPrintable(messages.join('|')));
+        const int done = messages.indexOf(QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动完成"));
+        QVERIFY(done > messages.indexOf(QStringLiteral("[INFO] 2023年02月04日")));
+        // The weather was not read, so no weather line; the holiday list logged its failure instead.
+        QVERIFY(!messages.contains(QStringLiteral("[INFO] 天气更新完成")));
+        QVERIFY(!messages.contains(QStringLiteral("[INFO] 倒计时更新完成")));
+        panel->quit_before();
+    }
+
+    void close_requests_are_refused()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        QVERIFY(!panel->close());
+        QVERIFY(panel->isVisible());
+        panel->quit_before();
+    }
+
+    void tray_click_slides_in_only_from_rest()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+
+        panel->show_hide_form(QSystemTrayIcon::Context);  // the menu request never moves the panel
+        QCOMPARE(panel->show_form, false);
+        QVERIFY(!panel->group || panel->group->state() == QAbstractAnimation::Stopped);
+
+        panel->show_hide_form(QSystemTrayIcon::Trigger);
+        QCOMPARE(panel->show_form, true);
+        QAbstractAnimation* first = panel->group;
+        panel->show_hide_form(QSystemTrayIcon::DoubleClick);  // ignored while moving
+        QCOMPARE(panel->group, first);
+        settle(panel.get());
+        QCOMPARE(panel->x(), in_x);
+
+        panel->show_hide_form(QSystemTrayIcon::Trigger);  // in: nothing by itself
+        QCOMPARE(panel->show_form, true);
+        QCOMPARE(panel->x(), in_x);
+
+        // Activation leaving the panel slides it out.
+        QEvent deactivate(QEvent::WindowDeactivate);
+        if (QApplication::activeWindow() == panel.get())
+            QApplication::setActiveWindow(nullptr);
+        QApplication::sendEvent(panel.get(), &deactivate);
+        QCOMPARE(panel->show_form, false);
+        settle(panel.get());
+        QCOMPARE(panel->x(), out_x);
+        QApplication::sendEvent(panel.get(), &deactivate);  // out: unchanged
+        QVERIFY(panel->group->state() == QAbstractAnimation::Stopped);
+        panel->quit_before();
+    }
+
+    void hotkey_toggles_and_interrupts()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+
+        panel->keyboard_active(QStringLiteral("11"));
+        QCOMPARE(panel->show_form, true);
+        QCOMPARE(panel->x(), out_x);  // a slide in starts at the parked position
+        panel->keyboard_active(QStringLiteral("11"));
+        // A second press at once starts the slide out from the fully-in position.
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(panel->x(), in_x);
+        settle(panel.get());
+        QCOMPARE(panel->x(), out_x);
+        QCOMPARE(panel->height(), 560);
+        panel->quit_before();
+    }
+
+    void tray_menu_and_information_texts()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        QVERIFY(panel->tray_icon);
+        QVERIFY(panel->tray_icon->toolTip().isEmpty());
+        const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
+        QStringList texts;
+        for (QAction* a : actions)
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"城市选择", "喝水设置", "喝水记录", "更新记录", "说明", "退出"}));
+
+        actions[3]->trigger();
+        actions[4]->trigger();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].kind, message_box::Kind::information);
+        QCOMPARE(boxes[0].title, QStringLiteral("更新记录"));
+        const QStringList update_lines = boxes[0].text.split('\n');
+        QCOMPARE(update_lines.size(), 25);  // 24 lines, each ended by a line feed
+        QCOMPARE(update_lines.first(), QStringLiteral("版本:"));
+        QCOMPARE(update_lines[16], QStringLiteral("V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题"));
+        QCOMPARE(update_lines[23], QStringLiteral("计划: 增加快捷键设置菜单、修改弹出框样式"));
+        QCOMPARE(boxes[1].title, QStringLiteral("说明"));
+        QCOMPARE(boxes[1].text, QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
+                                               "2. 使用快捷键Alt+1可以隐藏和展示\n"));
+        QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
+
+        actions[5]->trigger();  // 退出: hidden at once, both workers stopped
+        QVERIFY(!panel->isVisible());
+        QVERIFY(panel->time_thread_object->isFinished());
+        QVERIFY(panel->keyboard_thread_object->isFinished());
+    }
+
+    void unopenable_log_fails_startup_with_the_path()
+    {
+        TempWorkdir dir(true);
+        QDir(dir.path()).mkdir(QStringLiteral("log.log"));  // a folder where the log file should be
+        try {
+            MyPyQtForm panel;
+            QFAIL("the panel started without a log file");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(dir.file("log.log")), e.what());
+        }
+    }
+};
+
+QTEST_MAIN(TestPanelShell)
+#include "test_panel_shell.moc"
