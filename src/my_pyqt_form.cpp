@@ -72,9 +72,10 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     titleBar->maxBtn->close();
     titleBar->closeBtn->hide();
 
-    // Window managers keep managed windows on screen, so the parked position beyond the right edge is
-    // only reachable for a window they do not manage; such a window takes focus itself when activated.
-    Qt::WindowFlags flags = Qt::SplashScreen | Qt::WindowStaysOnTopHint;
+    // An undecorated window without a taskbar button that stays above ordinary windows. Window managers
+    // keep managed windows on screen, so the parked position beyond the right edge is only reachable for
+    // a window they do not manage; such a window takes focus itself when activated.
+    Qt::WindowFlags flags = Qt::SplashScreen | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint;
     if (window_system::is_x11())
         flags |= Qt::X11BypassWindowManagerHint;
     setWindowFlags(flags);
@@ -82,6 +83,9 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     set_icon(this);
     set_tray_icon(this);
     setupUi(this);
+    // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
+    // paints their bevel black. Without a border of their own they look as on other desktops.
+    setStyleSheet(QStringLiteral("QPushButton#label_add, QPushButton#push_button_restart { border: none; }"));
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);

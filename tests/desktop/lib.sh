@@ -34,7 +34,7 @@ start_desktop() {
   local n=90
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
   export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 "${1}x${2}x24" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${1}x${2}x24" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
   local cfg
@@ -116,4 +116,20 @@ wait_exit() {
 screenshot() {
   mkdir -p "$(dirname "$1")"
   import -window root "$1"
+}
+
+# start_fixture_server BINARY: serves the saved forecast page and a holiday list on loopback and points
+# the panel's settings at it; the other services point at a port where nothing answers.
+start_fixture_server() {
+  local out
+  out=$(mktemp)
+  "$1" >"$out" &
+  pids+=($!)
+  wait_for 5 grep -q http "$out" || fail "the fixture server did not start"
+  local base
+  base=$(head -n 1 "$out")
+  export VANTOR_WEATHER_PAGE_BASE=$base VANTOR_CONTENT_API_BASE=$base
+  for v in HOT_SEARCH_BASE CALENDAR_IMAGE_API_BASE NEWS_IMAGE_FALLBACK_BASE DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
+    export "VANTOR_$v=http://127.0.0.1:9"
+  done
 }

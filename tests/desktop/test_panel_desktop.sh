@@ -2,14 +2,12 @@
 # The panel under a real X server and window manager: tray icon docked, parked beyond the right edge
 # at work-area height, a tray click slides it in within half a second, activating another window
 # slides it out, and 退出 from the tray menu ends the process with code 0.
-# Usage: test_panel_desktop.sh PANEL_BINARY SOURCE_DIR ARTIFACT_DIR
+# Usage: test_panel_desktop.sh PANEL_BINARY SOURCE_DIR ARTIFACT_DIR FIXTURE_SERVER
 source "$(dirname "$0")/lib.sh"
 bin=$1 src=$2 artifacts=$3
 work=$(mktemp -d)
 
-# Nothing answers on this port: start-up's fetches fail at once and the placeholders stay.
-for v in WEATHER_PAGE_BASE CONTENT_API_BASE HOT_SEARCH_BASE; do export "VANTOR_$v=http://127.0.0.1:9"; done
-
+start_fixture_server "$4"
 start_desktop 1920 1080
 start_panel "$bin" "$src" "$work"
 wait_for 5 tray_icon_docked || fail "the tray icon is not docked in the tray"
@@ -26,7 +24,9 @@ wait_for 2 panel_x_is 1520 || fail "a tray click did not slide the panel in (x =
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 echo "slid in after $elapsed_ms ms"
 [ "$elapsed_ms" -le 500 ] || fail "the slide in took $elapsed_ms ms"
-sleep 0.3
+# Show the Reading card for the picture: its button sits at 300,440 (85 x 41) on the panel.
+xdotool mousemove $((1520 + 342)) 460 click 1
+sleep 0.5
 screenshot "$artifacts/panel-slid-in.png"
 
 # The panel was activated by the tray click; another window taking the focus slides it out.

@@ -34,12 +34,10 @@ class TestPanelShell : public QObject {
     std::unique_ptr<LoopbackHttpServer> server;
     QList<Box> boxes;
 
-    std::unique_ptr<MyPyQtForm> make_panel()
+    static std::unique_ptr<MyPyQtForm> make_panel()
     {
         auto panel = std::make_unique<MyPyQtForm>();
         panel->show();
-        // Let the start-up slide-out finish.
-        QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->desktop_width, 2000);
         return panel;
     }
 
@@ -103,6 +101,7 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        settle(panel.get());  // the start-up slide out
         QCOMPARE(panel->desktop_width, 800);
         QCOMPARE(panel->taskbar_height, 40);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 560));
@@ -149,6 +148,7 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        settle(panel.get());  // the start-up slide out
         QVERIFY(!panel->close());
         QVERIFY(panel->isVisible());
         panel->quit_before();
@@ -158,6 +158,7 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        settle(panel.get());  // the start-up slide out
         const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
 
         panel->show_hide_form(QSystemTrayIcon::Context);  // the menu request never moves the panel
@@ -193,6 +194,7 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        settle(panel.get());  // the start-up slide out
         const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
 
         panel->keyboard_active(QStringLiteral("11"));
@@ -212,6 +214,7 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        settle(panel.get());  // the start-up slide out
         QVERIFY(panel->tray_icon);
         QVERIFY(panel->tray_icon->toolTip().isEmpty());
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();

@@ -1,0 +1,55 @@
+#pragma once
+// The county forecast page of the weather service, read into day records, and the icon sheets that
+// the weather strip cuts its icons from.
+//
+// The reader never fails towards its caller: on the first failure it prints one line "Error:..." to
+// standard output and returns the days completed before it (possibly none).
+#include <libxml/tree.h>
+#include <QByteArray>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+
+// One forecast day, as the strip shows it.
+struct DayRecord {
+    QString date;     // the day heading cut before its first "（"
+    QString weather;  // the weather text as the page gives it
+    QString temp;     // always holds "℃"
+    QString image;    // icon name such as d01 or n07: the second word of the icon element's class
+};
+
+// One cell of the icon sheets: the icon name and the top-left corner of its 80 x 80 cell, in pixels,
+// written as decimal text.
+struct WeatherImageLocal {
+    const char* name;
+    const char* x;
+    const char* y;
+};
+
+constexpr int weather_image_cell = 80;
+extern const std::array<WeatherImageLocal, 105> weather_image_local_list;
+
+// Fetches the forecast page of the county (2-second time-out) and reads `days` days from it, choosing
+// the icon for the current local hour.
+QList<DayRecord> get_weather_info(qint64 city_code = 101210101, int days = 5);
+
+// The address of a county's forecast page.
+QString weather_page_url(qint64 city_code);
+
+// Fetches the page at url (2-second time-out) and reads it as get_weather_info does, at the given hour.
+QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days = 5);
+
+// Reads a forecast page already in memory. Before 17:00 (hour 0 to 16) the day icon of each item is
+// taken, from 17:00 on the night icon.
+QList<DayRecord> read_weather_page(const QByteArray& body, int hour, int days = 5);
+
+// The temperature text of day `index` (counted from 1) of the forecast list element `top`: the low
+// value alone, or low (without "℃") "~" high. Throws std::runtime_error when the low value, or the text
+// of a present high value, is missing.
+QString get_weather_tem(xmlNode* top, int index);
+
+// The 80 x 80 cell of base_image for weather_data.image, or a null pixmap when the name is not in
+// weather_image_local_list.
+QPixmap get_weather_image(const DayRecord& weather_data, const QPixmap& base_image);
