@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "city.h"
+#include "config/json_file.h"
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
@@ -94,7 +95,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     init_module(this);
 }
 
-MyPyQtForm::~MyPyQtForm() = default;
+MyPyQtForm::~MyPyQtForm() { json_file::set_error_log({}); }
 
 void MyPyQtForm::show_hide_form(int click_button)
 {

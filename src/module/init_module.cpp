@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <exception>
 
+#include "config/json_file.h"
 #include "module/click_connect.h"
 #include "my_pyqt_form.h"
 #include "util/logger.h"
@@ -16,6 +17,8 @@ void open_log(MyPyQtForm* main_object)
     main_object->info_logger =
         std::make_unique<Logger>(QDir::current().filePath(QStringLiteral("log.log")), Logger::ERROR, Logger::DEBUG);
     main_object->info_logger->info(main_object->app_name + QStringLiteral("启动中..."));
+    // The settings files report what they cannot read (and where they moved it) in the same log.
+    json_file::set_error_log([main_object](const QString& line) { main_object->info_logger->error(line); });
     // The settings files live in config/; a first start creates the folder.
     if (!QDir::current().mkpath(QStringLiteral("config")))
         main_object->info_logger->error(QStringLiteral("无法创建文件夹 %1").arg(QDir::current().filePath("config")));

@@ -98,19 +98,19 @@ quit_from_tray_menu() {
   xdotool key Return
 }
 
-# wait_exit PID SECONDS: waits for the process to end and prints its exit code.
+# wait_exit PID SECONDS: waits for the process to end; sets exit_code to its exit code, or to
+# "timeout". It must run in the shell that started the process (not in a $(...) subshell).
 wait_exit() {
-  local pid=$1 limit=$2 end=$((SECONDS + $2))
+  local pid=$1 end=$((SECONDS + $2))
   while kill -0 "$pid" 2>/dev/null; do
     if [ $SECONDS -ge $end ]; then
-      echo "timeout"
+      exit_code=timeout
       return 0
     fi
     sleep 0.05
   done
-  local code=0
-  wait "$pid" || code=$?
-  echo "$code"
+  exit_code=0
+  wait "$pid" || exit_code=$?
 }
 
 screenshot() {

@@ -44,8 +44,8 @@ xdotool key Escape
 panel_x_is 1920 || fail "a right click moved the panel"
 
 quit_from_tray_menu
-code=$(wait_exit "$panel_pid" 5)
-[ "$code" = 0 ] || fail "退出 ended the panel with '$code'"
+wait_exit "$panel_pid" 5
+[ "$exit_code" = 0 ] || fail "退出 ended the panel with '$exit_code'"
 grep -q 'Vantor的桌面工具V2.1.1启动中...' "$work/log.log" || fail "log.log lacks the start-up line"
 grep -q 'Vantor的桌面工具V2.1.1启动完成' "$work/log.log" || fail "log.log lacks the start-up-done line"
 echo "quit with code 0"

@@ -1,0 +1,40 @@
+#include "config/city_setting.h"
+
+#include "config/json_file.h"
+
+using json_file::json;
+
+namespace {
+
+const char* const keys[] = {"province", "city", "county", "countyName"};
+
+QString path() { return json_file::config_path(QStringLiteral("city_setting.json")); }
+
+// An object whose known members are texts. Missing members are the caller's business.
+bool has_city_shape(const json& value)
+{
+    if (!value.is_object())
+        return false;
+    for (const char* key : keys) {
+        const auto member = value.find(key);
+        if (member != value.end() && !member->is_string())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+nlohmann::ordered_json get_city_setting()
+{
+    json defaults = json::object();
+    for (const char* key : keys)
+        defaults[key] = "";
+    return json_file::read_or_default(path(), defaults, has_city_shape);
+}
+
+nlohmann::ordered_json set_city_setting(const nlohmann::ordered_json& setting)
+{
+    json_file::write(path(), setting);
+    return setting;
+}

@@ -1,0 +1,61 @@
+#include "config/drinking_config.h"
+
+#include <limits>
+
+#include "config/json_file.h"
+
+using json_file::json;
+
+namespace {
+
+QString path() { return json_file::config_path(QStringLiteral("drinking_config.json")); }
+
+bool is_record(const json& value)
+{
+    if (!value.is_object())
+        return false;
+    const auto date = value.find("date");
+    const auto count = value.find("count");
+    if (date == value.end() || !date->is_string() || count == value.end() || !count->is_number_integer())
+        return false;
+    if (count->is_number_unsigned())
+        return count->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    const auto n = count->get<std::int64_t>();
+    return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+}
+
+bool has_records_shape(const json& value)
+{
+    if (!value.is_array())
+        return false;
+    for (const json& record : value)
+        if (!is_record(record))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+nlohmann::ordered_json get_drinking_config()
+{
+    std::optional<json> stored = json_file::read(path(), has_records_shape);
+    return stored ? *std::move(stored) : json::array();
+}
+
+nlohmann::ordered_json set_drinking_config(const nlohmann::ordered_json& record)
+{
+    json records = get_drinking_config();
+    const json& date = record.at("date");
+    bool updated = false;
+    for (json& stored : records) {
+        if (stored.at("date") == date) {
+            stored["count"] = record.at("count");
+            updated = true;
+            break;
+        }
+    }
+    if (!updated)
+        records.push_back(record);
+    json_file::write(path(), records);
+    return records;
+}

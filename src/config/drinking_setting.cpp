@@ -1,0 +1,60 @@
+#include "config/drinking_setting.h"
+
+#include <QString>
+#include <limits>
+
+#include "config/json_file.h"
+
+using json_file::json;
+
+namespace {
+
+QString path() { return json_file::config_path(QStringLiteral("drinking_setting.json")); }
+
+bool has_setting_shape(const json& value)
+{
+    if (!value.is_object())
+        return false;
+    const auto count = value.find("drinking_count");
+    const auto mode = value.find("view_message");
+    return count != value.end() && drinking_count_value(*count).has_value() && mode != value.end() && mode->is_string();
+}
+
+}  // namespace
+
+std::optional<int> drinking_count_value(const nlohmann::ordered_json& value)
+{
+    if (value.is_number_integer()) {
+        // Signed and unsigned integers alike; anything beyond int is not a cup count.
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            if (n <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+                return static_cast<int>(n);
+            return std::nullopt;
+        }
+        const auto n = value.get<std::int64_t>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return static_cast<int>(n);
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        bool ok = false;
+        const int n = text.toInt(&ok, 10);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+nlohmann::ordered_json get_drinking_setting()
+{
+    const json defaults = {{"drinking_count", 8}, {"view_message", "positive"}};
+    return json_file::read_or_default(path(), defaults, has_setting_shape);
+}
+
+nlohmann::ordered_json set_drinking_setting(const nlohmann::ordered_json& setting)
+{
+    json_file::write(path(), setting);
+    return setting;
+}

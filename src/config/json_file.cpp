@@ -1,0 +1,269 @@
+#include "config/json_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/clock.h"
+
+namespace json_file {
+namespace {
+
+ErrorLog& error_log()
+{
+    static ErrorLog log;
+    return log;
+}
+
+void append_hex4(std::string& out, unsigned value)
+{
+    static const char digits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(value >> shift) & 0xf];
+}
+
+// Decodes the UTF-8 sequence at text[i], advancing i past it. A malformed sequence yields U+FFFD and
+// skips one byte.
+char32_t next_code_point(const std::string& text, size_t& i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xe0) == 0xc0) {
+        extra = 1, cp = lead & 0x1f, min = 0x80;
+    } else if ((lead & 0xf0) == 0xe0) {
+        extra = 2, cp = lead & 0x0f, min = 0x800;
+    } else if ((lead & 0xf8) == 0xf0) {
+        extra = 3, cp = lead & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return 0xfffd;
+    }
+    if (i + extra >= text.size()) {
+        ++i;
+        return 0xfffd;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) {
+            ++i;
+            return 0xfffd;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+        ++i;
+        return 0xfffd;
+    }
+    i += extra + 1;
+    return cp;
+}
+
+void append_string(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = next_code_point(text, i);
+        switch (cp) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (cp >= 0x20 && cp < 0x7f) {
+                    out += static_cast<char>(cp);
+                } else if (cp < 0x10000) {
+                    append_hex4(out, cp);
+                } else {
+                    const char32_t v = cp - 0x10000;
+                    append_hex4(out, 0xd800 + (v >> 10));
+                    append_hex4(out, 0xdc00 + (v & 0x3ff));
+                }
+        }
+    }
+    out += '"';
+}
+
+void append_value(std::string& out, const json& value)
+{
+    switch (value.type()) {
+        case json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& member : value.items()) {
+                if (!first)
+                    out += ", ";
+                first = false;
+                append_string(out, member.key());
+                out += ": ";
+                append_value(out, member.value());
+            }
+            out += '}';
+            break;
+        }
+        case json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first)
+                    out += ", ";
+                first = false;
+                append_value(out, element);
+            }
+            out += ']';
+            break;
+        }
+        case json::value_t::string:
+            append_string(out, value.get_ref<const std::string&>());
+            break;
+        case json::value_t::binary:
+            throw std::invalid_argument("binary values have no JSON text form");
+        default:
+            // null, booleans and numbers: nlohmann's text is the JSON text (integers stay integers).
+            out += value.dump();
+    }
+}
+
+bool is_empty_value(const json& value)
+{
+    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty()) ||
+           (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+std::string serialize(const json& value)
+{
+    std::string out;
+    append_value(out, value);
+    return out;
+}
+
+QString config_path(const QString& file_name)
+{
+    return QDir::current().filePath(QStringLiteral("config/") + file_name);
+}
+
+std::optional<json> read(const QString& path, const ShapeCheck& shape)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("无法读取文件 %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // Only a file of zero length holds nothing; anything else, a blank line too, must parse.
+    if (bytes.isEmpty())
+        return std::nullopt;
+
+    json value;
+    try {
+        value = json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const json::exception& e) {
+        move_aside(path, QStringLiteral("不是有效的JSON: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+    if (is_empty_value(value))
+        return std::nullopt;
+    if (shape && !shape(value)) {
+        move_aside(path, QStringLiteral("内容格式不符"));
+        return std::nullopt;
+    }
+    return value;
+}
+
+json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape)
+{
+    if (std::optional<json> stored = read(path, shape))
+        return *std::move(stored);
+    try {
+        write(path, default_value);
+    } catch (const std::runtime_error& e) {
+        log_error(QString::fromUtf8(e.what()));
+    }
+    return default_value;
+}
+
+void write(const QString& path, const json& value)
+{
+    const std::string text = serialize(value);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
+                                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
+                                     .toStdString());
+    QSaveFile file(path);
+    // flush() before commit(): commit() alone reports success for a buffer that only partly reached
+    // the disk (a full disk, a file size limit), and would put the cut-off file in place.
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.flush() &&
+        file.commit();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(
+            QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+    }
+}
+
+QString move_aside(const QString& path, const QString& reason)
+{
+    const QString base =
+        path + QStringLiteral(".corrupt-") + clock_source::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    QFile file(path);
+    if (!file.rename(target))
+        throw std::runtime_error(
+            QStringLiteral("文件 %1 无法使用(%2),也无法移到 %3: %4")
+                .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target), file.errorString())
+                .toStdString());
+    log_error(QStringLiteral("文件 %1 无法使用(%2),已移到 %3")
+                  .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target)));
+    return target;
+}
+
+void set_error_log(ErrorLog log) { error_log() = std::move(log); }
+
+void log_error(const QString& message)
+{
+    if (error_log()) {
+        error_log()(message);
+        return;
+    }
+    const QByteArray line = message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace json_file

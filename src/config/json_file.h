@@ -1,0 +1,55 @@
+#pragma once
+// The one reader and writer behind the three files in config/.
+//
+// Written form: the whole value on one line, ", " between members and elements, ": " after each key,
+// keys in the order the object was built, every character outside ASCII as a lower-case \u escape
+// (a surrogate pair beyond the BMP), no line feed at the end. Any valid JSON text is read.
+//
+// Writes are atomic: the new content goes to a temporary file in the same folder, which then replaces
+// the old file, so a crash or a full disk in the middle of a write leaves the previous file whole.
+// A file that does not parse, or whose JSON has another shape than its reader expects, is never
+// overwritten: it is moved aside to "<name>.corrupt-<yyyyMMdd-HHmmss>", one error line names both
+// files, and the reader goes on as if the file were missing.
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace json_file {
+
+using json = nlohmann::ordered_json;
+
+// The written form of a value.
+std::string serialize(const json& value);
+
+// config/<file_name> under the working directory.
+QString config_path(const QString& file_name);
+
+// Whether a parsed value has the shape a reader expects.
+using ShapeCheck = std::function<bool(const json&)>;
+
+// Reads the file at path. Returns nothing when the file is missing, has zero length, holds an empty
+// value ({}, [], "" or null), or could not be used and was moved aside. Throws std::runtime_error when
+// the file exists but cannot be read, or cannot be moved aside (it is then left untouched).
+std::optional<json> read(const QString& path, const ShapeCheck& shape);
+
+// The settings readers: the stored value, or else default_value, which is then written to the file.
+// A failure to write the default is logged; the default is returned all the same.
+json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape);
+
+// Replaces the file at path with the written form of value, creating its folder when missing.
+// Throws std::runtime_error when the file cannot be written; the previous file is then unchanged.
+void write(const QString& path, const json& value);
+
+// Moves the file at path aside to a free name "<path>.corrupt-<stamp>" and logs one error line naming
+// both files and the reason. Returns the new path; throws std::runtime_error when the move fails.
+QString move_aside(const QString& path, const QString& reason);
+
+// Where the error lines of this layer go. The panel points it at its log; until then, and after
+// set_error_log({}), they go to standard error.
+using ErrorLog = std::function<void(const QString& message)>;
+void set_error_log(ErrorLog log);
+void log_error(const QString& message);
+
+}  // namespace json_file

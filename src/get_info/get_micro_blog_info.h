@@ -1,0 +1,47 @@
+#pragma once
+// The microblog service's real-time hot-search page: the fetch with its visitor cookies, the cut of the
+// ranking table out of the page, and the restyling that makes the table readable in a rich-text browser.
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+#include "platform/http_client.h"
+
+namespace get_micro_blog_info {
+
+// Time limits of the page fetch: 3 s to connect, 3 s for each wait on data, and a cap on the whole
+// exchange so that a page trickling in a byte every few seconds cannot hold the panel either.
+constexpr long connect_timeout_ms = 3000;
+constexpr long low_speed_time_s = 3;
+constexpr long total_timeout_ms = 15000;
+
+// Body of the substitute result returned when the fetch fails; a page holding it counts as refused.
+constexpr char forbidden_text[] = "403 Forbidden";
+// The card text shown for a refused or unreachable page.
+QString failed_card_text();
+
+// The cookie header of the page request: SUB, SUBP, SINAGLOBAL, _s_tentry, Apache and ULV, joined by
+// "; ". now_ms is the current time in milliseconds since the epoch; uniform yields fractions in [0, 1)
+// and is drawn six times, in cookie order.
+QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, const std::function<double()>& uniform);
+
+// Requests the hot-search page. Never throws: on failure it prints "Error:<message>" to standard output
+// and returns a response whose body is "403 Forbidden".
+http_client::Response get_base_info();
+// The same request sent to another address of the same kind (a mirror or a test server).
+http_client::Response get_base_info(const QString& page_url);
+// The address of the real-time hot-search page on the hot_search_base site.
+QString hot_search_page_url();
+
+// The first table element of an HTML page, serialised as HTML in UTF-8 without added formatting.
+// Throws std::runtime_error when the page holds no table.
+QString first_table_html(const QString& page);
+
+// Restyles the serialised table for the text browser. Pure.
+QString change_css(const QString& html_content);
+
+// The card text for a fetched page body: "获取微博失败" for a refused page, otherwise the restyled first
+// table. Throws std::runtime_error when the page holds no table.
+QString card_text_from_page(const QString& body);
+
+}  // namespace get_micro_blog_info

@@ -1,0 +1,107 @@
+#include "module/drink_counter.h"
+
+#include <QDate>
+#include <exception>
+
+#include "config/drinking_config.h"
+#include "config/drinking_setting.h"
+#include "config/json_file.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "util/logger.h"
+
+namespace drink_counter {
+namespace {
+
+QString date_text(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void log_error(MyPyQtForm* m, const QString& message)
+{
+    if (m->info_logger)
+        m->info_logger->error(message);
+    else
+        json_file::log_error(message);
+}
+
+// The count in memory belongs to schedule_date. On another day it is not today's count: today starts
+// from 0, and the earlier day keeps the count last stored for it.
+QDate roll_over_to_today(MyPyQtForm* m)
+{
+    const QDate today = clock_source::now().date();
+    if (m->schedule_date != today) {
+        m->schedule = 0;
+        m->schedule_date = today;
+    }
+    return today;
+}
+
+void store(MyPyQtForm* m, const QDate& day)
+{
+    set_drinking_config(nlohmann::ordered_json{{"date", date_text(day).toStdString()}, {"count", m->schedule}});
+}
+
+// The buttons are slots: a failed store is reported here, and the count stays in memory for the next
+// store (the minute tick) to save.
+template <typename Change>
+void change_and_store(MyPyQtForm* m, Change change)
+{
+    const QDate today = roll_over_to_today(m);
+    change();
+    try {
+        store(m, today);
+    } catch (const std::exception& e) {
+        log_error(m, QStringLiteral("保存喝水记录失败,错误信息:%1").arg(QString::fromUtf8(e.what())));
+        message_box::error(m, QStringLiteral("错误信息"), QStringLiteral("保存喝水记录失败,请稍后重试"));
+    }
+}
+
+}  // namespace
+
+void init_config(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    // The target and mode, and today's count, are read independently: a broken settings file must not
+    // keep today's count from being restored (a later store would put a wrong count over it).
+    try {
+        const nlohmann::ordered_json setting = get_drinking_setting();
+        if (const auto target = drinking_count_value(setting.at("drinking_count")))
+            m->drinking_count = *target;
+        m->view_message = QString::fromStdString(setting.at("view_message").get<std::string>());
+    } catch (const std::exception& e) {
+        log_error(m, QString::fromUtf8(e.what()));
+    }
+
+    try {
+        const nlohmann::ordered_json records = get_drinking_config();
+        const QDate today = clock_source::now().date();
+        const std::string today_text = date_text(today).toStdString();
+        for (const auto& record : records) {
+            if (record.at("date").get<std::string>() == today_text) {
+                m->schedule = qMax(0, record.at("count").get<int>());
+                m->schedule_date = today;
+                return;
+            }
+        }
+        // No record for today. At start-up the count in memory is the initial 0, which is today's; later
+        // (after the settings window saved) it keeps the day it was counted on.
+        if (!m->schedule_date.isValid())
+            m->schedule_date = today;
+    } catch (const std::exception& e) {
+        log_error(m, QString::fromUtf8(e.what()));
+    }
+}
+
+void add_cup(MyPyQtForm* main_object)
+{
+    change_and_store(main_object, [main_object] { ++main_object->schedule; });
+}
+
+void reset_cups(MyPyQtForm* main_object)
+{
+    change_and_store(main_object, [main_object] { main_object->schedule = 0; });
+}
+
+void store_today(MyPyQtForm* main_object) { store(main_object, roll_over_to_today(main_object)); }
+
+}  // namespace drink_counter

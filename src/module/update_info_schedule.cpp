@@ -1,0 +1,60 @@
+// The minute tick: what the panel refreshes at the start of each minute.
+#include <QRegularExpression>
+#include <stdexcept>
+
+#include "module/drink_counter.h"
+#include "module/minute_schedule.h"
+#include "module/update_info.h"
+#include "my_pyqt_form.h"
+#include "util/logger.h"
+
+namespace minute_schedule {
+
+QDateTime parse_tick(const QString& datetime_now_str)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+    const QDateTime tick = QDateTime::fromString(datetime_now_str, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!form.match(datetime_now_str).hasMatch() || !tick.isValid())
+        throw std::runtime_error(QStringLiteral("定时刷新: 时间文本 \"%1\" 不是 yyyy-MM-dd HH:mm:ss 格式")
+                                     .arg(datetime_now_str)
+                                     .toStdString());
+    return tick;
+}
+
+Plan plan_for(const QDateTime& tick)
+{
+    const int minute = tick.time().minute();
+    Plan plan;
+    plan.weather = minute % 10 == 0;
+    plan.holiday = minute % 5 == 0;
+    plan.reset_count = tick.time().hour() == 0 && minute == 0;
+    return plan;
+}
+
+}  // namespace minute_schedule
+
+namespace update_info {
+
+void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_str)
+{
+    try {
+        const QDateTime tick = minute_schedule::parse_tick(datetime_now_str);
+        const minute_schedule::Plan plan = minute_schedule::plan_for(tick);
+        main_object->info_logger->info(QStringLiteral("定时刷新"));
+        main_object->update_date_and_time_model(false);
+        if (plan.weather)
+            main_object->update_weather_info();
+        if (plan.holiday)
+            main_object->update_count_down_list_by_api();
+        if (plan.reset_count) {
+            main_object->schedule = 0;
+            main_object->schedule_date = tick.date();
+        }
+        // Stores under the clock's date; a count that belongs to an earlier day starts today from 0.
+        drink_counter::store_today(main_object);
+    } catch (const std::exception& e) {
+        main_object->info_logger->error(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace update_info

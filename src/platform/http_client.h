@@ -1,0 +1,51 @@
+#pragma once
+// Blocking HTTP GET for the panel's readers. Every call has a time-out, follows a bounded number of
+// redirects, verifies TLS certificates and refuses bodies beyond a size cap, so no reader can hang the
+// GUI thread forever or run the process out of memory.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QtGlobal>
+#include <nlohmann/json.hpp>
+
+namespace http_client {
+
+struct Request {
+    // Absolute http:// or https:// address; the query below is appended to it.
+    QString url;
+    // Appended as key=value pairs joined by "&", each key and value percent-encoded (",", ":", "/"
+    // and "@" stay as they are, as the services expect them).
+    QList<QPair<QString, QString>> query;
+    // Sent as given, names spelled exactly as here. Names and values must not hold line breaks.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    long connect_timeout_ms = 5000;
+    // Cap on the whole exchange. 0 means no total cap, only allowed when low_speed_time_s > 0.
+    long total_timeout_ms = 15000;
+    // Abort when less than 1 byte/s arrives for this many seconds: a time-out for each wait on data.
+    // The rate is averaged over a window of about five seconds, so a stall after a burst of data is
+    // noticed up to that much later.
+    long low_speed_time_s = 0;
+    qint64 max_body_bytes = 8 * 1024 * 1024;
+};
+
+struct Response {
+    long status = 0;  // of the last response, after redirects
+    QByteArray body;
+    QByteArray content_type;
+
+    // The body decoded by the charset declared in Content-Type, UTF-8 when none (or an unknown one) is declared.
+    QString text() const;
+    // The body parsed as JSON; throws std::runtime_error on invalid JSON.
+    nlohmann::ordered_json json() const;
+};
+
+// Any HTTP status is a response; callers decide what a 404 or 500 means to them. Throws
+// std::runtime_error with a clear message on any transport failure, time-out, body over the cap, or an
+// empty or relative URL (such as a path built on a base address setting that was left empty).
+Response get(const Request& request);
+
+// The address that get() would request: url with the encoded query appended.
+QString full_url(const Request& request);
+
+}  // namespace http_client

@@ -1,0 +1,72 @@
+#include "record.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <exception>
+
+#include "config/drinking_config.h"
+#include "config/json_file.h"
+#include "platform/message_box.h"
+
+namespace {
+
+QString cell_text(const nlohmann::ordered_json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_null())
+        return QString();
+    return QString::fromStdString(json_file::serialize(value));
+}
+
+}  // namespace
+
+RecordWindow::RecordWindow(QWidget* parent) : FramelessWindow(parent)
+{
+    setupUi(this);
+    titleBar->raise();
+    setWindowFlags(windowFlags() | Qt::Tool);
+    setWindowTitle(QStringLiteral("Vantor的桌面工具 - 喝水记录"));
+
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    try {
+        records = get_drinking_config();
+    } catch (const std::exception& e) {
+        json_file::log_error(QStringLiteral("读取喝水记录失败,错误信息:%1").arg(QString::fromUtf8(e.what())));
+        message_box::error(this, QStringLiteral("错误信息"), QStringLiteral("读取喝水记录失败,请稍后重试"));
+    }
+    write_table_view(drink_table_view, records, {QStringLiteral("日期"), QStringLiteral("杯数")},
+                     {QStringLiteral("date"), QStringLiteral("count")});
+    drink_table_view->setColumnWidth(0, 130);
+    drink_table_view->setColumnWidth(1, 80);
+}
+
+void write_table_view(QTableView* table_view, const nlohmann::ordered_json& data_list, const QStringList& title_list,
+                      const QStringList& name_list)
+{
+    const int rows = data_list.is_array() ? static_cast<int>(data_list.size()) : 0;
+    auto* model = new QStandardItemModel(rows, name_list.size(), table_view);
+    model->setHorizontalHeaderLabels(title_list);
+    for (int row = 0; row < rows; ++row) {
+        const nlohmann::ordered_json& record = data_list[static_cast<size_t>(row)];
+        for (int column = 0; column < name_list.size(); ++column) {
+            const std::string key = name_list[column].toStdString();
+            const bool present = record.is_object() && record.contains(key);
+            model->setItem(row, column, new QStandardItem(present ? cell_text(record[key]) : QString()));
+        }
+    }
+
+    QAbstractItemModel* previous = table_view->model();
+    table_view->setModel(model);
+    if (previous && previous->parent() == table_view)
+        previous->deleteLater();
+
+    table_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_view->horizontalHeader()->setSectionsClickable(false);
+    table_view->verticalHeader()->setSectionsClickable(false);
+    table_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_view->verticalHeader()->setDefaultSectionSize(15);
+}

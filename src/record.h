@@ -1,0 +1,22 @@
+#pragma once
+// The drinking record window: the stored count of every day, oldest first.
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include "platform/frameless_window.h"
+#include "record_form.h"
+
+class QTableView;
+
+class RecordWindow : public FramelessWindow, public record_form::Ui_Form {
+    Q_OBJECT
+
+public:
+    // Reads the records once and lists them; the window does not refresh while open.
+    explicit RecordWindow(QWidget* parent = nullptr);
+};
+
+// Fills a read-only table, one row per record and one column per key of name_list, headed by the
+// titles of title_list: texts as stored, numbers in decimal.
+void write_table_view(QTableView* table_view, const nlohmann::ordered_json& data_list, const QStringList& title_list,
+                      const QStringList& name_list);

@@ -1,0 +1,22 @@
+#pragma once
+// The drinking settings window: the daily target (1 to 100 cups) and the ring's text mode.
+#include <QString>
+
+#include "platform/frameless_window.h"
+#include "setting_form.h"
+
+class SettingWindow : public FramelessWindow, public setting_form::Ui_Form {
+    Q_OBJECT
+
+public:
+    // Shows the stored setting (writing the default file when there is none).
+    explicit SettingWindow(QWidget* parent = nullptr);
+
+signals:
+    // Emitted with "success" once a confirmed setting is stored.
+    void setting_signal(const QString& info);
+
+public slots:
+    // Stores the chosen target and mode, tells the panel, then confirms with a message box.
+    void push_button_ok_click();
+};

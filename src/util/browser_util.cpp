@@ -1,0 +1,42 @@
+#include "util/browser_util.h"
+
+#include <QDesktopServices>
+
+namespace browser_util {
+namespace {
+Opener& opener()
+{
+    static Opener o;
+    return o;
+}
+}  // namespace
+
+void open_url(const QString& url)
+{
+    const QUrl target(url, QUrl::TolerantMode);
+    if (opener()) {
+        opener()(target);
+        return;
+    }
+    QDesktopServices::openUrl(target);
+}
+
+bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    return url.host().compare(hot_search_base.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(-1) == hot_search_base.port(-1) && url.userInfo().isEmpty();
+}
+
+QString hot_search_target(const QString& hot_search_base, const QUrl& clicked)
+{
+    return hot_search_base + QLatin1Char('/') + clicked.toString();
+}
+
+void set_opener_for_tests(Opener o) { opener() = std::move(o); }
+
+}  // namespace browser_util

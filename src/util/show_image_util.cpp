@@ -1,0 +1,121 @@
+#include "util/show_image_util.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "my_pyqt_form.h"
+
+namespace show_image_util {
+namespace {
+
+DialogRunner& runner()
+{
+    static DialogRunner r;
+    return r;
+}
+
+void print_failure(const QString& message)
+{
+    const QByteArray line = message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Once armed, deletes the temporary picture when the viewer ends, however it ends.
+class TemporaryPicture {
+public:
+    explicit TemporaryPicture(const QString& path) : path_(path) {}
+    ~TemporaryPicture()
+    {
+        if (armed_ && QFile::exists(path_) && !QFile::remove(path_))
+            print_failure(QStringLiteral("cannot delete %1").arg(path_));
+    }
+    void arm() { armed_ = true; }
+    TemporaryPicture(const TemporaryPicture&) = delete;
+    TemporaryPicture& operator=(const TemporaryPicture&) = delete;
+
+private:
+    QString path_;
+    bool armed_ = false;
+};
+
+}  // namespace
+
+QString temporary_file_name() { return QStringLiteral("collection.jpg"); }
+
+QSize fit_to_screen(const QSize& screen, const QSize& picture)
+{
+    const int screen_width = screen.width();
+    const int max_height = screen.height() - 100;
+    int w = picture.width();
+    int h = picture.height();
+    if (w > screen_width) {
+        h = static_cast<int>(static_cast<double>(screen_width) / w * h);
+        w = screen_width;
+    }
+    if (h > max_height) {
+        w = static_cast<int>(static_cast<double>(max_height) / h * w);
+        h = max_height;
+    }
+    return QSize(w, h);
+}
+
+void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data)
+{
+    if (image_data.isNull())
+        return;
+    try {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            throw std::runtime_error("there is no screen to show the picture on");
+        const QSize screen_size = screen->geometry().size();
+
+        const QString path = QDir::current().filePath(temporary_file_name());
+        TemporaryPicture cleanup(path);
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw std::runtime_error(
+                    QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+            cleanup.arm();
+            if (file.write(image_data) != image_data.size() || !file.flush())
+                throw std::runtime_error(
+                    QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        }
+
+        dialog_slot = std::make_unique<QDialog>();
+        QDialog& dialog = *dialog_slot;
+        dialog.setWindowTitle(title);
+
+        const QPixmap pixmap(path);
+        const QSize client = fit_to_screen(screen_size, pixmap.size());
+        auto* label = new QLabel(QStringLiteral("show"), &dialog);
+        label->setPixmap(pixmap);
+        label->setGeometry(0, 0, client.width(), client.height());
+        label->setScaledContents(true);
+
+        if (runner())
+            runner()(dialog);
+        else
+            dialog.exec();
+    } catch (const std::exception& e) {
+        print_failure(QString::fromUtf8(e.what()));
+    }
+}
+
+void show_image_window(MyPyQtForm* main_object, const QString& title, const QByteArray& image_data)
+{
+    show_image(main_object->dialog_fault, title, image_data);
+}
+
+void set_dialog_runner_for_tests(DialogRunner r) { runner() = std::move(r); }
+
+}  // namespace show_image_util

@@ -1,0 +1,613 @@
+// The card area: the card switch, the hot-search card, the news picture, the two picture buttons and
+// the nine reading buttons, each against canned answers served on 127.0.0.1. The panel is built once
+// in a temporary working directory; boxes go to a recorder instead of the screen.
+#include <QBuffer>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+#include "loopback_http_server.h"
+#include "module/content_cards.h"
+#include "my_pyqt/MyQLabel.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "util/browser_util.h"
+#include "util/show_image_util.h"
+#include "workdir.h"
+
+using content_cards::ReadingButton;
+using nlohmann::ordered_json;
+
+Q_DECLARE_METATYPE(ReadingButton)
+Q_DECLARE_METATYPE(LoopbackResponse)
+
+namespace {
+
+struct Box {
+    message_box::Kind kind;
+    QString title;
+    QString text;
+};
+
+QByteArray png_bytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+LoopbackResponse answer(const QByteArray& body, const QByteArray& type = "application/json; charset=utf-8",
+                        int status = 200)
+{
+    LoopbackResponse r;
+    r.status = status;
+    r.body = body;
+    r.headers = {{"Content-Type", type}};
+    return r;
+}
+
+// JSON written with single quotes, which keeps the test tables readable.
+QByteArray json(QByteArray single_quoted) { return single_quoted.replace('\'', '"'); }
+
+QByteArray read_fixture(const QString& name)
+{
+    QFile f(fixture_path(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture");
+    return f.readAll();
+}
+
+}  // namespace
+
+class TestContentCards : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<MyPyQtForm> panel;
+    QList<Box> boxes;
+    QList<QUrl> opened;
+    qint64 log_start = 0;
+    int requests_start = 0;
+
+    // Log records written since the test began, without their time stamps.
+    QStringList new_log_lines() const
+    {
+        const QByteArray all = workdir->read(QStringLiteral("log.log"));
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(all.mid(log_start)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
+        return lines;
+    }
+    QList<QByteArray> new_targets() const
+    {
+        QList<QByteArray> targets;
+        const auto all = server->requests();
+        for (int i = requests_start; i < all.size(); ++i)
+            targets << all[i].target;
+        return targets;
+    }
+    void show_card(const QString& card)
+    {
+        panel->see_card = card;
+        content_cards::show_change(panel.get());
+    }
+    QString visible_card() const
+    {
+        QStringList shown;
+        if (panel->weibo_text_browser->isVisibleTo(panel.get()))
+            shown << QStringLiteral("weibo");
+        if (panel->scroll_area->isVisibleTo(panel.get()))
+            shown << QStringLiteral("60s");
+        if (panel->looking_area->isVisibleTo(panel.get()))
+            shown << QStringLiteral("looking");
+        if (panel->reading_area->isVisibleTo(panel.get()))
+            shown << QStringLiteral("reading");
+        return shown.join(QLatin1Char(','));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        workdir = std::make_unique<TempWorkdir>(true);
+        server = std::make_unique<LoopbackHttpServer>();
+        const QByteArray base = server->base_url().toUtf8();
+        for (const char* variable :
+             {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE", "VANTOR_HOT_SEARCH_BASE",
+              "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_FILE_BASE"})
+            qputenv(variable, base);
+        qputenv("VANTOR_NEWS_IMAGE_FALLBACK_BASE", base + "/fallback");
+        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
+            boxes << Box{kind, title, text};
+        });
+        browser_util::set_opener_for_tests([this](const QUrl& url) { opened << url; });
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(10, 10)); });
+        panel = std::make_unique<MyPyQtForm>();
+        panel->show();
+    }
+    void cleanupTestCase()
+    {
+        panel->quit_before();
+        panel.reset();
+        message_box::set_recorder({});
+        browser_util::set_opener_for_tests({});
+        clock_source::set_for_tests({});
+        show_image_util::set_dialog_runner_for_tests({});
+    }
+    void init()
+    {
+        boxes.clear();
+        opened.clear();
+        log_start = workdir->read(QStringLiteral("log.log")).size();
+        requests_start = server->requests().size();
+    }
+
+    // ---- Card switch ----
+
+    void card_switch_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("visible");
+        QTest::newRow("weibo") << "weibo"
+                               << "weibo";
+        QTest::newRow("60s") << "60s"
+                             << "60s";
+        QTest::newRow("looking") << "looking"
+                                 << "looking";
+        QTest::newRow("reading") << "reading"
+                                 << "reading";
+        QTest::newRow("other value changes nothing") << "Weibo"
+                                                     << "looking";
+        QTest::newRow("empty value changes nothing") << ""
+                                                     << "looking";
+    }
+    void card_switch()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, visible);
+        show_card(QStringLiteral("looking"));
+        show_card(card);
+        QCOMPARE(visible_card(), visible);
+    }
+
+    void looking_and_reading_buttons_only_switch()
+    {
+        show_card(QStringLiteral("weibo"));
+        panel->push_button_reading->click();
+        QCOMPARE(panel->see_card, QStringLiteral("reading"));
+        QCOMPARE(visible_card(), QStringLiteral("reading"));
+        panel->push_button_looking->click();
+        QCOMPARE(panel->see_card, QStringLiteral("looking"));
+        QCOMPARE(visible_card(), QStringLiteral("looking"));
+        QVERIFY(new_targets().isEmpty());
+    }
+
+    // ---- Hot search ----
+
+    void hot_search_card_data()
+    {
+        QTest::addColumn<LoopbackResponse>("page");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("table") << answer(read_fixture(QStringLiteral("hot_search_page.html")),
+                                         "text/html; charset=utf-8")
+                               << QStringLiteral("第一条");
+        QTest::newRow("refused page") << answer("<html><body><h1>403 Forbidden</h1><table></table></body></html>",
+                                                "text/html")
+                                      << QStringLiteral("获取微博失败");
+        QTest::newRow("site unreachable") << LoopbackResponse{200, "", {}, 0, true} << QStringLiteral("获取微博失败");
+    }
+    void hot_search_card()
+    {
+        QFETCH(LoopbackResponse, page);
+        QFETCH(QString, shows);
+        server->set_response(QStringLiteral("/top/summary"), page);
+        show_card(QStringLiteral("reading"));
+
+        panel->push_button_weibo_info->click();
+
+        QVERIFY2(panel->weibo_text_browser->toPlainText().contains(shows),
+                 qPrintable(panel->weibo_text_browser->toPlainText()));
+        QCOMPARE(panel->see_card, QStringLiteral("weibo"));
+        QCOMPARE(visible_card(), QStringLiteral("weibo"));
+        QCOMPARE(new_log_lines(), QStringList{QStringLiteral("[INFO] 获取微博信息完成")});
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(new_targets(), QList<QByteArray>{"/top/summary?cate=realtimehot"});
+    }
+
+    void hot_search_page_without_table()
+    {
+        panel->weibo_text_browser->setPlainText(QStringLiteral("earlier table"));
+        show_card(QStringLiteral("looking"));
+        server->set_response(QStringLiteral("/top/summary"), answer("<html><body><p>no ranking</p></body></html>"));
+
+        panel->push_button_weibo_info->click();
+
+        QCOMPARE(panel->weibo_text_browser->toPlainText(), QStringLiteral("earlier table"));
+        QCOMPARE(panel->see_card, QStringLiteral("looking"));
+        QCOMPARE(visible_card(), QStringLiteral("looking"));
+        const QStringList log = new_log_lines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取微博信息失败,错误信息:")) &&
+                     log[0].size() > QStringLiteral("[ERROR] 获取微博信息失败,错误信息:").size(),
+                 qPrintable(log[0]));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, message_box::Kind::error);
+        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(boxes[0].text, QStringLiteral("获取微博信息失败,请稍后重试"));
+    }
+
+    void hot_search_link_opens_whole()
+    {
+        emit panel->weibo_text_browser->anchorClicked(
+            QUrl(QStringLiteral("/weibo?q=%23abc%23&t=31&band_rank=1&Refer=top")));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].toString(QUrl::FullyEncoded),
+                 server->base_url() + QStringLiteral("//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"));
+        QVERIFY(new_log_lines().isEmpty());
+    }
+
+    void hot_search_link_off_site_is_ignored()
+    {
+        qputenv("VANTOR_HOT_SEARCH_BASE", "");
+        content_cards::click_textbrowser(panel.get(), QUrl(QStringLiteral("/evil.example/x")));
+        qputenv("VANTOR_HOT_SEARCH_BASE", server->base_url().toUtf8());
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(new_log_lines().size(), 1);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    // ---- Sixty-second news ----
+
+    void news_max_height_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("height");
+        QTest::newRow("card width keeps its height") << QSize(362, 777) << 777;
+        QTest::newRow("small picture grows") << QSize(100, 50) << 181;
+        QTest::newRow("tall picture") << QSize(1080, 4000) << 1340;
+    }
+    void news_max_height()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, height);
+        QCOMPARE(content_cards::news_max_height(picture), height);
+    }
+    void news_max_height_of_no_picture_fails()
+    {
+        QVERIFY_EXCEPTION_THROWN(content_cards::news_max_height(QSize(0, 0)), std::runtime_error);
+    }
+
+    void news_from_first_source()
+    {
+        server->set_response(QStringLiteral("/api/dm-60s"), answer(png_bytes(100, 50), "image/png"));
+        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(7, 7), "image/jpeg"));
+        show_card(QStringLiteral("reading"));
+
+        panel->push_button_60s_news->click();
+
+        QCOMPARE(new_targets(), QList<QByteArray>{"/api/dm-60s"});
+        QVERIFY(panel->cache_label);
+        QCOMPARE(panel->scroll_area->widget(), static_cast<QWidget*>(panel->cache_label));
+        QCOMPARE(panel->cache_label->pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
+        QCOMPARE(panel->cache_label->maximumWidth(), 362);
+        QCOMPARE(panel->cache_label->maximumHeight(), 181);
+        QVERIFY(panel->cache_label->hasScaledContents());
+        QCOMPARE(panel->scroll_area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(panel->scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(panel->see_card, QStringLiteral("60s"));
+        QCOMPARE(visible_card(), QStringLiteral("60s"));
+        QCOMPARE(new_log_lines(), QStringList{QStringLiteral("[INFO] 获取每天60秒读懂世界完成")});
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void news_falls_back_to_second_source()
+    {
+        server->set_response(QStringLiteral("/api/dm-60s"), answer("<html>502 Bad Gateway</html>", "text/html", 502));
+        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(724, 1000), "image/jpeg"));
+
+        panel->push_button_60s_news->click();
+
+        QCOMPARE(new_targets(), (QList<QByteArray>{"/api/dm-60s", "/fallback/php/tp/60.jpg"}));
+        QCOMPARE(panel->cache_label->pixmap(Qt::ReturnByValue).size(), QSize(724, 1000));
+        QCOMPARE(panel->cache_label->maximumHeight(), 500);
+        QCOMPARE(panel->scroll_area->widget(), static_cast<QWidget*>(panel->cache_label));
+        const QStringList log = new_log_lines();
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界分支1失败,错误信息:")),
+                 qPrintable(log[0]));
+        QCOMPARE(log[1], QStringLiteral("[INFO] 获取每天60秒读懂世界完成"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void news_fails_on_both_sources()
+    {
+        server->set_response(QStringLiteral("/api/dm-60s"), answer("not a picture", "image/png"));
+        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), LoopbackResponse{200, "", {}, 0, true});
+        show_card(QStringLiteral("reading"));
+        QWidget* shown_before = panel->scroll_area->widget();
+        MyQLabel* label_before = panel->cache_label;
+
+        panel->push_button_60s_news->click();
+
+        QCOMPARE(panel->scroll_area->widget(), shown_before);
+        QCOMPARE(panel->cache_label, label_before);
+        QCOMPARE(panel->see_card, QStringLiteral("reading"));
+        QCOMPARE(visible_card(), QStringLiteral("reading"));
+        const QStringList log = new_log_lines();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界分支1失败,错误信息:")));
+        QVERIFY(log[1].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界失败,错误信息:")));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(boxes[0].text, QStringLiteral("获取每天60秒读懂世界失败,请稍后重试"));
+    }
+
+    // ---- Picture buttons ----
+
+    void picture_buttons_data()
+    {
+        QTest::addColumn<bool>("fish");
+        QTest::addColumn<QByteArray>("first_answer");
+        QTest::addColumn<QList<QByteArray>>("targets");
+        QTest::addColumn<QString>("failure");  // empty when the viewer opens
+        const QByteArray base = server->base_url().toUtf8();
+        QTest::newRow("calendar") << true << json("{'code':200,'data':'" + base + "/pics/moyu.png'}")
+                                  << QList<QByteArray>{"/moyuribao/apis.php?type=json", "/pics/moyu.png"} << QString();
+        QTest::newRow("calendar answer without data")
+            << true << json("{'code':200,'msg':'ok'}") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
+            << QStringLiteral("摸鱼人日历");
+        QTest::newRow("calendar answer naming a local file")
+            << true << json("{'data':'file:///etc/passwd'}") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
+            << QStringLiteral("摸鱼人日历");
+        QTest::newRow("calendar answer not json")
+            << true << QByteArray("<html></html>") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
+            << QStringLiteral("摸鱼人日历");
+        // The file base ends in "/pi"; the address is glued on as it stands.
+        QTest::newRow("daily picture joined without separator")
+            << false << json("{'images':[{'url':'cs/th?id=OHR.x_1920x1080.jpg&rf=y','hsh':'0'}]}")
+            << QList<QByteArray>{"/HPImageArchive.aspx?format=js&idx=0&n=1", "/pics/th?id=OHR.x_1920x1080.jpg&rf=y"}
+            << QString();
+        QTest::newRow("daily answer with empty images")
+            << false << json("{'images':[]}") << QList<QByteArray>{"/HPImageArchive.aspx?format=js&idx=0&n=1"}
+            << QStringLiteral("必应每日一图");
+    }
+    void picture_buttons()
+    {
+        QFETCH(bool, fish);
+        QFETCH(QByteArray, first_answer);
+        QFETCH(QList<QByteArray>, targets);
+        QFETCH(QString, failure);
+        TempWorkdir viewer_dir;
+        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", (server->base_url() + QStringLiteral("/pi")).toUtf8());
+        const QByteArray picture = png_bytes(64, 48);
+        server->set_response(fish ? QStringLiteral("/moyuribao/apis.php") : QStringLiteral("/HPImageArchive.aspx"),
+                             answer(first_answer));
+        server->set_response(QStringLiteral("/pics/moyu.png"), answer(picture, "image/png"));
+        server->set_response(QStringLiteral("/pics/th"), answer(picture, "image/jpeg"));
+        QStringList titles;
+        QByteArray shown;
+        show_image_util::set_dialog_runner_for_tests([&](QDialog& dialog) {
+            titles << dialog.windowTitle();
+            QFile f(QStringLiteral("collection.jpg"));
+            if (f.open(QIODevice::ReadOnly))
+                shown = f.readAll();
+        });
+
+        if (fish)
+            panel->push_button_looking_fish->click();
+        else
+            panel->push_button_looking_everyday->click();
+        show_image_util::set_dialog_runner_for_tests({});
+        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", server->base_url().toUtf8());
+
+        QCOMPARE(new_targets(), targets);
+        const QString title = fish ? QStringLiteral("摸鱼人日历") : QStringLiteral("必应每日一图");
+        if (failure.isEmpty()) {
+            QCOMPARE(titles, QStringList{title});
+            QCOMPARE(shown, picture);
+            QCOMPARE(panel->dialog_fault->windowTitle(), title);
+            QVERIFY(boxes.isEmpty());
+            QVERIFY(new_log_lines().isEmpty());
+        } else {
+            QVERIFY(titles.isEmpty());
+            const QStringList log = new_log_lines();
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取%1失败,错误信息:").arg(failure)),
+                     qPrintable(log[0]));
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].kind, message_box::Kind::error);
+            QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+            QCOMPARE(boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(failure));
+        }
+        QVERIFY(!QFile::exists(viewer_dir.file(QStringLiteral("collection.jpg"))));
+    }
+
+    // ---- Reading buttons ----
+
+    void reading_buttons_data()
+    {
+        QTest::addColumn<ReadingButton>("button");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");  // empty: the error path
+        const auto row = [](const char* name, ReadingButton b, const char* target, const QByteArray& reply,
+                            const QString& title, const QString& text) {
+            QTest::newRow(name) << b << QString::fromLatin1(target) << reply << title << text;
+        };
+        row("history", ReadingButton::history, "/api/dm-lishi?date=0204",
+            json("{'data':{'list':[{'lsdate':'1949-02-04','title':'A&nbsp;B'},{'lsdate':'2001-02-04','title':'C'}]}}"),
+            QStringLiteral("历史上的今天"),
+            QStringLiteral("【2001-02-04  距今22年】C\r\n【1949-02-04  距今74年】A B\r\n"));
+        row("life", ReadingButton::life, "/api/dm-qiaomen", json("{'data':{'content':'窍门'}}"),
+            QStringLiteral("生活小窍门"), QStringLiteral("窍门"));
+        row("riddle", ReadingButton::riddle, "/api/dm-naowan", json("{'data':{'list':[{'quest':'Q1','result':'A1'}]}}"),
+            QStringLiteral("脑筋急转弯"), QStringLiteral("问：\r\n【1】 Q1\r\n\r\n\r\n答：\r\n【1】 A1\r\n"));
+        row("rainbow", ReadingButton::rainbow, "/api/dm-caihongpi", json("{'data':{'content':'彩虹'}}"),
+            QStringLiteral("彩虹屁"), QStringLiteral("彩虹"));
+        row("morning", ReadingButton::morning, "/api/dm-zaoan", json("{'data':{'content':'早 安\\n'}}"),
+            QStringLiteral("早安心语"), QStringLiteral("早 安\n"));
+        row("night", ReadingButton::night, "/api/dm-wanan", json("{'data':{'content':'晚安'}}"),
+            QStringLiteral("晚安心语"), QStringLiteral("晚安"));
+        row("chicken 1 reads msg without data", ReadingButton::chicken_1, "/api/dm-dujitang",
+            json("{'code':200,'msg':'鸡汤'}"), QStringLiteral("毒鸡汤①"), QStringLiteral("鸡汤"));
+        row("chicken 2", ReadingButton::chicken_2, "/api/dm-djtang", json("{'data':{'content':'汤'}}"),
+            QStringLiteral("毒鸡汤②"), QStringLiteral("汤"));
+        row("cheesy love", ReadingButton::cheesy_love, "/api/dm-saylove", json("{'data':{'content':'情话'}}"),
+            QStringLiteral("土味情话"), QStringLiteral("情话"));
+
+        row("history: bad year", ReadingButton::history, "/api/dm-lishi?date=0204",
+            json("{'data':{'list':[{'lsdate':'公元前1年','title':'x'}]}}"), QStringLiteral("历史上的今天"), QString());
+        row("life: not json", ReadingButton::life, "/api/dm-qiaomen", "<html>500</html>", QStringLiteral("生活小窍门"),
+            QString());
+        row("riddle: answer missing", ReadingButton::riddle, "/api/dm-naowan",
+            json("{'data':{'list':[{'quest':'Q'}]}}"), QStringLiteral("脑筋急转弯"), QString());
+        row("rainbow: content not text", ReadingButton::rainbow, "/api/dm-caihongpi", json("{'data':{'content':null}}"),
+            QStringLiteral("彩虹屁"), QString());
+        row("morning: data missing", ReadingButton::morning, "/api/dm-zaoan", json("{'code':404}"),
+            QStringLiteral("早安心语"), QString());
+        row("night: empty body", ReadingButton::night, "/api/dm-wanan", "", QStringLiteral("晚安心语"), QString());
+        row("chicken 1: msg missing", ReadingButton::chicken_1, "/api/dm-dujitang", json("{'data':{'content':'x'}}"),
+            QStringLiteral("毒鸡汤①"), QString());
+        row("chicken 2: content missing", ReadingButton::chicken_2, "/api/dm-djtang", json("{'msg':'x','data':{}}"),
+            QStringLiteral("毒鸡汤②"), QString());
+        row("cheesy love: data is a list", ReadingButton::cheesy_love, "/api/dm-saylove", json("{'data':['x']}"),
+            QStringLiteral("土味情话"), QString());
+    }
+    void reading_buttons()
+    {
+        QFETCH(ReadingButton, button);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        server->set_response(target, answer(reply));
+
+        // Each button reaches its handler through its own slot.
+        QPushButton* const buttons[] = {
+            panel->push_button_reading_history,     panel->push_button_reading_life,
+            panel->push_button_reading_riddle,      panel->push_button_reading_rainbow,
+            panel->push_button_reading_morning,     panel->push_button_reading_night,
+            panel->push_button_reading_chicken_1,   panel->push_button_reading_chicken_2,
+            panel->push_button_reading_cheesy_love,
+        };
+        buttons[static_cast<int>(button)]->click();
+
+        QCOMPARE(new_targets(), QList<QByteArray>{target.toUtf8()});
+        QCOMPARE(boxes.size(), 1);
+        if (!text.isEmpty()) {
+            QCOMPARE(boxes[0].kind, message_box::Kind::information);
+            QCOMPARE(boxes[0].title, title);
+            QCOMPARE(boxes[0].text.toUtf8(), text.toUtf8());
+            QVERIFY(new_log_lines().isEmpty());
+        } else {
+            QCOMPARE(boxes[0].kind, message_box::Kind::error);
+            QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+            QCOMPARE(boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(title));
+            const QStringList log = new_log_lines();
+            QCOMPARE(log.size(), 1);
+            const QString prefix = QStringLiteral("[ERROR] 获取%1失败,错误信息:").arg(title);
+            QVERIFY2(log[0].startsWith(prefix) && log[0].size() > prefix.size(), qPrintable(log[0]));
+        }
+    }
+
+    void reading_unreachable()
+    {
+        qputenv("VANTOR_CONTENT_API_BASE", "http://127.0.0.1:9");
+        panel->push_button_reading_cheesy_love->click();
+        qputenv("VANTOR_CONTENT_API_BASE", server->base_url().toUtf8());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("获取土味情话失败,请稍后重试"));
+        QCOMPARE(new_log_lines().size(), 1);
+    }
+
+    void history_text_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("newest first")
+            << json(
+                   "[{'lsdate':'1949-10-01','title':'旧'},{'lsdate':'1990-10-01','title':'中'},"
+                   "{'lsdate':'2010-10-01','title':'新'}]")
+            << 2023
+            << QByteArray("【2010-10-01  距今13年】新\r\n【1990-10-01  距今33年】中\r\n【1949-10-01  距今74年】旧\r\n");
+        QTest::newRow("every &nbsp; becomes a blank")
+            << json("[{'lsdate':'1912-02-12','title':'a&nbsp;b&nbsp;&nbsp;c&nbsp'}]") << 2023
+            << QByteArray("【1912-02-12  距今111年】a b  c&nbsp\r\n");
+        QTest::newRow("date in the following year")
+            << json("[{'lsdate':'2024-02-04','title':'x'}]") << 2023 << QByteArray("【2024-02-04  距今-1年】x\r\n");
+        QTest::newRow("year only") << json("[{'lsdate':'0618','title':'唐'}]") << 2023
+                                   << QByteArray("【0618  距今1405年】唐\r\n");
+        QTest::newRow("empty list") << QByteArray("[]") << 2023 << QByteArray();
+    }
+    void history_text()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, year);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(content_cards::history_text(ordered_json::parse(list.toStdString()), year).toUtf8(), expected);
+    }
+
+    void riddle_text_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("three riddles")
+            << json(
+                   "[{'quest':'什么门永远关不上？','result':'球门'},{'quest':'Q2','result':'A2'},"
+                   "{'quest':'Q3','result':'A3'}]")
+            << QByteArray(
+                   "问：\r\n【1】 什么门永远关不上？\r\n【2】 Q2\r\n【3】 Q3\r\n\r\n\r\n答：\r\n"
+                   "【1】 球门\r\n【2】 A2\r\n【3】 A3\r\n");
+        QTest::newRow("empty list") << QByteArray("[]") << QByteArray("问：\r\n\r\n\r\n答：\r\n");
+    }
+    void riddle_text()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(content_cards::riddle_text(ordered_json::parse(list.toStdString())).toUtf8(), expected);
+    }
+
+    void malformed_lists_fail_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("history: not a list") << true << json("{'lsdate':'1949','title':'x'}");
+        QTest::newRow("history: no title") << true << json("[{'lsdate':'1949-01-01'}]");
+        QTest::newRow("history: year not a number") << true << json("[{'lsdate':'19x9-01-01','title':'t'}]");
+        QTest::newRow("history: lsdate not text") << true << json("[{'lsdate':1949,'title':'t'}]");
+        QTest::newRow("riddle: no quest") << false << json("[{'result':'r'}]");
+        QTest::newRow("riddle: not a list") << false << json("'问'");
+    }
+    void malformed_lists_fail()
+    {
+        QFETCH(bool, history);
+        QFETCH(QByteArray, list);
+        const ordered_json parsed = ordered_json::parse(list.toStdString());
+        bool threw = false;
+        try {
+            if (history)
+                content_cards::history_text(parsed, 2023);
+            else
+                content_cards::riddle_text(parsed);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+    }
+};
+
+QTEST_MAIN(TestContentCards)
+#include "test_content_cards.moc"

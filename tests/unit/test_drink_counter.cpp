@@ -1,0 +1,173 @@
+// The cup counter on the panel: the add and reset buttons store at once, start-up restores today's
+// count, and a count from before midnight never lands under the new day's date.
+#include <QtTest>
+#include <memory>
+
+#include "config/json_file.h"
+#include "loopback_http_server.h"
+#include "module/drink_counter.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window_system.h"
+#include "workdir.h"
+
+using window_system::MonitorInfo;
+
+namespace {
+MonitorInfo offscreen_monitor(const QPoint&) { return {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}; }
+
+struct Box {
+    message_box::Kind kind;
+    QString title;
+    QString text;
+};
+}  // namespace
+
+class TestDrinkCounter : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackHttpServer> server;
+    QList<Box> boxes;
+    QDateTime now;
+
+    void set_now(const QDate& date, const QTime& time) { now = QDateTime(date, time); }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<LoopbackHttpServer>();
+        // Every service answers 404 here: start-up goes on without network content.
+        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+            qputenv(name, server->base_url().toUtf8());
+        window_system::set_monitor_source_for_tests(offscreen_monitor);
+        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
+            boxes.append({kind, title, text});
+        });
+        clock_source::set_for_tests([this] { return now; });
+    }
+    void cleanupTestCase()
+    {
+        clock_source::set_for_tests({});
+        message_box::set_recorder({});
+    }
+    void init()
+    {
+        boxes.clear();
+        set_now(QDate(2023, 2, 4), QTime(9, 30, 0));
+    }
+
+    void buttons_store_today_at_once()
+    {
+        TempWorkdir dir(true);
+        dir.write("config/drinking_config.json", R"([{"date": "2023-02-03", "count": 6}])");
+        MyPyQtForm panel;
+        QCOMPARE(panel.schedule, 0);
+        for (int i = 0; i < 3; ++i)
+            panel.push_button_add_click();
+        QCOMPARE(panel.schedule, 3);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 3}])"));
+        panel.push_button_clear_click();
+        QCOMPARE(panel.schedule, 0);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 0}])"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void start_up_restores_todays_count_data()
+    {
+        QTest::addColumn<QByteArray>("records");  // empty: no file
+        QTest::addColumn<int>("count");
+        QTest::newRow("no records file") << QByteArray() << 0;
+        QTest::newRow("today's record")
+            << QByteArray(R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 5}])") << 5;
+        QTest::newRow("other days only")
+            << QByteArray(R"([{"date": "2023-02-02", "count": 2}, {"date": "2023-02-03", "count": 7}])") << 0;
+        QTest::newRow("the first record of the day counts")
+            << QByteArray(R"([{"date": "2023-02-04", "count": 4}, {"date": "2023-02-04", "count": 9}])") << 4;
+    }
+    void start_up_restores_todays_count()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, count);
+        TempWorkdir dir(true);
+        if (!records.isEmpty())
+            dir.write("config/drinking_config.json", records);
+        dir.write("config/drinking_setting.json", R"({"drinking_count": "6", "view_message": "negative"})");
+        MyPyQtForm panel;
+        QCOMPARE(panel.schedule, count);
+        QCOMPARE(panel.drinking_count, 6);
+        QCOMPARE(panel.view_message, QStringLiteral("negative"));
+        // The next press goes on from the restored count.
+        panel.push_button_add_click();
+        QVERIFY(dir.read("config/drinking_config.json")
+                    .contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(count + 1).toUtf8()));
+    }
+
+    void missed_midnight_starts_the_new_day_from_zero_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("today");
+        QTest::newRow("＋") << "add" << 1;
+        QTest::newRow("〇") << "reset" << 0;
+        QTest::newRow("minute store") << "store" << 0;
+    }
+    void missed_midnight_starts_the_new_day_from_zero()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, today);
+        TempWorkdir dir(true);
+        set_now(QDate(2023, 2, 4), QTime(23, 58, 0));
+        dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 5}])");
+        MyPyQtForm panel;
+        QCOMPARE(panel.schedule, 5);
+
+        // The computer sleeps over midnight: no tick sees 00:00.
+        set_now(QDate(2023, 2, 5), QTime(7, 15, 0));
+        if (action == "add")
+            panel.push_button_add_click();
+        else if (action == "reset")
+            panel.push_button_clear_click();
+        else
+            drink_counter::store_today(&panel);
+        QCOMPARE(panel.schedule, today);
+        QCOMPARE(panel.schedule_date, QDate(2023, 2, 5));
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QStringLiteral(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": %1}])")
+                     .arg(today)
+                     .toUtf8());
+    }
+
+    void settings_saved_after_midnight_keep_yesterdays_count_out()
+    {
+        TempWorkdir dir(true);
+        set_now(QDate(2023, 2, 4), QTime(22, 0, 0));
+        dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 5}])");
+        MyPyQtForm panel;
+        set_now(QDate(2023, 2, 5), QTime(8, 0, 0));
+        panel.setting_update(QStringLiteral("success"));  // re-reads: no record for the new day yet
+        drink_counter::store_today(&panel);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 0}])"));
+    }
+
+    void failed_store_is_shown_and_the_count_kept()
+    {
+        TempWorkdir dir(true);
+        MyPyQtForm panel;
+        // The folder is replaced by a file: nothing can be stored.
+        QDir(dir.file("config")).removeRecursively();
+        dir.write("config", "not a folder");
+        panel.push_button_add_click();
+        QCOMPARE(panel.schedule, 1);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, message_box::Kind::error);
+        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+        QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("保存喝水记录失败")));
+        QVERIFY_EXCEPTION_THROWN(drink_counter::store_today(&panel), std::exception);
+    }
+};
+
+QTEST_MAIN(TestDrinkCounter)
+#include "test_drink_counter.moc"

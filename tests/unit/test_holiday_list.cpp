@@ -1,0 +1,206 @@
+// The holiday list text, built from the content API's answer served on 127.0.0.1.
+#include <QtTest>
+#include <memory>
+
+#include "loopback_http_server.h"
+#include "platform/clock.h"
+#include "util/count_down_util.h"
+
+namespace {
+
+const QString holiday_path = QStringLiteral("/api/dm-jiejiari");
+
+// {"code": 200, "data": {"list": [...]}} with one entry per (cnweekday, info) pair, shaped like the
+// service's own answer (a few members the list does not read included).
+QByteArray api_body(const QList<QPair<QString, QString>>& days)
+{
+    QStringList entries;
+    int day = 1;
+    for (const auto& [weekday, info] : days)
+        entries << QStringLiteral(
+                       R"({"date": "2024-01-%1", "workday": 1, "cnweekday": "%2", "info": "%3", "lunarday": 20})")
+                       .arg(day++, 2, 10, QLatin1Char('0'))
+                       .arg(weekday, info);
+    return QStringLiteral(R"({"code": 200, "msg": "success", "data": {"list": [%1], "listnum": %2}})")
+        .arg(entries.join(QStringLiteral(", ")))
+        .arg(days.size())
+        .toUtf8();
+}
+
+QDateTime at_date(const QString& date) { return QDateTime(QDate::fromString(date, Qt::ISODate), QTime(9, 5)); }
+
+}  // namespace
+
+class TestHolidayList : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackHttpServer> server;
+
+    void serve(const QByteArray& body, int status = 200)
+    {
+        LoopbackResponse response;
+        response.status = status;
+        response.body = body;
+        response.headers = {{"Content-Type", "application/json;charset=utf-8"}};
+        server->set_response(holiday_path, response);
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<LoopbackHttpServer>();
+        qputenv("VANTOR_CONTENT_API_BASE", server->base_url().toUtf8());
+        clock_source::set_for_tests([] { return at_date(QStringLiteral("2023-02-04")); });
+    }
+    void cleanup()
+    {
+        clock_source::set_for_tests({});
+        server.reset();
+    }
+
+    void day_of_day_data()
+    {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("today") << "2023-02-04" << 0 << "2023-02-04";
+        QTest::newRow("tomorrow") << "2023-02-04" << 1 << "2023-02-05";
+        QTest::newRow("yesterday") << "2023-02-04" << -1 << "2023-02-03";
+        QTest::newRow("into the next year") << "2023-12-31" << 1 << "2024-01-01";
+        QTest::newRow("back into the last year") << "2024-01-01" << -1 << "2023-12-31";
+        QTest::newRow("leap day") << "2024-02-28" << 1 << "2024-02-29";
+    }
+    void day_of_day()
+    {
+        QFETCH(QString, today);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        clock_source::set_for_tests([today] { return at_date(today); });
+        QCOMPARE(get_day_of_day(n), expected);
+    }
+
+    void request_asks_for_seven_days_data()
+    {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QByteArray>("dates");
+        QTest::newRow("plain week")
+            << "2023-02-04"
+            << QByteArray("2023-02-04,2023-02-05,2023-02-06,2023-02-07,2023-02-08,2023-02-09,2023-02-10");
+        QTest::newRow("year boundary")
+            << "2023-12-31"
+            << QByteArray("2023-12-31,2024-01-01,2024-01-02,2024-01-03,2024-01-04,2024-01-05,2024-01-06");
+        QTest::newRow("leap february")
+            << "2024-02-26"
+            << QByteArray("2024-02-26,2024-02-27,2024-02-28,2024-02-29,2024-03-01,2024-03-02,2024-03-03");
+    }
+    void request_asks_for_seven_days()
+    {
+        QFETCH(QString, today);
+        QFETCH(QByteArray, dates);
+        clock_source::set_for_tests([today] { return at_date(today); });
+        serve(api_body({}));
+        holiday_data_list();
+        const QList<LoopbackRequest> requests = server->requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QByteArray("GET"));
+        QCOMPARE(requests[0].target, "/api/dm-jiejiari?date=" + dates);
+        QVERIFY(!requests[0].headers.contains("cookie"));
+    }
+
+    void text_from_answer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a week with a shifted work day")
+            << api_body({{"星期日", "节假日"},
+                         {"星期一", "节假日"},
+                         {"星期二", "工作日"},
+                         {"星期三", "工作日"},
+                         {"星期四", "工作日"},
+                         {"星期五", "工作日"},
+                         {"星期六", "调休日"}})
+            << QStringLiteral(
+                   "今天:   节假日\n周一:   节假日\n周二:   工作日\n周三:   工作日\n"
+                   "周四:   工作日\n周五:   工作日\n周六:   调休日(工作日)");
+        QTest::newRow("first line keeps its own words") << api_body({{"星期日", "调休日"}, {"星期一", "调休日"}})
+                                                        << QStringLiteral("今天:   调休日\n周一:   调休日(工作日)");
+        QTest::newRow("empty list gives empty text") << api_body({}) << QString();
+        QTest::newRow("shorter list, one line each")
+            << api_body({{"星期六", "双休日"}, {"星期日", "双休日"}, {"星期一", "工作日"}})
+            << QStringLiteral("今天:   双休日\n周日:   双休日\n周一:   工作日");
+        QTest::newRow("first entry needs no weekday")
+            << QByteArray(R"({"data": {"list": [{"info": "工作日"}, {"cnweekday": "星期三", "info": "工作日"}]}})")
+            << QStringLiteral("今天:   工作日\n周三:   工作日");
+    }
+    void text_from_answer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        serve(body);
+        QCOMPARE(holiday_data_list(), expected);
+    }
+
+    void failures_are_thrown_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message_part");
+        QTest::newRow("no data") << QByteArray(R"({"code": 100, "msg": "limit"})") << 200 << "\"data\"";
+        QTest::newRow("data without list") << QByteArray(R"({"data": {"listnum": 0}})") << 200 << "\"list\"";
+        QTest::newRow("data is null") << QByteArray(R"({"data": null})") << 200 << "\"list\"";
+        QTest::newRow("list is no array") << QByteArray(R"({"data": {"list": "none"}})") << 200 << "data.list";
+        QTest::newRow("entry without info")
+            << QByteArray(R"({"data": {"list": [{"info": "工作日"}, {"cnweekday": "星期三"}]}})") << 200 << "\"info\"";
+        QTest::newRow("later entry without weekday")
+            << QByteArray(R"({"data": {"list": [{"info": "工作日"}, {"info": "工作日"}]}})") << 200 << "\"cnweekday\"";
+        QTest::newRow("info is no text") << QByteArray(R"({"data": {"list": [{"info": 3}]}})") << 200
+                                         << "data.list[0].info";
+        QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>") << 200 << "JSON";
+        QTest::newRow("server error") << api_body({{"星期六", "双休日"}}) << 500 << "500";
+    }
+    void failures_are_thrown()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message_part);
+        serve(body, status);
+        try {
+            holiday_data_list();
+            QFAIL("no error thrown");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(message_part), e.what());
+        }
+    }
+
+    void unreachable_service_is_an_error()
+    {
+        LoopbackResponse dropped;
+        dropped.drop = true;
+        server->set_response(holiday_path, dropped);
+        QVERIFY_EXCEPTION_THROWN(holiday_data_list(), std::runtime_error);
+
+        LoopbackResponse slow;
+        slow.delay_ms = 20000;
+        server->set_response(holiday_path, slow);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_EXCEPTION_THROWN(holiday_data_list(), std::runtime_error);
+        QVERIFY2(timer.elapsed() < 10000, "the request must give up on its own");
+    }
+
+    void empty_base_is_an_error_without_a_request()
+    {
+        qputenv("VANTOR_CONTENT_API_BASE", "");
+        try {
+            holiday_data_list();
+            QFAIL("no error thrown");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("VANTOR_CONTENT_API_BASE")), e.what());
+        }
+        QVERIFY(server->requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHolidayList)
+#include "test_holiday_list.moc"

@@ -1,0 +1,280 @@
+// The minute tick: its timestamp, what each minute refreshes, and the day's count across midnight.
+#include <QtTest>
+#include <memory>
+
+#include "loopback_http_server.h"
+#include "module/minute_schedule.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window_system.h"
+#include "thread_list/time_thread.h"
+#include "workdir.h"
+
+namespace {
+
+const QByteArray holiday_answer = QStringLiteral(R"({"data": {"list": [{"cnweekday": "星期六", "info": "调休日"},)"
+                                                 R"( {"cnweekday": "星期日", "info": "调休日"}]}})")
+                                      .toUtf8();
+const QString holiday_text = QStringLiteral("今天:   调休日\n周日:   调休日(工作日)");
+
+QDateTime at(const QString& text) { return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+}  // namespace
+
+class TestMinuteSchedule : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<MyPyQtForm> panel;
+    QDateTime clock;
+
+    // Which services were asked, in order: "weather" or "holiday", one per request.
+    QStringList services_asked(int from) const
+    {
+        QStringList asked;
+        const QList<LoopbackRequest> requests = server->requests();
+        for (int i = from; i < requests.size(); ++i)
+            asked << (requests[i].target.startsWith("/api/dm-jiejiari") ? "holiday" : "weather");
+        return asked;
+    }
+
+    // The record lines' messages written to log.log after byte offset from.
+    QStringList log_since(int from) const
+    {
+        QStringList messages;
+        const QString tail = QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(from));
+        for (const QString& line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            messages << line.section(QStringLiteral("] "), 2);  // "[stamp] [LEVEL] message"
+        return messages;
+    }
+
+    QByteArray records() const { return workdir->read(QStringLiteral("config/drinking_config.json")); }
+
+    void set_state(const QString& clock_text, int schedule, const QString& schedule_date, const QByteArray& file)
+    {
+        clock = at(clock_text);
+        panel->schedule = schedule;
+        panel->schedule_date = QDate::fromString(schedule_date, Qt::ISODate);
+        workdir->write(QStringLiteral("config/drinking_config.json"), file);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        workdir = std::make_unique<TempWorkdir>(true);
+        server = std::make_unique<LoopbackHttpServer>();
+        LoopbackResponse holiday;
+        holiday.body = holiday_answer;
+        holiday.headers = {{"Content-Type", "application/json"}};
+        server->set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
+        // The weather pages answer 404: the strip reports it and the tick goes on.
+        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+            qputenv(name, server->base_url().toUtf8());
+        message_box::set_recorder([](message_box::Kind, const QString&, const QString&) {});
+        window_system::set_monitor_source_for_tests([](const QPoint&) {
+            return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
+        });
+        clock = at(QStringLiteral("2023-02-04 09:00:30"));
+        clock_source::set_for_tests([this] { return clock; });
+        panel = std::make_unique<MyPyQtForm>();
+        // Ticks come from the test alone, not from the wall clock.
+        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        panel->quit_before();
+        panel.reset();
+        clock_source::set_for_tests({});
+        message_box::set_recorder({});
+        window_system::set_monitor_source_for_tests({});
+        server.reset();
+        workdir.reset();
+    }
+
+    void parse_tick_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("tick") << "2023-02-04 09:07:00" << true;
+        QTest::newRow("midnight") << "2023-02-05 00:00:00" << true;
+        QTest::newRow("leap day") << "2024-02-29 23:59:00" << true;
+        QTest::newRow("one-digit month") << "2023-2-04 09:07:00" << false;
+        QTest::newRow("T separator") << "2023-02-04T09:07:00" << false;
+        QTest::newRow("trailing blank") << "2023-02-04 09:07:00 " << false;
+        QTest::newRow("no seconds") << "2023-02-04 09:07" << false;
+        QTest::newRow("no such day") << "2023-02-30 09:07:00" << false;
+        QTest::newRow("hour 24") << "2023-02-04 24:00:00" << false;
+        QTest::newRow("full-width digits") << "２０２３-02-04 09:07:00" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void parse_tick()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        if (!valid) {
+            QVERIFY_EXCEPTION_THROWN(minute_schedule::parse_tick(text), std::runtime_error);
+            return;
+        }
+        const QDateTime tick = minute_schedule::parse_tick(text);
+        QCOMPARE(tick.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), text);
+    }
+
+    void plan_data()
+    {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<bool>("weather");
+        QTest::addColumn<bool>("holiday");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("00:00") << "2023-02-05 00:00:00" << true << true << true;
+        QTest::newRow("12:00") << "2023-02-04 12:00:00" << true << true << false;
+        QTest::newRow("00:10") << "2023-02-05 00:10:00" << true << true << false;
+        QTest::newRow("09:50") << "2023-02-04 09:50:00" << true << true << false;
+        QTest::newRow("09:05") << "2023-02-04 09:05:00" << false << true << false;
+        QTest::newRow("00:05") << "2023-02-05 00:05:00" << false << true << false;
+        QTest::newRow("09:55") << "2023-02-04 09:55:00" << false << true << false;
+        QTest::newRow("09:07") << "2023-02-04 09:07:00" << false << false << false;
+        QTest::newRow("00:01") << "2023-02-05 00:01:00" << false << false << false;
+        QTest::newRow("23:59") << "2023-02-04 23:59:00" << false << false << false;
+    }
+    void plan()
+    {
+        QFETCH(QString, tick);
+        QFETCH(bool, weather);
+        QFETCH(bool, holiday);
+        QFETCH(bool, reset);
+        const minute_schedule::Plan plan = minute_schedule::plan_for(at(tick));
+        QCOMPARE(plan.weather, weather);
+        QCOMPARE(plan.holiday, holiday);
+        QCOMPARE(plan.reset_count, reset);
+    }
+
+    void tick_data()
+    {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<QString>("handled_at");  // the clock when the slot runs
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QString>("schedule_date");
+        QTest::addColumn<QByteArray>("file_before");
+        QTest::addColumn<QStringList>("services");
+        QTest::addColumn<int>("schedule_after");
+        QTest::addColumn<QByteArray>("file_after");
+        const QByteArray feb4_3 = R"([{"date": "2023-02-04", "count": 3}])";
+        QTest::newRow("09:07 stores, nothing else")
+            << "2023-02-04 09:07:00"
+            << "2023-02-04 09:07:00" << 3 << "2023-02-04" << QByteArray() << QStringList{} << 3 << feb4_3;
+        QTest::newRow("09:05 adds the holiday list")
+            << "2023-02-04 09:05:00"
+            << "2023-02-04 09:05:00" << 3 << "2023-02-04" << QByteArray() << QStringList{"holiday"} << 3 << feb4_3;
+        QTest::newRow("09:10 weather first, then holidays")
+            << "2023-02-04 09:10:00"
+            << "2023-02-04 09:10:00" << 3 << "2023-02-04" << QByteArray() << QStringList{"weather", "holiday"} << 3
+            << feb4_3;
+        QTest::newRow("12:00 leaves the count alone")
+            << "2023-02-04 12:00:00"
+            << "2023-02-04 12:00:01" << 3 << "2023-02-04" << QByteArray(R"([{"date": "2023-02-04", "count": 2}])")
+            << QStringList{"weather", "holiday"} << 3 << feb4_3;
+        QTest::newRow("00:00 starts the new day at 0")
+            << "2023-02-05 00:00:00"
+            << "2023-02-05 00:00:00" << 3 << "2023-02-04" << feb4_3 << QStringList{"weather", "holiday"} << 0
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])");
+        QTest::newRow("00:00 resets a count already dated today")
+            << "2023-02-05 00:00:00"
+            << "2023-02-05 00:00:00" << 2 << "2023-02-05"
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 2}])")
+            << QStringList{"weather", "holiday"} << 0
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])");
+        QTest::newRow("midnight missed: 00:01 does not carry yesterday's count")
+            << "2023-02-05 00:01:00"
+            << "2023-02-05 00:01:00" << 5 << "2023-02-04" << QByteArray(R"([{"date": "2023-02-04", "count": 5}])")
+            << QStringList{} << 0
+            << QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 0}])");
+        QTest::newRow("asleep over midnight: the 23:59 tick handled next morning")
+            << "2023-02-04 23:59:00"
+            << "2023-02-05 07:42:10" << 5 << "2023-02-04" << QByteArray(R"([{"date": "2023-02-04", "count": 5}])")
+            << QStringList{} << 0
+            << QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 0}])");
+    }
+    void tick()
+    {
+        QFETCH(QString, tick);
+        QFETCH(QString, handled_at);
+        QFETCH(int, schedule);
+        QFETCH(QString, schedule_date);
+        QFETCH(QByteArray, file_before);
+        QFETCH(QStringList, services);
+        QFETCH(int, schedule_after);
+        QFETCH(QByteArray, file_after);
+        set_state(handled_at, schedule, schedule_date, file_before);
+        panel->daily_schedule_label->setText(QStringLiteral("before"));
+        const int requests_before = server->requests().size();
+        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+
+        panel->time_trigger_update(tick);
+
+        QCOMPARE(services_asked(requests_before), services);
+        QCOMPARE(panel->schedule, schedule_after);
+        QCOMPARE(records(), file_after);
+        const QStringList log = log_since(log_before);
+        QCOMPARE(log.value(0), QStringLiteral("定时刷新"));
+        QCOMPARE(log.count(QStringLiteral("定时刷新")), 1);
+        const bool holiday = services.contains(QStringLiteral("holiday"));
+        QCOMPARE(log.contains(QStringLiteral("倒计时更新完成")), holiday);
+        QCOMPARE(panel->daily_schedule_label->text(), holiday ? holiday_text : QStringLiteral("before"));
+    }
+
+    void add_after_missed_midnight_starts_from_one()
+    {
+        set_state(QStringLiteral("2023-02-05 06:30:00"), 5, QStringLiteral("2023-02-04"),
+                  R"([{"date": "2023-02-04", "count": 5}])");
+        panel->push_button_add_click();
+        QCOMPARE(panel->schedule, 1);
+        QCOMPARE(records(), QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 1}])"));
+    }
+
+    void unparsable_tick_changes_nothing()
+    {
+        const QByteArray file = R"([{"date": "2023-02-04", "count": 3}])";
+        set_state(QStringLiteral("2023-02-04 09:10:00"), 4, QStringLiteral("2023-02-04"), file);
+        const int requests_before = server->requests().size();
+        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+
+        panel->time_trigger_update(QStringLiteral("2023-02-04 9:10:00"));
+
+        QCOMPARE(server->requests().size(), requests_before);
+        QCOMPARE(panel->schedule, 4);
+        QCOMPARE(records(), file);
+        const QStringList log = log_since(log_before);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].contains(QStringLiteral("2023-02-04 9:10:00")), qPrintable(log[0]));
+        QVERIFY(workdir->read(QStringLiteral("log.log")).mid(log_before).contains("[ERROR]"));
+    }
+
+    void failed_holiday_list_keeps_label_and_logs_once()
+    {
+        LoopbackResponse broken;
+        broken.body = R"({"data": {"listnum": 0}})";
+        server->set_response(QStringLiteral("/api/dm-jiejiari"), broken);
+        set_state(QStringLiteral("2023-02-04 09:05:00"), 1, QStringLiteral("2023-02-04"), QByteArray());
+        panel->daily_schedule_label->setText(QStringLiteral("previous list"));
+        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+
+        panel->time_trigger_update(QStringLiteral("2023-02-04 09:05:00"));
+
+        QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("previous list"));
+        const QString tail = QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(log_before));
+        QCOMPARE(tail.count(QStringLiteral("[ERROR]")), 1);
+        QVERIFY(tail.contains(QStringLiteral("\"list\"")));
+        QVERIFY(!tail.contains(QStringLiteral("倒计时更新完成")));
+        // The tick still stores the count after the list failed.
+        QCOMPARE(records(), QByteArray(R"([{"date": "2023-02-04", "count": 1}])"));
+        LoopbackResponse holiday;
+        holiday.body = holiday_answer;
+        server->set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
+    }
+};
+
+QTEST_MAIN(TestMinuteSchedule)
+#include "test_minute_schedule.moc"

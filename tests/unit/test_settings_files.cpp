@@ -1,0 +1,359 @@
+// The three files in config/: their exact bytes, the readers' defaults, update-or-append of the daily
+// records, and what happens to a file that cannot be used or cannot be written.
+#include <sys/resource.h>
+#include <unistd.h>
+#include <QtTest>
+#include <csignal>
+#include <stdexcept>
+
+#include "config/city_setting.h"
+#include "config/drinking_config.h"
+#include "config/drinking_setting.h"
+#include "config/json_file.h"
+#include "platform/clock.h"
+#include "workdir.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QByteArray city_default = R"({"province": "", "city": "", "county": "", "countyName": ""})";
+const QByteArray drinking_default = R"({"drinking_count": 8, "view_message": "positive"})";
+
+json parse(const QByteArray& utf8) { return json::parse(utf8.constData(), utf8.constData() + utf8.size()); }
+
+QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+
+// Every file name under config/, sorted.
+QStringList config_files()
+{
+    QStringList names = QDir(QStringLiteral("config")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return names;
+}
+
+// Lowers the largest file this process may write, as a full disk would stop a write half-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+}  // namespace
+
+class TestSettingsFiles : public QObject {
+    Q_OBJECT
+
+    QStringList errors;
+
+private slots:
+    void init()
+    {
+        errors.clear();
+        json_file::set_error_log([this](const QString& line) { errors.append(line); });
+        clock_source::set_for_tests([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 15, 0)); });
+    }
+    void cleanup()
+    {
+        json_file::set_error_log({});
+        clock_source::set_for_tests({});
+    }
+
+    void serialize_data()
+    {
+        QTest::addColumn<QByteArray>("value");  // JSON text in UTF-8, any layout
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("city default (60 characters)")
+            << QByteArray(R"({"province":"","city":"","county":"","countyName":""})") << city_default;
+        QTest::newRow("city picked: 杭州 as lower-case escapes")
+            << QByteArray(R"({"province":"21","city":"2101","county":"101210101","countyName":"杭州"})")
+            << QByteArray(R"({"province": "21", "city": "2101", "county": "101210101", "countyName": "\u676d\u5dde"})");
+        QTest::newRow("drinking default (49 characters)")
+            << QByteArray("{\n  \"drinking_count\": 8,\n  \"view_message\": \"positive\"\n}") << drinking_default;
+        QTest::newRow("two days of records")
+            << QByteArray(R"([{"date":"2023-02-04","count":3},{"date":"2023-02-05","count":0}])")
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])");
+        QTest::newRow("beyond the BMP: surrogate pair")
+            << QByteArray(R"({"name":"水😀"})") << QByteArray(R"({"name": "\u6c34\ud83d\ude00"})");
+        QTest::newRow("non-ASCII key") << QByteArray(R"({"名":1})") << QByteArray(R"({"\u540d": 1})");
+        QTest::newRow("control characters, quote, backslash; slash and DEL")
+            << QByteArray("[\"a\\\"b\\\\c/d\\n\\r\\t\\b\\f\\u0001\\u001f\\u007f\"]")
+            << QByteArray("[\"a\\\"b\\\\c/d\\n\\r\\t\\b\\f\\u0001\\u001f\\u007f\"]");
+        QTest::newRow("keys keep their order, not sorted")
+            << QByteArray(R"({"z":1,"a":2,"m":3})") << QByteArray(R"({"z": 1, "a": 2, "m": 3})");
+        QTest::newRow("empty containers and scalars")
+            << QByteArray(R"({"a":[],"b":{},"c":[-2,3000000000,true,false,null,1.5]})")
+            << QByteArray(R"({"a": [], "b": {}, "c": [-2, 3000000000, true, false, null, 1.5]})");
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
+    }
+    void serialize()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, expected);
+        const json parsed = parse(value);
+        const QByteArray written = bytes(json_file::serialize(parsed));
+        QCOMPARE(written, expected);
+        // What is written reads back as the same value.
+        QCOMPARE(parse(written), parsed);
+    }
+
+    void city_reader_creates_the_default_file()
+    {
+        TempWorkdir dir;  // no config folder yet: the writer creates it
+        const json city = get_city_setting();
+        QCOMPARE(bytes(city.dump()), QByteArray(R"({"province":"","city":"","county":"","countyName":""})"));
+        QCOMPARE(dir.read("config/city_setting.json"), city_default);
+        QCOMPARE(dir.read("config/city_setting.json").size(), 60);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void city_setting_round_trip()
+    {
+        TempWorkdir dir;
+        json picked = json::object();
+        picked["province"] = "21";
+        picked["city"] = "2101";
+        picked["county"] = "101210101";
+        picked["countyName"] = u8"杭州";
+        QCOMPARE(set_city_setting(picked), picked);
+        QCOMPARE(
+            dir.read("config/city_setting.json"),
+            QByteArray(R"({"province": "21", "city": "2101", "county": "101210101", "countyName": "\u676d\u5dde"})"));
+        const json read = get_city_setting();
+        QCOMPARE(QString::fromStdString(read["countyName"].get<std::string>()), QStringLiteral("杭州"));
+        QCOMPARE(read, picked);
+    }
+
+    void empty_settings_file_gets_the_default_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero length") << QByteArray();
+        QTest::newRow("{}") << QByteArray("{}");
+        QTest::newRow("[]") << QByteArray("[]");
+        QTest::newRow("empty text") << QByteArray("\"\"");
+    }
+    void empty_settings_file_gets_the_default()
+    {
+        QFETCH(QByteArray, content);
+        TempWorkdir dir;
+        dir.write("config/drinking_setting.json", content);
+        const json setting = get_drinking_setting();
+        QCOMPARE(setting["drinking_count"].get<int>(), 8);
+        QCOMPARE(setting["view_message"].get<std::string>(), std::string("positive"));
+        QCOMPARE(dir.read("config/drinking_setting.json"), drinking_default);
+        QCOMPARE(config_files(), QStringList{"drinking_setting.json"});
+        QVERIFY(errors.isEmpty());
+    }
+
+    void stored_setting_is_read_as_it_stands()
+    {
+        TempWorkdir dir;
+        // Hand-written elsewhere: another layout, the target as a text of digits.
+        const QByteArray stored = "{ \"drinking_count\" : \"12\",\n\"view_message\":\"negative\" }\n";
+        dir.write("config/drinking_setting.json", stored);
+        const json setting = get_drinking_setting();
+        QCOMPARE(::drinking_count_value(setting["drinking_count"]).value_or(-1), 12);
+        QCOMPARE(setting["view_message"].get<std::string>(), std::string("negative"));
+        QCOMPARE(dir.read("config/drinking_setting.json"), stored);  // a reader does not rewrite
+    }
+
+    void target_values_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");  // -1: not a count
+        QTest::newRow("integer") << QByteArray("12") << 12;
+        QTest::newRow("digits") << QByteArray("\"12\"") << 12;
+        QTest::newRow("digits with blanks") << QByteArray("\" 7 \"") << 7;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("fraction") << QByteArray("8.5") << -1;
+        QTest::newRow("words") << QByteArray("\"eight\"") << -1;
+        QTest::newRow("beyond int") << QByteArray("3000000000") << -1;
+        QTest::newRow("null") << QByteArray("null") << -1;
+    }
+    void target_values()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        const std::optional<int> count = ::drinking_count_value(parse(value));
+        QCOMPARE(count.value_or(-1), expected);
+    }
+
+    void records_update_in_place_or_append()
+    {
+        TempWorkdir dir;
+        QVERIFY(get_drinking_config().empty());
+        QVERIFY(!QFileInfo::exists("config/drinking_config.json"));  // reading creates nothing
+
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 3}});
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-04", "count": 3}])"));
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 4}});
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-04", "count": 4}])"));
+        const json written = set_drinking_config({{"date", "2023-02-05"}, {"count", 0}});
+        const QByteArray both = R"([{"date": "2023-02-04", "count": 4}, {"date": "2023-02-05", "count": 0}])";
+        QCOMPARE(dir.read("config/drinking_config.json"), both);
+        QCOMPARE(bytes(json_file::serialize(written)), both);
+        QCOMPARE(get_drinking_config(), parse(both));
+    }
+
+    void update_touches_only_the_first_record_of_the_date()
+    {
+        TempWorkdir dir;
+        dir.write("config/drinking_config.json",
+                  R"([{"date": "2023-02-03", "count": 1}, {"date": "2023-02-04", "note": "x", "count": 3}, )"
+                  R"({"date": "2023-02-04", "count": 9}])");
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 5}});
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-03", "count": 1}, {"date": "2023-02-04", "note": "x", "count": 5}, )"
+                            R"({"date": "2023-02-04", "count": 9}])"));
+    }
+
+    void zero_length_records_file_is_like_a_missing_one()
+    {
+        TempWorkdir dir;
+        dir.write("config/drinking_config.json", QByteArray());
+        QVERIFY(get_drinking_config().empty());
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 3}});
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-04", "count": 3}])"));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void unusable_file_is_moved_aside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("left_in_place");  // what the reader leaves at the file's path
+        QTest::newRow("setting: not JSON")
+            << "drinking_setting.json" << QByteArray("{\"drinking_count\": 8,") << drinking_default;
+        QTest::newRow("setting: blank line") << "drinking_setting.json" << QByteArray("\n") << drinking_default;
+        QTest::newRow("setting: fractional target")
+            << "drinking_setting.json" << QByteArray(R"({"drinking_count": 8.5, "view_message": "positive"})")
+            << drinking_default;
+        QTest::newRow("setting: mode missing")
+            << "drinking_setting.json" << QByteArray(R"({"drinking_count": 8})") << drinking_default;
+        QTest::newRow("setting: an array") << "drinking_setting.json" << QByteArray("[1, 2]") << drinking_default;
+        QTest::newRow("setting: not UTF-8")
+            << "drinking_setting.json" << QByteArray("{\"drinking_count\": 8, \"view_message\": \"\xd5\xfd\"}")
+            << drinking_default;
+        QTest::newRow("city: a number") << "city_setting.json" << QByteArray("101210101") << city_default;
+        QTest::newRow("city: county as a number")
+            << "city_setting.json" << QByteArray(R"({"county": 101210101})") << city_default;
+        QTest::newRow("records: not JSON") << "drinking_config.json" << QByteArray("[{\"date\": ") << QByteArray();
+        QTest::newRow("records: one object, not a list")
+            << "drinking_config.json" << QByteArray(R"({"date": "2023-02-04", "count": 3})") << QByteArray();
+        QTest::newRow("records: a record without count")
+            << "drinking_config.json" << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05"}])")
+            << QByteArray();
+    }
+    void unusable_file_is_moved_aside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, left_in_place);
+        TempWorkdir dir;
+        dir.write("config/" + file, content);
+
+        json result;
+        if (file == "city_setting.json")
+            result = get_city_setting();
+        else if (file == "drinking_setting.json")
+            result = get_drinking_setting();
+        else
+            result = get_drinking_config();
+
+        // The reader goes on with the default, or with no records.
+        QCOMPARE(bytes(json_file::serialize(result)), left_in_place.isEmpty() ? QByteArray("[]") : left_in_place);
+        QCOMPARE(dir.read("config/" + file), left_in_place);
+        // The old content is kept whole under a name that says what happened.
+        const QString aside = file + ".corrupt-20261214-101500";
+        QCOMPARE(dir.read("config/" + aside), content);
+        QStringList expected_files{aside};
+        if (!left_in_place.isEmpty())
+            expected_files.append(file);
+        expected_files.sort();
+        QCOMPARE(config_files(), expected_files);
+        // One error line naming both files.
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + file))), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + aside))), qPrintable(errors[0]));
+    }
+
+    void store_into_an_unusable_records_file_keeps_the_old_records()
+    {
+        TempWorkdir dir;
+        const QByteArray broken = R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 1})";
+        dir.write("config/drinking_config.json", broken);
+        set_drinking_config({{"date", "2023-02-06"}, {"count", 1}});
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-06", "count": 1}])"));
+        QCOMPARE(dir.read("config/drinking_config.json.corrupt-20261214-101500"), broken);
+
+        // A second failure in the same second does not replace the first file moved aside.
+        dir.write("config/drinking_config.json", "oops");
+        QVERIFY(get_drinking_config().empty());
+        QCOMPARE(dir.read("config/drinking_config.json.corrupt-20261214-101500"), broken);
+        QCOMPARE(dir.read("config/drinking_config.json.corrupt-20261214-101500-2"), QByteArray("oops"));
+        QCOMPARE(errors.size(), 2);
+    }
+
+    void failed_write_leaves_the_previous_file_whole()
+    {
+        TempWorkdir dir;
+        const QByteArray before = R"([{"date": "2023-02-04", "count": 3}])";
+        dir.write("config/drinking_config.json", before);
+        bool refused = false;
+        {
+            // Room for the old file, not for the new one: the write stops half-way, as on a full disk.
+            // (Nothing may be reported inside this block: the limit holds for the test log too.)
+            FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 10);
+            try {
+                set_drinking_config({{"date", "2023-02-05"}, {"count", 1}});
+            } catch (const std::runtime_error&) {
+                refused = true;
+            }
+        }
+        QVERIFY(refused);
+        QCOMPARE(dir.read("config/drinking_config.json"), before);
+        QCOMPARE(config_files(), QStringList{"drinking_config.json"});  // no temporary file left behind
+    }
+
+    void settings_reader_goes_on_when_the_default_cannot_be_written()
+    {
+        TempWorkdir dir;
+        dir.write("config", "a file where the folder should be");
+        const json setting = get_drinking_setting();
+        QCOMPARE(bytes(json_file::serialize(setting)), drinking_default);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY_EXCEPTION_THROWN(set_drinking_setting(setting), std::runtime_error);
+        QCOMPARE(dir.read("config"), QByteArray("a file where the folder should be"));
+    }
+
+    void unusable_file_in_a_read_only_folder_is_left_untouched()
+    {
+        if (geteuid() == 0)
+            QSKIP("permissions do not bind the super-user");
+        TempWorkdir dir;
+        dir.write("config/drinking_config.json", "not json");
+        QFile::setPermissions("config", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY_EXCEPTION_THROWN(get_drinking_config(), std::runtime_error);
+        QVERIFY_EXCEPTION_THROWN(set_drinking_config({{"date", "2023-02-05"}, {"count", 1}}), std::runtime_error);
+        QFile::setPermissions("config", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray("not json"));
+        QCOMPARE(config_files(), QStringList{"drinking_config.json"});
+    }
+};
+
+QTEST_MAIN(TestSettingsFiles)
+#include "test_settings_files.moc"
