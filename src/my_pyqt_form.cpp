@@ -187,6 +187,9 @@ void MyPyQtForm::start_thread_list()
     close_one_thread(keyboard_thread_object);
     keyboard_thread_object = new KeyboardThread(this);
     connect(keyboard_thread_object, &KeyboardThread::keyboard_trigger, this, &MyPyQtForm::keyboard_active);
+    // Without a global keyboard (no X11) the panel still works from the tray; say so once in the log.
+    connect(keyboard_thread_object, &KeyboardThread::listener_error_signal, this,
+            [this](const QString& message) { info_logger->error(message); });
     keyboard_thread_object->start();
 }
 

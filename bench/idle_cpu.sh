@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Idle cost of the panel, measured against conky showing a clock with seconds and the date.
+#
+# Under Xvfb with icewm, it starts the panel (in a temporary working directory with the project's
+# pictures) and conky side by side, lets start-up settle, then reads the CPU time each process
+# spends over SECONDS with the panel slid out, and over SECONDS with the panel slid in (Alt+1 sent
+# through XTEST): utime + stime from /proc/PID/stat, and the scheduler's nanoseconds from
+# /proc/PID/task/*/schedstat. It prints the figures and the ratios panel / conky.
+# Targets: slid out at most 1, slid in at most 2.
+#
+# Usage: bench/idle_cpu.sh [PANEL_BINARY] [SECONDS]
+#   PANEL_BINARY defaults to $VANTOR_BUILD_DIR/vantor-desktop-tool, else build/vantor-desktop-tool.
+#   SECONDS defaults to 60.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+panel="${1:-${VANTOR_BUILD_DIR:-$root/build}/vantor-desktop-tool}"
+seconds="${2:-60}"
+title='Vantor的桌面工具V2.1.1'
+screen_width=1280
+panel_width=400
+export LC_ALL=C.UTF-8
+
+[ -x "$panel" ] || { echo "panel binary not found: $panel (build it first)" >&2; exit 1; }
+
+if ! command -v conky >/dev/null 2>&1; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "installing conky-std"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q >/dev/null
+  $sudo apt-get install -y -q --no-install-recommends conky-std >/dev/null
+fi
+for tool in Xvfb icewm xdotool xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS COMMAND...: retries the command every 100 ms until it succeeds.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+# The desktop: Xvfb on a display it picks itself, icewm with a taskbar and a tray, no taskbar clock.
+Xvfb -displayfd 3 -screen 0 "${screen_width}x800x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 15 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+mkdir -p "$work/icewm"
+printf 'TaskBarAtTop=0\nShowTaskBar=1\nTaskBarEnableSystemTray=1\nTaskBarShowClock=0\n' >"$work/icewm/preferences"
+ICEWM_PRIVCFG="$work/icewm" icewm >/dev/null 2>&1 &
+pids+=($!)
+wait_for 15 sh -c 'xwininfo -root -tree | grep -q "\"SystemTray\""' || { echo "icewm showed no tray" >&2; exit 1; }
+
+# The panel, as the run script starts it: its own working directory with the pictures in it.
+mkdir -p "$work/panel"
+cp -r "$root/resources/img" "$work/panel/"
+(cd "$work/panel" && exec "$panel" >"$work/panel.out" 2>"$work/panel.err") &
+panel_pid=$!
+pids+=("$panel_pid")
+wait_for 60 xdotool search --name "$title" || { echo "the panel window did not appear" >&2; exit 1; }
+panel_window="$(xdotool search --name "$title" | head -n1)"
+
+# conky in a window of its own: the time with seconds and the date, redrawn every second.
+cat >"$work/conky.conf" <<'EOF'
+conky.config = {
+    out_to_x = true,
+    out_to_console = false,
+    own_window = true,
+    own_window_type = 'normal',
+    own_window_title = 'conky clock',
+    double_buffer = true,
+    use_xft = true,
+    font = 'DejaVu Sans:size=14',
+    alignment = 'top_left',
+    gap_x = 20,
+    gap_y = 20,
+    update_interval = 1,
+    total_run_times = 0,
+    background = false,
+};
+conky.text = [[
+${time %H:%M:%S}
+${time %Y-%m-%d %A}
+]];
+EOF
+conky -c "$work/conky.conf" >"$work/conky.out" 2>&1 &
+conky_pid=$!
+pids+=("$conky_pid")
+wait_for 15 xdotool search --name 'conky clock' || { echo "conky showed no window" >&2; exit 1; }
+
+# utime + stime of a process, in clock ticks (threads that ended included). The command name in
+# field 2 may hold blanks and parentheses, so the fields are counted from the last ")".
+cpu_ticks() {
+  local stat
+  stat="$(cat "/proc/$1/stat")"
+  stat="${stat##*) }"
+  echo "$stat" | awk '{ print $12 + $13 }'
+}
+# CPU time of a process's live threads in nanoseconds, from the scheduler: finer than clock ticks,
+# which matters for conky's few milliseconds a minute, but blind to threads that end in between.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
+hz="$(getconf CLK_TCK)"
+panel_x() { xwininfo -id "$panel_window" | awk '/Absolute upper-left X/ { print $4 }'; }
+
+# measure SECONDS: prints "panel_ticks panel_ns conky_ticks conky_ns" for the next SECONDS.
+measure() {
+  local pt0 pn0 ct0 cn0 pt1 pn1 ct1 cn1
+  kill -0 "$panel_pid" && kill -0 "$conky_pid"
+  pt0="$(cpu_ticks "$panel_pid")" pn0="$(cpu_ns "$panel_pid")"
+  ct0="$(cpu_ticks "$conky_pid")" cn0="$(cpu_ns "$conky_pid")"
+  sleep "$1"
+  pt1="$(cpu_ticks "$panel_pid")" pn1="$(cpu_ns "$panel_pid")"
+  ct1="$(cpu_ticks "$conky_pid")" cn1="$(cpu_ns "$conky_pid")"
+  echo "$((pt1 - pt0)) $((pn1 - pn0)) $((ct1 - ct0)) $((cn1 - cn0))"
+}
+
+# report LABEL PANEL_TICKS PANEL_NS CONKY_TICKS CONKY_NS TARGET
+report() {
+  awk -v label="$1" -v pt="$2" -v pn="$3" -v ct="$4" -v cn="$5" -v target="$6" -v hz="$hz" 'BEGIN {
+    # A thread that ended inside the window counts in the ticks only; take the larger figure.
+    p = pn / 1e9; if (pt / hz > p + 1 / hz) p = pt / hz
+    c = cn / 1e9; if (ct / hz > c + 1 / hz) c = ct / hz
+    printf "%-9s panel %8.3f s (%d ticks)   conky %8.3f s (%d ticks)   ", label, p, pt, c, ct
+    if (c > 0) printf "ratio %.2f (target: at most %s)\n", p / c, target
+    else print "ratio n/a (conky used no measurable CPU)"
+  }'
+}
+
+# Start-up fetches and the first slide are over once the panel is parked; then a short settling time.
+wait_for 60 sh -c "[ \"\$(xwininfo -id $panel_window | awk '/Absolute upper-left X/ { print \$4 }')\" -ge $screen_width ]" ||
+  { echo "the panel did not park beyond the right edge" >&2; exit 1; }
+sleep 5
+
+echo "display $DISPLAY, $seconds s per measurement, $hz clock ticks per second"
+echo "slid out (x = $(panel_x)): measuring..."
+read -r out_pt out_pn out_ct out_cn < <(measure "$seconds")
+
+xdotool key alt+1
+wait_for 5 sh -c "[ \"\$(xwininfo -id $panel_window | awk '/Absolute upper-left X/ { print \$4 }')\" -eq $((screen_width - panel_width)) ]" ||
+  { echo "Alt+1 did not slide the panel in (x = $(panel_x))" >&2; exit 1; }
+sleep 1
+echo "slid in (x = $(panel_x)): measuring..."
+read -r in_pt in_pn in_ct in_cn < <(measure "$seconds")
+xdotool key alt+1
+
+echo
+report "slid out" "$out_pt" "$out_pn" "$out_ct" "$out_cn" 1
+report "slid in" "$in_pt" "$in_pn" "$in_ct" "$in_cn" 2

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The maintainer probe prints exactly what the panel would show, for the three readers it runs.
+# Usage: test_probe.sh PROBE SOURCE_DIR
+set -euo pipefail
+probe=$1 src=$2
+fixtures=$src/tests/fixtures
+failed=0
+
+expect() {  # expect NAME EXPECTED_TEXT ACTUAL_TEXT
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1"
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") || true
+    failed=1
+  else
+    echo "ok: $1"
+  fi
+}
+
+tab=$'\t'
+expect "date block of 2023-02-04 and 2023-02-05" \
+  "2023-02-04${tab}2023年02月04日 星期六${tab}癸卯兔年 农历正月十四${tab}水瓶座 第 6 周 立春
+2023-02-05${tab}2023年02月05日 星期日${tab}癸卯兔年 农历正月十五${tab}水瓶座 第 6 周 " \
+  "$("$probe" date-block 2023-02-04 2023-02-05)"
+
+expect "the saved forecast page read in the morning" \
+  "17日${tab}晴${tab}2~13℃${tab}d00
+18日${tab}多云${tab}1~16℃${tab}d01
+19日${tab}多云转晴${tab}2~11℃${tab}d01
+20日${tab}晴${tab}0~13℃${tab}d00
+21日${tab}晴转多云${tab}2~13℃${tab}d00" \
+  "$("$probe" weather "$fixtures/weather/weather_101070101_2020-03-17.shtml" 10)"
+
+expect "the hot-search card of a saved page" "$(cat "$fixtures/hot_search_card.html")" \
+  "$("$probe" hot-search "$fixtures/hot_search_page.html")"
+
+exit $failed

@@ -1,0 +1,331 @@
+// The worker threads: stopping them (cleanly, and by force when one does not answer), the minute
+// tick's timing on a simulated clock, and the keyboard thread's listener life cycle.
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <stdexcept>
+
+#include "thread_list/keyboard_thread.h"
+#include "thread_list/time_thread.h"
+#include "util/thread_util.h"
+
+namespace {
+
+// A worker that records what the stop sequence did to it. How it runs depends on the mode.
+class ProbeThread : public WorkerThread {
+public:
+    enum Mode { returns_at_once, waits_for_interrupt, ignores_stop };
+    explicit ProbeThread(Mode mode) : mode_(mode) {}
+    ~ProbeThread() override { wait(); }
+
+    void interrupt() override
+    {
+        ++interrupts;
+        wake_.release();
+    }
+
+    std::atomic_int interrupts{0};
+    std::atomic_bool started{false};
+    std::atomic_bool returned{false};  // run() reached its end, so it was not terminated
+
+protected:
+    void run() override
+    {
+        started = true;
+        if (mode_ == waits_for_interrupt) {
+            while (active)
+                wake_.tryAcquire(1, 10000);
+        } else if (mode_ == ignores_stop) {
+            for (;;)
+                QThread::msleep(20);
+        }
+        returned = true;
+    }
+
+private:
+    Mode mode_;
+    QSemaphore wake_;
+};
+
+void start_and_wait_until_running(ProbeThread& t)
+{
+    t.start();
+    QTRY_VERIFY(t.started);
+}
+
+// The minute loop on a simulated clock: every sleep moves the clock by its length plus the
+// scheduling overhead (and any stall the test adds); the run ends when the clock reaches `end`.
+struct Simulation {
+    QDateTime clock;
+    QDateTime end;
+    int overhead_ms = 2;
+    std::function<int(const QDateTime&)> stall_ms;  // extra delay of a sleep that starts at this time
+    std::function<QDateTime(const QDateTime&)> sample;
+    QStringList ticks;
+    QStringList traces;
+    int sleeps = 0;
+
+    void run()
+    {
+        minute_tick::Hooks hooks;
+        hooks.active = [this] { return clock < end; };
+        hooks.now = [this] { return sample ? sample(clock) : clock; };
+        hooks.sleep = [this](int ms) {
+            ++sleeps;
+            const int stall = stall_ms ? stall_ms(clock) : 0;
+            clock = clock.addMSecs(ms + overhead_ms + stall);
+            return true;
+        };
+        hooks.tick = [this](const QString& stamp) { ticks << stamp; };
+        hooks.trace = [this](const QString& message) { traces << message; };
+        minute_tick::run(hooks);
+    }
+};
+
+QDateTime at(int hour, int minute, int second, int ms = 0)
+{
+    return QDateTime(QDate(2023, 2, 4), QTime(hour, minute, second, ms));
+}
+
+// A listener that blocks until stopped, as the desktop's does.
+class BlockingListener : public GlobalKeyListener {
+public:
+    explicit BlockingListener(std::atomic_int& runs_ended) : runs_ended_(runs_ended) {}
+    bool open(QString*) override { return true; }
+    Outcome run(const Handler&, QString*) override
+    {
+        stopped_.acquire();
+        ++runs_ended_;
+        return Outcome::stopped;
+    }
+    void stop() override { stopped_.release(); }
+
+private:
+    QSemaphore stopped_;
+    std::atomic_int& runs_ended_;
+};
+
+// The keyboard thread with listeners of the test's making. `opening` holds make_listener back
+// until the test lets it go, to stop the thread while a listener is being opened.
+class ScriptedKeyboardThread : public KeyboardThread {
+public:
+    ~ScriptedKeyboardThread() override { close_one_thread(this); }
+
+    std::atomic_int listeners_made{0};
+    std::atomic_int runs_ended{0};  // listeners whose run() returned, rather than being cut off
+    QSemaphore opening{1000};
+    bool fail_to_open = false;
+
+protected:
+    std::unique_ptr<GlobalKeyListener> make_listener(QString* error) override
+    {
+        opening.acquire();
+        if (fail_to_open) {
+            *error = QStringLiteral("no display");
+            return nullptr;
+        }
+        ++listeners_made;
+        return std::make_unique<BlockingListener>(runs_ended);
+    }
+};
+
+}  // namespace
+
+class TestWorkerThreads : public QObject {
+    Q_OBJECT
+
+private slots:
+    // close_one_thread
+
+    void close_null_returns() { close_one_thread(nullptr); }
+
+    void close_finished_thread_asks_once()
+    {
+        ProbeThread t(ProbeThread::returns_at_once);
+        t.start();
+        QVERIFY(t.wait(5000));
+        close_one_thread(&t);
+        QCOMPARE(t.interrupts.load(), 1);
+        QVERIFY(!t.active);
+        QVERIFY(t.isFinished());
+    }
+
+    void close_never_started_thread_returns()
+    {
+        ProbeThread t(ProbeThread::returns_at_once);
+        close_one_thread(&t);
+        QCOMPARE(t.interrupts.load(), 1);
+        QVERIFY(!t.isRunning());
+    }
+
+    void close_running_thread_stops_it_cleanly()
+    {
+        ProbeThread t(ProbeThread::waits_for_interrupt);
+        start_and_wait_until_running(t);
+        close_one_thread(&t);
+        QVERIFY(t.isFinished());
+        QVERIFY(t.returned);  // ended by itself, not terminated
+    }
+
+    void close_unresponsive_thread_terminates_it()
+    {
+        ProbeThread t(ProbeThread::ignores_stop);
+        start_and_wait_until_running(t);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        close_one_thread(&t);
+        QVERIFY(t.isFinished());
+        QVERIFY(!t.returned);
+        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    // Minute tick
+
+    void first_ticks_after_start()
+    {
+        Simulation sim;
+        sim.clock = at(9, 4, 59, 800);
+        sim.end = at(9, 6, 40);
+        sim.run();
+        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00", "2023-02-04 09:06:00"}));
+    }
+
+    // Whatever the phase of the samples against the second and however late the sleeps wake,
+    // every minute is announced exactly once, with second 00.
+    void one_tick_per_minute_data()
+    {
+        QTest::addColumn<int>("overhead_ms");
+        QTest::newRow("punctual sleeps") << 0;
+        QTest::newRow("a little late") << 3;
+        QTest::newRow("late sleeps") << 45;
+    }
+    void one_tick_per_minute()
+    {
+        QFETCH(int, overhead_ms);
+        for (int start_ms = 0; start_ms < 60000; start_ms += 1237) {
+            Simulation sim;
+            sim.overhead_ms = overhead_ms;
+            sim.clock = at(23, 55, 0).addMSecs(start_ms);
+            sim.end = at(23, 55, 0).addSecs(9 * 60 + 30);  // across midnight
+            sim.run();
+            QStringList expected;
+            for (int minute = 1; minute < 10; ++minute)
+                expected << minute_tick::timestamp(at(23, 55, 0).addSecs(minute * 60));
+            if (start_ms + 500 + overhead_ms < 1000)  // first sample inside second 0 of the first minute
+                expected.prepend(minute_tick::timestamp(at(23, 55, 0)));
+            QCOMPARE(sim.ticks, expected);
+        }
+    }
+
+    void stall_over_second_zero_skips_that_minute()
+    {
+        Simulation sim;
+        sim.clock = at(9, 4, 59, 800);
+        sim.end = at(9, 7, 30);
+        // The sleep that would wake in second 0 of 09:06 wakes 1.6 s late instead.
+        sim.stall_ms = [](const QDateTime& t) { return t >= at(9, 5, 59, 0) && t < at(9, 5, 59, 600) ? 1600 : 0; };
+        sim.run();
+        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00", "2023-02-04 09:07:00"}));
+    }
+
+    void failing_pass_does_not_end_the_loop()
+    {
+        Simulation sim;
+        sim.clock = at(9, 4, 59, 0);
+        sim.end = at(9, 5, 30);
+        bool thrown = false;
+        sim.sample = [&](const QDateTime& t) {
+            if (!thrown) {
+                thrown = true;
+                throw std::runtime_error("clock unreadable");
+            }
+            return t;
+        };
+        sim.run();
+        QCOMPARE(sim.traces, QStringList({"clock unreadable"}));
+        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00"}));
+    }
+
+    void inactive_loop_does_nothing()
+    {
+        Simulation sim;
+        sim.clock = at(9, 5, 0);
+        sim.end = sim.clock;
+        sim.run();
+        QCOMPARE(sim.sleeps, 0);
+        QVERIFY(sim.ticks.isEmpty());
+    }
+
+    void time_thread_stops_within_its_sleep()
+    {
+        TimeThread t;
+        t.start();
+        QThread::msleep(20);  // inside the first half-second sleep, which would last 480 ms more
+        t.active = false;
+        t.interrupt();
+        QVERIFY(t.wait(400));
+    }
+
+    // Keyboard thread
+
+    void keyboard_thread_without_x11_says_so_and_ends()
+    {
+        // Offscreen tests have no X11 session: the desktop's listener is unavailable.
+        KeyboardThread t;
+        QSignalSpy errors(&t, &KeyboardThread::listener_error_signal);
+        t.start();
+        QVERIFY(t.wait(5000));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.at(0).at(0).toString().startsWith(QStringLiteral("全局快捷键Alt+1不可用: ")));
+    }
+
+    void keyboard_thread_stops_its_listener()
+    {
+        ScriptedKeyboardThread t;
+        t.start();
+        QTRY_COMPARE(t.listeners_made.load(), 1);
+        close_one_thread(&t);
+        QVERIFY(t.isFinished());
+        QCOMPARE(t.runs_ended.load(), 1);  // stopped, not terminated
+    }
+
+    void keyboard_thread_stopped_while_opening_ends()
+    {
+        ScriptedKeyboardThread t;
+        t.opening.acquire(1000);
+        t.start();
+        QThread::msleep(20);
+        t.active = false;
+        t.interrupt();  // no listener yet
+        t.opening.release(1000);
+        QVERIFY(t.wait(2000));
+        QCOMPARE(t.listeners_made.load(), 1);
+    }
+
+    void keyboard_thread_restarts_an_interrupted_listener()
+    {
+        ScriptedKeyboardThread t;
+        t.start();
+        QTRY_COMPARE(t.listeners_made.load(), 1);
+        t.interrupt();  // `active` still set
+        QTRY_COMPARE(t.listeners_made.load(), 2);
+        QVERIFY(t.isRunning());
+        close_one_thread(&t);
+    }
+
+    void keyboard_thread_failing_to_open_ends()
+    {
+        ScriptedKeyboardThread t;
+        t.fail_to_open = true;
+        QSignalSpy errors(&t, &KeyboardThread::listener_error_signal);
+        t.start();
+        QVERIFY(t.wait(2000));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("全局快捷键Alt+1不可用: no display"));
+    }
+};
+
+QTEST_MAIN(TestWorkerThreads)
+#include "test_worker_threads.moc"
