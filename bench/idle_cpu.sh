@@ -22,6 +22,7 @@ panel_width=400
 export LC_ALL=C.UTF-8
 
 [ -x "$panel" ] || { echo "panel binary not found: $panel (build it first)" >&2; exit 1; }
+panel="$(realpath "$panel")"
 
 if ! command -v conky >/dev/null 2>&1; then
   sudo=""
@@ -55,7 +56,7 @@ wait_for() {
 }
 
 # The desktop: Xvfb on a display it picks itself, icewm with a taskbar and a tray, no taskbar clock.
-Xvfb -displayfd 3 -screen 0 "${screen_width}x800x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen_width}x800x24" -dpi 96 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 wait_for 15 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY=":$(head -n1 "$work/display")"

@@ -87,6 +87,12 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops.
     setStyleSheet(QStringLiteral("QPushButton#label_add, QPushButton#push_button_restart { border: none; }"));
+    // The clock changes every second over the white clock card: painting its own white background
+    // spares repainting the card and its shadow beneath it each time.
+    QPalette clock_palette = time_label->palette();
+    clock_palette.setColor(QPalette::Window, Qt::white);
+    time_label->setPalette(clock_palette);
+    time_label->setAutoFillBackground(true);
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);
@@ -105,7 +111,7 @@ void MyPyQtForm::show_hide_form(int click_button)
         in_animation(this);
         raise();
         activateWindow();
-        showtime();
+        wake_clock();
     }
 }
 
@@ -116,7 +122,7 @@ void MyPyQtForm::keyboard_active(const QString&)
     } else {
         in_animation(this);
         raise();
-        showtime();
+        wake_clock();
     }
 }
 
@@ -193,14 +199,36 @@ void MyPyQtForm::start_thread_list()
     keyboard_thread_object->start();
 }
 
+// The clock rests while the panel is parked where nobody can see it, and is brought up to date and
+// woken when the panel starts to slide in.
+void MyPyQtForm::wake_clock()
+{
+    showtime();
+    if (timer && !timer->isActive())
+        timer->start();
+}
+
 void MyPyQtForm::showtime()
 {
-    // Nobody can see a parked panel: it is brought up to date when it starts to slide in.
     const bool sliding = group && group->state() == QAbstractAnimation::Running;
-    if (!show_form && !sliding)
+    if (!show_form && !sliding) {
+        if (timer)
+            timer->stop();
         return;
-    time_label->setText(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
-    update(drink_card_rect);
+    }
+    // The label's text changes once a second; the clock is read cheaply ten times a second.
+    const qint64 second = clock_source::msecs_since_epoch() / 1000;
+    if (second != shown_second_) {
+        shown_second_ = second;
+        time_label->setText(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
+    }
+    // The card is repainted at most 100 ms after its count, target or mode changed, and once when the
+    // panel starts to slide in; not ten times a second for nothing.
+    const DrinkCardState state{show_form, schedule, drinking_count, view_message};
+    if (!(state == painted_card_)) {
+        painted_card_ = state;
+        update(drink_card_rect);
+    }
 }
 
 void MyPyQtForm::time_trigger_update(const QString& datetime_now_str)
@@ -236,11 +264,23 @@ void MyPyQtForm::push_button_looking_everyday_click()
 {
     content_cards::picture_button_click(this, PictureButton::everyday);
 }
-void MyPyQtForm::push_button_reading_history_click() { content_cards::reading_button_click(this, ReadingButton::history); }
+void MyPyQtForm::push_button_reading_history_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::history);
+}
 void MyPyQtForm::push_button_reading_life_click() { content_cards::reading_button_click(this, ReadingButton::life); }
-void MyPyQtForm::push_button_reading_riddle_click() { content_cards::reading_button_click(this, ReadingButton::riddle); }
-void MyPyQtForm::push_button_reading_rainbow_click() { content_cards::reading_button_click(this, ReadingButton::rainbow); }
-void MyPyQtForm::push_button_reading_morning_click() { content_cards::reading_button_click(this, ReadingButton::morning); }
+void MyPyQtForm::push_button_reading_riddle_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::riddle);
+}
+void MyPyQtForm::push_button_reading_rainbow_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::rainbow);
+}
+void MyPyQtForm::push_button_reading_morning_click()
+{
+    content_cards::reading_button_click(this, ReadingButton::morning);
+}
 void MyPyQtForm::push_button_reading_night_click() { content_cards::reading_button_click(this, ReadingButton::night); }
 void MyPyQtForm::push_button_reading_chicken_1_click()
 {

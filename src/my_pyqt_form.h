@@ -117,4 +117,23 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void wake_clock();
+
+    qint64 shown_second_ = -1;  // the second the time label shows, since the epoch
+
+    // What the drinking card showed when it was last painted: the clock repaints it only on a change.
+    struct DrinkCardState {
+        bool shown;
+        int schedule;
+        int drinking_count;
+        QString view_message;
+        bool operator==(const DrinkCardState& o) const
+        {
+            return shown == o.shown && schedule == o.schedule && drinking_count == o.drinking_count &&
+                   view_message == o.view_message;
+        }
+    };
+    DrinkCardState painted_card_{false, -1, -1, QString()};
 };

@@ -7,6 +7,8 @@
 namespace clock_source {
 
 QDateTime now();  // local date and time
+// Milliseconds since the epoch: the same clock, without the cost of a local-time conversion.
+qint64 msecs_since_epoch();
 
 // Test seam: replaces the wall clock until reset with an empty function.
 void set_for_tests(std::function<QDateTime()> source);

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include "platform/window_system.h"
@@ -25,10 +26,12 @@ TitleBar::TitleBar(QWidget* window)
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedSize(button_width, title_bar_height);
-        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#333;}"
-                                        "QPushButton:hover{background:rgba(0,0,0,0.08);}"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{border:none;background:transparent;color:#333;}"
+                           "QPushButton:hover{background:rgba(0,0,0,0.08);}"));
     }
-    closeBtn->setStyleSheet(closeBtn->styleSheet() + QStringLiteral("QPushButton:hover{background:#e81123;color:white;}"));
+    closeBtn->setStyleSheet(closeBtn->styleSheet() +
+                            QStringLiteral("QPushButton:hover{background:#e81123;color:white;}"));
     connect(minBtn, &QPushButton::clicked, window, &QWidget::showMinimized);
     connect(maxBtn, &QPushButton::clicked, window,
             [window] { window->isMaximized() ? window->showNormal() : window->showMaximized(); });
@@ -76,6 +79,17 @@ void FramelessWindow::resizeEvent(QResizeEvent* event)
 {
     titleBar->resize(width(), titleBar->height());
     QWidget::resizeEvent(event);
+}
+
+void FramelessWindow::showEvent(QShowEvent* event)
+{
+    // A window that nobody placed opens in the middle of the primary screen's work area (window
+    // managers leave undecorated windows at the corner).
+    if (!testAttribute(Qt::WA_Moved) && !parentWidget()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
 }
 
 void FramelessWindow::paintEvent(QPaintEvent* event)

@@ -10,8 +10,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cxxabi.h>
+#include <cerrno>
 #include <cstring>
 
 std::unique_ptr<GlobalKeyListener> GlobalKeyListener::create(QString* error)

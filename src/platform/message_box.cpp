@@ -23,7 +23,10 @@ void show(Kind kind, QWidget* parent, const QString& title, const QString& text)
 }
 }  // namespace
 
-void information(QWidget* parent, const QString& title, const QString& text) { show(Kind::information, parent, title, text); }
+void information(QWidget* parent, const QString& title, const QString& text)
+{
+    show(Kind::information, parent, title, text);
+}
 void error(QWidget* parent, const QString& title, const QString& text) { show(Kind::error, parent, title, text); }
 void set_recorder(Recorder r) { recorder() = std::move(r); }
 

@@ -98,8 +98,8 @@ MonitorInfo monitor_from_point(const QPoint& physical_point)
     MonitorInfo info;
     info.monitor = physical_geometry(chosen, chosen->geometry());
     const std::optional<QRect> published = published_work_area();
-    info.work_area = published ? published->intersected(info.monitor)
-                               : physical_geometry(chosen, chosen->availableGeometry());
+    info.work_area =
+        published ? published->intersected(info.monitor) : physical_geometry(chosen, chosen->availableGeometry());
     if (info.work_area.isEmpty())
         info.work_area = info.monitor;
     return info;

@@ -15,7 +15,7 @@ bool compositing_manager_running();
 // The monitor that contains a point, and its work area, both in physical pixels, as
 // left, top, right (exclusive) and bottom (exclusive) edges.
 struct MonitorInfo {
-    QRect monitor;    // as a QRect: x = left, y = top, width = right - left, height = bottom - top
+    QRect monitor;  // as a QRect: x = left, y = top, width = right - left, height = bottom - top
     QRect work_area;
 };
 MonitorInfo monitor_from_point(const QPoint& physical_point);

@@ -1,8 +1,8 @@
 #include "thread_list/time_thread.h"
 
+#include <cxxabi.h>
 #include <QDeadlineTimer>
 #include <cstdio>
-#include <cxxabi.h>
 #include <exception>
 
 #include "util/thread_util.h"

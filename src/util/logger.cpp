@@ -33,11 +33,16 @@ Logger::~Logger() = default;
 QString Logger::level_name(Level level)
 {
     switch (level) {
-    case DEBUG: return QStringLiteral("DEBUG");
-    case INFO: return QStringLiteral("INFO");
-    case WARNING: return QStringLiteral("WARNING");
-    case ERROR: return QStringLiteral("ERROR");
-    case CRITICAL: return QStringLiteral("CRITICAL");
+        case DEBUG:
+            return QStringLiteral("DEBUG");
+        case INFO:
+            return QStringLiteral("INFO");
+        case WARNING:
+            return QStringLiteral("WARNING");
+        case ERROR:
+            return QStringLiteral("ERROR");
+        case CRITICAL:
+            return QStringLiteral("CRITICAL");
     }
     return QStringLiteral("NOTSET");
 }

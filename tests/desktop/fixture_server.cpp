@@ -1,12 +1,12 @@
 // fixture_server: serves a saved forecast page and a holiday list on 127.0.0.1 for the desktop runs,
 // so the panel shows real content without reaching the internet. Prints its base address, then
 // serves until it is terminated.
+#include <unistd.h>
 #include <QDate>
 #include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "loopback_http_server.h"
 #include "workdir.h"

@@ -1,9 +1,9 @@
 // The event log: record line format, level names, the three destinations and their thresholds.
+#include <unistd.h>
 #include <QFile>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 #include "platform/clock.h"
 #include "util/logger.h"
@@ -73,11 +73,21 @@ private slots:
             Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
             const QString message = QStringLiteral("天气更新完成");
             switch (Logger::Level(level)) {
-            case Logger::DEBUG: logger.debug(message); break;
-            case Logger::INFO: logger.info(message); break;
-            case Logger::WARNING: logger.war(message); break;
-            case Logger::ERROR: logger.error(message); break;
-            case Logger::CRITICAL: logger.cri(message); break;
+                case Logger::DEBUG:
+                    logger.debug(message);
+                    break;
+                case Logger::INFO:
+                    logger.info(message);
+                    break;
+                case Logger::WARNING:
+                    logger.war(message);
+                    break;
+                case Logger::ERROR:
+                    logger.error(message);
+                    break;
+                case Logger::CRITICAL:
+                    logger.cri(message);
+                    break;
             }
         });
         const QByteArray line = QStringLiteral("[2023-02-04 09:30:00] [%1] 天气更新完成\n").arg(name).toUtf8();
@@ -119,8 +129,7 @@ private slots:
             now = now.addSecs(1);
             logger.info(QStringLiteral("b"));
         });
-        QCOMPARE(dir.read("log.log"),
-                 QByteArray("[2023-02-04 23:59:59] [INFO] a\n[2023-02-05 00:00:00] [INFO] b\n"));
+        QCOMPARE(dir.read("log.log"), QByteArray("[2023-02-04 23:59:59] [INFO] a\n[2023-02-05 00:00:00] [INFO] b\n"));
     }
 
     void unopenable_file_names_the_path()

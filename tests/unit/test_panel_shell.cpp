@@ -231,7 +231,8 @@ private slots:
         const QStringList update_lines = boxes[0].text.split('\n');
         QCOMPARE(update_lines.size(), 25);  // 24 lines, each ended by a line feed
         QCOMPARE(update_lines.first(), QStringLiteral("版本:"));
-        QCOMPARE(update_lines[16], QStringLiteral("V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题"));
+        QCOMPARE(update_lines[16],
+                 QStringLiteral("V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题"));
         QCOMPARE(update_lines[23], QStringLiteral("计划: 增加快捷键设置菜单、修改弹出框样式"));
         QCOMPARE(boxes[1].title, QStringLiteral("说明"));
         QCOMPARE(boxes[1].text, QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"

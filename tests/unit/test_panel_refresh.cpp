@@ -1,0 +1,469 @@
+// The weather strip and the date block as a running panel refreshes them: which page is asked for,
+// what each slot shows afterwards, what a failed refresh leaves behind, and the clock timer.
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "loopback_http_server.h"
+#include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window_system.h"
+#include "thread_list/time_thread.h"
+#include "workdir.h"
+
+Q_DECLARE_METATYPE(LoopbackResponse)
+
+namespace {
+
+const QString default_page = QStringLiteral("/weather/101210101.shtml");
+const QString beijing_page = QStringLiteral("/weather/101010100.shtml");
+const QString city_file = QStringLiteral("config/city_setting.json");
+const QByteArray beijing_setting =
+    QStringLiteral("{\"province\": \"01\", \"city\": \"0101\", \"county\": \"101010100\", \"countyName\": \"北京\"}")
+        .toUtf8();
+
+QByteArray read_fixture(const QString& name)
+{
+    QFile file(fixture_path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// One day of a forecast page built by the tests, with the icon-sheet cell its day icon names.
+struct Day {
+    QString heading;
+    QString weather;
+    QString day_icon;
+    QString low;
+    QString high;
+};
+
+// A forecast page in the shape the weather service serves, with only the parts the reader uses.
+QByteArray forecast_page(const QList<Day>& days)
+{
+    QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\" /></head><body>\n"
+        "<div id=\"7d\" class=\"c7d\"><ul class=\"t clearfix\">\n");
+    for (const Day& d : days) {
+        html += QStringLiteral("<li class=\"sky skyid\"><h1>%1</h1>\n").arg(d.heading);
+        html += QStringLiteral("<big class=\"png40 %1\"></big><big class=\"png40 n00\"></big>\n").arg(d.day_icon);
+        html += QStringLiteral("<p title=\"%1\" class=\"wea\">%1</p>\n").arg(d.weather);
+        html += QStringLiteral("<p class=\"tem\"><span>%1</span>/<i>%2</i></p></li>\n").arg(d.high, d.low);
+    }
+    html += QStringLiteral("</ul></div></body></html>\n");
+    return html.toUtf8();
+}
+
+QImage as_argb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+QImage cell(const QPixmap& sheet, const QPoint& corner) { return as_argb(sheet.copy(QRect(corner, QSize(80, 80)))); }
+
+// What the five slots show.
+struct Strip {
+    QStringList info;
+    QStringList temp;
+    QList<QImage> image;
+};
+
+// Collects what is written to standard output while it lives.
+class StdoutCapture {
+public:
+    StdoutCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
+    ~StdoutCapture() { std::cout.rdbuf(previous_); }
+    QString text() const { return QString::fromStdString(buffer_.str()); }
+    bool has_error_line() const
+    {
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Error:")))
+                return true;
+        return false;
+    }
+
+private:
+    std::ostringstream buffer_;
+    std::streambuf* previous_;
+};
+
+}  // namespace
+
+class TestPanelRefresh : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<MyPyQtForm> panel;
+    // Read by the time thread too, hence one atomic number rather than a QDateTime.
+    std::atomic<qint64> clock_ms{0};
+
+    void set_clock(const QDateTime& t) { clock_ms = t.toMSecsSinceEpoch(); }
+
+    void serve(const QString& target, const QByteArray& body)
+    {
+        LoopbackResponse page;
+        page.body = body;
+        page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server->set_response(target, page);
+    }
+
+    Strip strip() const
+    {
+        Strip s;
+        for (const WeatherSlot& slot : panel->weather_list) {
+            s.info << slot.info->text();
+            s.temp << slot.temp->text();
+            s.image << as_argb(slot.image->pixmap(Qt::ReturnByValue));
+        }
+        return s;
+    }
+
+    // Puts the strip into a known state: the real page of 17 March 2020, asked for the default county.
+    bool fill_from_real_page()
+    {
+        QFile::remove(workdir->file(city_file));
+        serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
+        panel->update_weather_info();
+        return panel->weather_info_label_1->text() == QStringLiteral("17日 晴");
+    }
+
+    int log_size() const { return workdir->read(QStringLiteral("log.log")).size(); }
+
+    // The log lines written after byte offset from, whole ("[stamp] [LEVEL] message").
+    QStringList log_lines_since(int from) const
+    {
+        return QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(from))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    bool logged_done_since(int from) const
+    {
+        for (const QString& line : log_lines_since(from))
+            if (line.endsWith(QStringLiteral("] [INFO] 天气更新完成")))
+                return true;
+        return false;
+    }
+
+    QString last_target() const
+    {
+        const QList<LoopbackRequest> requests = server->requests();
+        return requests.isEmpty() ? QString() : QString::fromUtf8(requests.last().target);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        workdir = std::make_unique<TempWorkdir>(true);
+        server = std::make_unique<LoopbackHttpServer>();
+        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+            qputenv(name, server->base_url().toUtf8());
+        serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
+        message_box::set_recorder([](message_box::Kind, const QString&, const QString&) {});
+        window_system::set_monitor_source_for_tests([](const QPoint&) {
+            return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
+        });
+        set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
+        clock_source::set_for_tests([this] { return QDateTime::fromMSecsSinceEpoch(clock_ms); });
+        panel = std::make_unique<MyPyQtForm>();
+        // Refreshes come from the test alone, not from minute ticks of the time thread.
+        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+        QCOMPARE(panel->weather_list.size(), 5);
+        QVERIFY(!panel->weather_black_image.isNull());
+        QVERIFY(!panel->weather_blue_image.isNull());
+    }
+
+    void init() { set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0))); }
+
+    void cleanupTestCase()
+    {
+        panel->quit_before();
+        panel.reset();
+        clock_source::set_for_tests({});
+        message_box::set_recorder({});
+        window_system::set_monitor_source_for_tests({});
+        server.reset();
+        workdir.reset();
+    }
+
+    // The stored setting picks the page; every slot is filled from it; the label names the county.
+    void strip_for_stored_county_data()
+    {
+        QTest::addColumn<QByteArray>("setting");  // empty: no file at all
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("position");
+        QTest::newRow("fresh config, no file") << QByteArray() << default_page << QStringLiteral("◉ 杭州");
+        QTest::newRow("setting with empty values")
+            << QByteArray("{\"province\": \"\", \"city\": \"\", \"county\": \"\", \"countyName\": \"\"}")
+            << default_page << QStringLiteral("◉ 杭州");
+        QTest::newRow("北京") << beijing_setting << beijing_page << QStringLiteral("◉ 北京");
+    }
+    void strip_for_stored_county()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, page);
+        QFETCH(QString, position);
+        QFile::remove(workdir->file(city_file));
+        if (!setting.isEmpty())
+            workdir->write(city_file, setting);
+        // Only the expected page exists: any other request answers 404 and fills nothing.
+        LoopbackResponse gone;
+        gone.status = 404;
+        server->set_response(default_page, gone);
+        serve(page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
+        for (const WeatherSlot& slot : panel->weather_list) {
+            slot.info->setText(QStringLiteral("old"));
+            slot.temp->setText(QStringLiteral("old"));
+            slot.image->clear();
+        }
+        panel->weather_position_label->setText(QStringLiteral("old"));
+        const int log_before = log_size();
+
+        StdoutCapture out;
+        panel->update_weather_info();
+
+        QCOMPARE(last_target(), page);
+        QCOMPARE(panel->weather_position_label->text(), position);
+        const Strip s = strip();
+        const QStringList info = {QStringLiteral("17日 晴"), QStringLiteral("18日\n多云"),
+                                  QStringLiteral("19日\n多云转晴"), QStringLiteral("20日\n晴"),
+                                  QStringLiteral("21日\n晴转多云")};
+        QCOMPARE(s.info, info);
+        const QStringList temp = {QStringLiteral("2~13℃"), QStringLiteral("1~16℃"), QStringLiteral("2~11℃"),
+                                  QStringLiteral("0~13℃"), QStringLiteral("2~13℃")};
+        QCOMPARE(s.temp, temp);
+        // Before 17:00 the day icons: d00, d01, d01, d00, d00, none of them rainy.
+        const QList<QPoint> cells = {{0, 0}, {80, 0}, {80, 0}, {0, 0}, {0, 0}};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(s.image[i] == cell(panel->weather_black_image, cells[i]), qPrintable(QString::number(i)));
+        QVERIFY(logged_done_since(log_before));
+        QVERIFY2(!out.has_error_line(), qPrintable(out.text()));
+    }
+
+    // Rain anywhere in the weather text takes the icon from the blue sheet, any other day from the black.
+    void icon_sheet_follows_rain()
+    {
+        QFile::remove(workdir->file(city_file));
+        serve(default_page,
+              forecast_page(
+                  {{QStringLiteral("5日（今天）"), QStringLiteral("小雨"), QStringLiteral("d07"), "3℃", "9"},
+                   {QStringLiteral("6日（明天）"), QStringLiteral("多云"), QStringLiteral("d01"), "2℃", "10"},
+                   {QStringLiteral("7日（后天）"), QStringLiteral("雷阵雨转多云"), QStringLiteral("d04"), "4℃", "12"},
+                   {QStringLiteral("8日（周三）"), QStringLiteral("晴"), QStringLiteral("d00"), "1℃", "11"},
+                   {QStringLiteral("9日（周四）"), QStringLiteral("雨夹雪"), QStringLiteral("d06"), "-1℃", "3"}}));
+        const QList<QPoint> cells = {{560, 0}, {80, 0}, {320, 0}, {0, 0}, {480, 0}};
+        const QList<bool> rainy = {true, false, true, false, true};
+
+        panel->update_weather_info();
+
+        const Strip s = strip();
+        QCOMPARE(s.info.value(0), QStringLiteral("5日 小雨"));
+        QCOMPARE(s.temp.value(4), QStringLiteral("-1~3℃"));
+        for (int i = 0; i < 5; ++i) {
+            const QImage blue = cell(panel->weather_blue_image, cells[i]);
+            const QImage black = cell(panel->weather_black_image, cells[i]);
+            // Otherwise the comparison below could not tell the sheets apart.
+            QVERIFY2(blue != black, qPrintable(QString::number(i)));
+            QVERIFY2(s.image[i] == (rainy[i] ? blue : black), qPrintable(QStringLiteral("slot %1").arg(i)));
+        }
+    }
+
+    // A day whose icon is not in the table shows no icon (not the one of an older forecast), and the
+    // refresh goes on with its texts and the later days.
+    void unknown_icon_leaves_the_icon_empty()
+    {
+        QVERIFY(fill_from_real_page());
+        QVERIFY(!panel->weather_image_label_3->pixmap(Qt::ReturnByValue).isNull());
+        serve(default_page,
+              forecast_page({{QStringLiteral("5日"), QStringLiteral("阴"), QStringLiteral("d02"), "3℃", "9"},
+                             {QStringLiteral("6日"), QStringLiteral("阴"), QStringLiteral("d02"), "2℃", "10"},
+                             {QStringLiteral("7日"), QStringLiteral("阴"), QStringLiteral("d99"), "4℃", "12"},
+                             {QStringLiteral("8日"), QStringLiteral("晴"), QStringLiteral("d00"), "1℃", "11"},
+                             {QStringLiteral("9日"), QStringLiteral("晴"), QStringLiteral("d00"), "0℃", "8"}}));
+        const int log_before = log_size();
+
+        panel->update_weather_info();
+
+        QVERIFY(panel->weather_image_label_3->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(panel->weather_info_label_3->text(), QStringLiteral("7日\n阴"));
+        QCOMPARE(panel->weather_temp_label_3->text(), QStringLiteral("4~12℃"));
+        QCOMPARE(panel->weather_info_label_5->text(), QStringLiteral("9日\n晴"));
+        QVERIFY(strip().image[4] == cell(panel->weather_black_image, {0, 0}));
+        QVERIFY(logged_done_since(log_before));
+    }
+
+    // A page with three days refreshes three slots; the last two keep the older forecast.
+    void short_page_keeps_later_slots()
+    {
+        QVERIFY(fill_from_real_page());
+        const Strip before = strip();
+        serve(default_page, read_fixture(QStringLiteral("weather/three_days.html")));
+        const int log_before = log_size();
+
+        StdoutCapture out;
+        panel->update_weather_info();
+
+        const Strip after = strip();
+        const QStringList info = {QStringLiteral("23日 小雨转中雨"), QStringLiteral("24日\n多云转阴"),
+                                  QStringLiteral("25日\n霾"), before.info[3], before.info[4]};
+        QCOMPARE(after.info, info);
+        const QStringList temp = {QStringLiteral("22~30℃"), QStringLiteral("18℃"), QStringLiteral("15℃"),
+                                  before.temp[3], before.temp[4]};
+        QCOMPARE(after.temp, temp);
+        QVERIFY(after.image[0] == cell(panel->weather_blue_image, {560, 0}));  // d07, rain
+        QVERIFY(after.image[3] == before.image[3]);
+        QVERIFY(after.image[4] == before.image[4]);
+        QVERIFY(!logged_done_since(log_before));
+        QVERIFY2(out.has_error_line(), qPrintable(out.text()));
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
+    }
+
+    // When the page cannot be read no slot changes, and the label still names the stored county.
+    void unreadable_page_changes_no_slot_data()
+    {
+        QTest::addColumn<LoopbackResponse>("answer");
+        LoopbackResponse missing;
+        missing.status = 404;
+        missing.body = "<html><body>404</body></html>";
+        LoopbackResponse dropped;
+        dropped.drop = true;
+        LoopbackResponse other_page;
+        other_page.body = read_fixture(QStringLiteral("weather/not_forecast.html"));
+        QTest::newRow("404") << missing;
+        QTest::newRow("connection dropped") << dropped;
+        QTest::newRow("not a forecast page") << other_page;
+    }
+    void unreadable_page_changes_no_slot()
+    {
+        QFETCH(LoopbackResponse, answer);
+        QVERIFY(fill_from_real_page());
+        const Strip before = strip();
+        workdir->write(city_file, beijing_setting);
+        server->set_response(beijing_page, answer);
+        panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
+        const int requests_before = server->requests().size();
+        const int log_before = log_size();
+
+        StdoutCapture out;
+        panel->update_weather_info();
+
+        QVERIFY(server->requests().size() > requests_before);
+        QCOMPARE(last_target(), beijing_page);
+        const Strip after = strip();
+        QCOMPARE(after.info, before.info);
+        QCOMPARE(after.temp, before.temp);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(after.image[i] == before.image[i], qPrintable(QString::number(i)));
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 北京"));
+        QVERIFY(!logged_done_since(log_before));
+        QVERIFY2(out.has_error_line(), qPrintable(out.text()));
+    }
+
+    // A broken setting fails towards the caller: before any request when the county is not a number,
+    // after the strip update when the name is missing. The position label keeps its text either way.
+    void broken_setting_throws_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<bool>("strip_updated");
+        QTest::newRow("county not a number")
+            << QStringLiteral(
+                   "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"abc\", \"countyName\": \"北京\"}")
+                   .toUtf8()
+            << false;
+        QTest::newRow("no county name") << QByteArray(
+                                               "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"101010100\"}")
+                                        << true;
+    }
+    void broken_setting_throws()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(bool, strip_updated);
+        QVERIFY(fill_from_real_page());
+        const Strip before = strip();
+        workdir->write(city_file, setting);
+        serve(beijing_page, read_fixture(QStringLiteral("weather/three_days.html")));
+        panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
+        const int requests_before = server->requests().size();
+
+        QVERIFY_EXCEPTION_THROWN(panel->update_weather_info(), std::runtime_error);
+
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
+        QCOMPARE(server->requests().size(), requests_before + (strip_updated ? 1 : 0));
+        QCOMPARE(panel->weather_info_label_1->text(),
+                 strip_updated ? QStringLiteral("23日 小雨转中雨") : before.info[0]);
+        QCOMPARE(strip().temp[4], before.temp[4]);
+        // The setting file is the user's: a failed refresh leaves it as it was.
+        QCOMPARE(workdir->read(city_file), setting);
+    }
+
+    void date_block_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("log_line");
+        QTest::newRow("Saturday with a solar term")
+            << QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0))
+            << QStringLiteral("2023年02月04日 星期六\n癸卯兔年 农历正月十四\n水瓶座 第 6 周 立春")
+            << QStringLiteral("[2023-02-04 09:30:00] [INFO] 2023年02月04日");
+        QTest::newRow("Sunday without one: trailing blank")
+            << QDateTime(QDate(2023, 2, 5), QTime(0, 0, 0))
+            << QStringLiteral("2023年02月05日 星期日\n癸卯兔年 农历正月十五\n水瓶座 第 6 周 ")
+            << QStringLiteral("[2023-02-05 00:00:00] [INFO] 2023年02月05日");
+    }
+    void date_block()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, text);
+        QFETCH(QString, log_line);
+        set_clock(now);
+        panel->date_label->setText(QStringLiteral("old"));
+        const int log_before = log_size();
+
+        panel->update_date_and_time_model(false);
+
+        QCOMPARE(panel->date_label->text(), text);
+        // Only the information lines: a worker thread may report its own trouble at any moment.
+        QStringList info_lines;
+        for (const QString& line : log_lines_since(log_before))
+            if (line.contains(QStringLiteral("] [INFO] ")))
+                info_lines << line;
+        QCOMPARE(info_lines, QStringList{log_line});
+    }
+
+    // Start-up made the clock timer; later refreshes, with either flag, never add another.
+    void clock_timer_made_once()
+    {
+        QTimer* const timer = panel->timer;
+        QVERIFY(timer);
+        QCOMPARE(timer->parent(), panel.get());
+        QCOMPARE(timer->interval(), 100);
+        QVERIFY(timer->isActive());
+
+        panel->update_date_and_time_model(false);
+        panel->update_date_and_time_model(true);
+        panel->update_date_and_time_model(true);
+
+        QCOMPARE(panel->timer, timer);
+        int clock_timers = 0;
+        for (QTimer* t : panel->findChildren<QTimer*>())
+            if (t->interval() == 100)
+                ++clock_timers;
+        QCOMPARE(clock_timers, 1);
+        QCOMPARE(panel->date_label->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("2023年02月04日 星期六"));
+
+        // The timer drives the clock label while the panel is in view.
+        panel->show_form = true;
+        set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 31, 7)));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->time_label->text().contains(QLatin1String("09:31:07")), 2000);
+        panel->show_form = false;
+    }
+};
+
+QTEST_MAIN(TestPanelRefresh)
+#include "test_panel_refresh.moc"
