@@ -7,28 +7,17 @@
 #include "loopback_http_server.h"
 #include "module/drink_counter.h"
 #include "my_pyqt_form.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "workdir.h"
 
-using window_system::MonitorInfo;
-
-namespace {
-MonitorInfo offscreen_monitor(const QPoint&) { return {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}; }
-
-struct Box {
-    message_box::Kind kind;
-    QString title;
-    QString text;
-};
-}  // namespace
-
 class TestDrinkCounter : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LoopbackHttpServer> server;
-    QList<Box> boxes;
+    QList<RecordedBox> boxes;
     QDateTime now;
 
     void set_now(const QDate& date, const QTime& time) { now = QDateTime(date, time); }
@@ -38,19 +27,12 @@ private slots:
     {
         server = std::make_unique<LoopbackHttpServer>();
         // Every service answers 404 here: start-up goes on without network content.
-        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
-            qputenv(name, server->base_url().toUtf8());
-        window_system::set_monitor_source_for_tests(offscreen_monitor);
-        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
-            boxes.append({kind, title, text});
-        });
+        point_services_at(server->base_url());
+        measure_offscreen_screen();
+        record_boxes(&boxes);
         clock_source::set_for_tests([this] { return now; });
     }
-    void cleanupTestCase()
-    {
-        clock_source::set_for_tests({});
-        message_box::set_recorder({});
-    }
+    void cleanupTestCase() { reset_panel_seams(); }
     void init()
     {
         boxes.clear();

@@ -5,6 +5,7 @@
 #include "loopback_http_server.h"
 #include "module/minute_schedule.h"
 #include "my_pyqt_form.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -70,12 +71,9 @@ private slots:
         holiday.headers = {{"Content-Type", "application/json"}};
         server->set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
         // The weather pages answer 404: the strip reports it and the tick goes on.
-        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
-            qputenv(name, server->base_url().toUtf8());
-        message_box::set_recorder([](message_box::Kind, const QString&, const QString&) {});
-        window_system::set_monitor_source_for_tests([](const QPoint&) {
-            return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
-        });
+        point_services_at(server->base_url());
+        record_boxes(nullptr);
+        measure_offscreen_screen();
         clock = at(QStringLiteral("2023-02-04 09:00:30"));
         clock_source::set_for_tests([this] { return clock; });
         panel = std::make_unique<MyPyQtForm>();
@@ -87,9 +85,7 @@ private slots:
     {
         panel->quit_before();
         panel.reset();
-        clock_source::set_for_tests({});
-        message_box::set_recorder({});
-        window_system::set_monitor_source_for_tests({});
+        reset_panel_seams();
         server.reset();
         workdir.reset();
     }

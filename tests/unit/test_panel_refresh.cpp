@@ -13,6 +13,7 @@
 
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -162,13 +163,10 @@ private slots:
     {
         workdir = std::make_unique<TempWorkdir>(true);
         server = std::make_unique<LoopbackHttpServer>();
-        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
-            qputenv(name, server->base_url().toUtf8());
+        point_services_at(server->base_url());
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
-        message_box::set_recorder([](message_box::Kind, const QString&, const QString&) {});
-        window_system::set_monitor_source_for_tests([](const QPoint&) {
-            return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
-        });
+        record_boxes(nullptr);
+        measure_offscreen_screen();
         set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
         clock_source::set_for_tests([this] { return QDateTime::fromMSecsSinceEpoch(clock_ms); });
         panel = std::make_unique<MyPyQtForm>();
@@ -185,9 +183,7 @@ private slots:
     {
         panel->quit_before();
         panel.reset();
-        clock_source::set_for_tests({});
-        message_box::set_recorder({});
-        window_system::set_monitor_source_for_tests({});
+        reset_panel_seams();
         server.reset();
         workdir.reset();
     }

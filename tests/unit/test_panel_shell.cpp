@@ -8,6 +8,7 @@
 
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "thread_list/keyboard_thread.h"
@@ -15,24 +16,11 @@
 #include "util/resolution_util.h"
 #include "workdir.h"
 
-using window_system::MonitorInfo;
-
-namespace {
-// A physical monitor of 800 x 600 (the offscreen screen) with a 40-pixel taskbar at the bottom.
-MonitorInfo offscreen_monitor(const QPoint&) { return {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}; }
-
-struct Box {
-    message_box::Kind kind;
-    QString title;
-    QString text;
-};
-}  // namespace
-
 class TestPanelShell : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LoopbackHttpServer> server;
-    QList<Box> boxes;
+    QList<RecordedBox> boxes;
 
     static std::unique_ptr<MyPyQtForm> make_panel()
     {
@@ -51,12 +39,9 @@ private slots:
     {
         server = std::make_unique<LoopbackHttpServer>();
         // Every service answers 404 here: start-up goes on with the placeholder texts.
-        for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
-            qputenv(name, server->base_url().toUtf8());
-        window_system::set_monitor_source_for_tests(offscreen_monitor);
-        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
-            boxes.append({kind, title, text});
-        });
+        point_services_at(server->base_url());
+        measure_offscreen_screen();
+        record_boxes(&boxes);
     }
 
     void init()

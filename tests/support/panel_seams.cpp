@@ -1,0 +1,34 @@
+#include "panel_seams.h"
+
+#include <QRect>
+
+#include "platform/clock.h"
+#include "platform/window_system.h"
+
+void point_services_at(const QString& base)
+{
+    for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+        qputenv(name, base.toUtf8());
+}
+
+void measure_offscreen_screen()
+{
+    window_system::set_monitor_source_for_tests([](const QPoint&) {
+        return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
+    });
+}
+
+void record_boxes(QList<RecordedBox>* into)
+{
+    message_box::set_recorder([into](message_box::Kind kind, const QString& title, const QString& text) {
+        if (into)
+            into->append({kind, title, text});
+    });
+}
+
+void reset_panel_seams()
+{
+    window_system::set_monitor_source_for_tests({});
+    message_box::set_recorder({});
+    clock_source::set_for_tests({});
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The seams that tests of a whole panel set: the services pointed at a loopback server, the screen the
+// panel measures, and the message boxes recorded instead of shown.
+#include <QList>
+#include <QString>
+
+#include "platform/message_box.h"
+
+struct RecordedBox {
+    message_box::Kind kind;
+    QString title;
+    QString text;
+};
+
+// Points the weather pages and the content API at base (the other services keep their settings).
+void point_services_at(const QString& base);
+// The panel measures the offscreen platform's 800 x 600 screen with a 40-pixel taskbar at the bottom.
+void measure_offscreen_screen();
+// Every message box is appended to into (or dropped, with null) instead of being shown.
+void record_boxes(QList<RecordedBox>* into);
+// Puts the screen, the boxes and the clock back to the real ones.
+void reset_panel_seams();
