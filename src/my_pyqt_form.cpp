@@ -119,6 +119,7 @@ void MyPyQtForm::keyboard_active(const QString&)
 {
     if (show_form) {
         out_animation(this);
+        refresh_drink_card();
     } else {
         in_animation(this);
         raise();
@@ -129,8 +130,10 @@ void MyPyQtForm::keyboard_active(const QString&)
 bool MyPyQtForm::event(QEvent* event)
 {
     if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::ActivationChange) &&
-        QApplication::activeWindow() != this && show_form)
+        QApplication::activeWindow() != this && show_form) {
         out_animation(this);
+        refresh_drink_card();
+    }
     return FramelessWindow::event(event);
 }
 
@@ -216,14 +219,21 @@ void MyPyQtForm::showtime()
             timer->stop();
         return;
     }
-    // The label's text changes once a second; the clock is read cheaply ten times a second.
-    const qint64 second = clock_source::msecs_since_epoch() / 1000;
-    if (second != shown_second_) {
-        shown_second_ = second;
+    const qint64 now_ms = clock_source::msecs_since_epoch();
+    if (now_ms / 1000 != shown_second_) {
+        shown_second_ = now_ms / 1000;
         time_label->setText(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
     }
-    // The card is repainted at most 100 ms after its count, target or mode changed, and once when the
-    // panel starts to slide in; not ten times a second for nothing.
+    refresh_drink_card();
+    // The label changes at the next whole second: the clock wakes then, not ten times a second.
+    if (timer)
+        timer->start(int(1000 - now_ms % 1000) + 1);
+}
+
+// The drinking counter calls this after every change of count, target or mode; the slides call it
+// when the card appears or goes. The card is repainted at once when what it shows has changed.
+void MyPyQtForm::refresh_drink_card()
+{
     const DrinkCardState state{show_form, schedule, drinking_count, view_message};
     if (!(state == painted_card_)) {
         painted_card_ = state;

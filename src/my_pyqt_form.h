@@ -112,6 +112,7 @@ public slots:
     void push_button_reading_chicken_1_click();
     void push_button_reading_chicken_2_click();
     void push_button_reading_cheesy_love_click();
+    void refresh_drink_card();
 
 protected:
     bool event(QEvent* event) override;
@@ -123,7 +124,7 @@ private:
 
     qint64 shown_second_ = -1;  // the second the time label shows, since the epoch
 
-    // What the drinking card showed when it was last painted: the clock repaints it only on a change.
+    // What the drinking card showed when it was last painted: it is repainted only on a change.
     struct DrinkCardState {
         bool shown;
         int schedule;

@@ -48,6 +48,7 @@ void change_and_store(MyPyQtForm* m, Change change)
 {
     const QDate today = roll_over_to_today(m);
     change();
+    m->refresh_drink_card();
     try {
         store(m, today);
     } catch (const std::exception& e) {
@@ -56,11 +57,8 @@ void change_and_store(MyPyQtForm* m, Change change)
     }
 }
 
-}  // namespace
-
-void init_config(MyPyQtForm* main_object)
+void load_config(MyPyQtForm* m)
 {
-    MyPyQtForm* m = main_object;
     // The target and mode, and today's count, are read independently: a broken settings file must not
     // keep today's count from being restored (a later store would put a wrong count over it).
     try {
@@ -92,6 +90,14 @@ void init_config(MyPyQtForm* main_object)
     }
 }
 
+}  // namespace
+
+void init_config(MyPyQtForm* main_object)
+{
+    load_config(main_object);
+    main_object->refresh_drink_card();
+}
+
 void add_cup(MyPyQtForm* main_object)
 {
     change_and_store(main_object, [main_object] { ++main_object->schedule; });
@@ -102,6 +108,11 @@ void reset_cups(MyPyQtForm* main_object)
     change_and_store(main_object, [main_object] { main_object->schedule = 0; });
 }
 
-void store_today(MyPyQtForm* main_object) { store(main_object, roll_over_to_today(main_object)); }
+void store_today(MyPyQtForm* main_object)
+{
+    const QDate today = roll_over_to_today(main_object);
+    main_object->refresh_drink_card();
+    store(main_object, today);
+}
 
 }  // namespace drink_counter

@@ -22,6 +22,8 @@ void update_date_and_time_model(MyPyQtForm* main_object, bool update_time)
         return;
     auto* timer = new QTimer(main_object);
     timer->setInterval(100);
+    // The clock re-arms itself for each whole second (MyPyQtForm::showtime); it must not fire early.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, main_object, &MyPyQtForm::showtime);
     timer->start();
     main_object->timer = timer;

@@ -438,26 +438,24 @@ private slots:
         QTimer* const timer = panel->timer;
         QVERIFY(timer);
         QCOMPARE(timer->parent(), panel.get());
-        QCOMPARE(timer->interval(), 100);
-        QVERIFY(timer->isActive());
+        const int timers_before = panel->findChildren<QTimer*>().size();
 
         panel->update_date_and_time_model(false);
         panel->update_date_and_time_model(true);
         panel->update_date_and_time_model(true);
 
         QCOMPARE(panel->timer, timer);
-        int clock_timers = 0;
-        for (QTimer* t : panel->findChildren<QTimer*>())
-            if (t->interval() == 100)
-                ++clock_timers;
-        QCOMPARE(clock_timers, 1);
+        QCOMPARE(panel->findChildren<QTimer*>().size(), timers_before);
         QCOMPARE(panel->date_label->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("2023年02月04日 星期六"));
 
-        // The timer drives the clock label while the panel is in view.
-        panel->show_form = true;
+        // The timer drives the clock label while the panel is in view, and rests while it is parked.
+        panel->keyboard_active(QStringLiteral("11"));
         set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 31, 7)));
-        QTRY_VERIFY_WITH_TIMEOUT(panel->time_label->text().contains(QLatin1String("09:31:07")), 2000);
-        panel->show_form = false;
+        QTRY_VERIFY_WITH_TIMEOUT(panel->time_label->text().contains(QLatin1String("09:31:07")), 3000);
+        QVERIFY(panel->timer->isActive());
+        panel->keyboard_active(QStringLiteral("11"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->timer->isActive(), 3000);
+        QCOMPARE(panel->x(), panel->desktop_width);
     }
 };
 
