@@ -29,6 +29,18 @@ xdotool mousemove $((1520 + 342)) 460 click 1
 sleep 0.5
 screenshot "$artifacts/panel-slid-in.png"
 
+# ＋ counts a cup: the record is stored at once and the ring's progress arc appears (1 of 8 cups: an
+# eighth of the ring clockwise from twelve o'clock; this point of the ring lies on it).
+ring_pixel() { import -window root -crop 1x1+$((1520 + 125))+298 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1; }
+arc_drawn() { [ "$(ring_pixel)" != "$before" ]; }
+before=$(ring_pixel)
+xdotool mousemove $((1520 + 33)) 415 click 1
+wait_for 2 arc_drawn || fail "the ring did not change after ＋ (pixel $(ring_pixel))"
+today=$(date +%Y-%m-%d)
+[ "$(cat "$work/config/drinking_config.json")" = "[{\"date\": \"$today\", \"count\": 1}]" ] ||
+  fail "＋ stored $(cat "$work/config/drinking_config.json")"
+echo "＋ stored one cup and the ring shows it ($before -> $(ring_pixel))"
+
 # The panel was activated by the tray click; another window taking the focus slides it out.
 xclock -geometry 200x200+100+100 &
 pids+=($!)
