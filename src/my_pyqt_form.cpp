@@ -62,8 +62,6 @@ const QString about_text = QStringLiteral(
     "1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
     "2. 使用快捷键Alt+1可以隐藏和展示\n");
 
-// The drinking card is the only thing the panel paints itself.
-const QRect drink_card_rect(12, 276, 181, 154);
 }  // namespace
 
 MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
@@ -237,7 +235,7 @@ void MyPyQtForm::refresh_drink_card()
     const DrinkCardState state{show_form, schedule, drinking_count, view_message};
     if (!(state == painted_card_)) {
         painted_card_ = state;
-        update(drink_card_rect);
+        update(drink_paint::card_rect);
     }
 }
 

@@ -10,7 +10,6 @@
 namespace drink_paint {
 namespace {
 
-const QRect card_rect(12, 276, 181, 154);
 const QRect ring_rect(42, 293, 120, 120);
 constexpr int full_circle = 360 * 16;
 constexpr int twelve_o_clock = 90 * 16;

@@ -2,6 +2,7 @@
 // The drinking card, painted on the panel itself while it is slid in.
 #include <QColor>
 #include <QPen>
+#include <QRect>
 #include <QString>
 
 class MyPyQtForm;
@@ -9,6 +10,9 @@ class QPaintEvent;
 class QPainter;
 
 namespace drink_paint {
+
+// Where the card lies on the panel: all that a repaint of the card has to cover.
+inline const QRect card_rect(12, 276, 181, 154);
 
 // Paints the card on the panel, rebuilding its two ring pens (`background_arc_pen`, `pen`).
 void paintEvent(MyPyQtForm* main_window, QPaintEvent* event);
