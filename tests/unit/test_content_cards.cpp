@@ -1,7 +1,6 @@
 // The card area: the card switch, the hot-search card, the news picture, the two picture buttons and
 // the nine reading buttons, each against canned answers served on 127.0.0.1. The panel is built once
 // in a temporary working directory; boxes go to a recorder instead of the screen.
-#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include "module/content_cards.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
+#include "output_capture.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "util/browser_util.h"
@@ -34,17 +34,6 @@ struct Box {
     QString title;
     QString text;
 };
-
-QByteArray png_bytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 LoopbackResponse answer(const QByteArray& body, const QByteArray& type = "application/json; charset=utf-8",
                         int status = 200)

@@ -1,16 +1,15 @@
 // The hot-search page: the request with its cookies, the cut of the first table, the restyling, and the
 // links that lead from the card to the site.
-#include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QtTest>
 #include <stdexcept>
 #include <vector>
 
 #include "get_info/get_micro_blog_info.h"
 #include "loopback_http_server.h"
+#include "output_capture.h"
 #include "platform/clock.h"
 #include "util/browser_util.h"
 #include "workdir.h"
@@ -32,30 +31,6 @@ QString read_fixture(const QString& name)
         throw std::runtime_error("missing fixture");
     return QString::fromUtf8(f.readAll());
 }
-
-// Collects what the code under test writes to standard output.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        file_.open();
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(file_.handle(), STDOUT_FILENO);
-    }
-    QByteArray finish()
-    {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        file_.seek(0);
-        return file_.readAll();
-    }
-
-private:
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 QString badge(const QString& color)
 {
@@ -193,9 +168,9 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        StdoutCapture out;
+        OutputCapture out;
         const http_client::Response response = get_base_info();
-        const QByteArray printed = out.finish();
+        const QByteArray printed = out.bytes();
 
         QVERIFY2(timer.elapsed() < within_ms, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(response.text(), QStringLiteral("403 Forbidden"));

@@ -1,5 +1,4 @@
 // The picture viewer: its size on the screen and the temporary file it shows the picture from.
-#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,23 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "output_capture.h"
 #include "util/show_image_util.h"
 #include "workdir.h"
 
 using namespace show_image_util;
 
 namespace {
-
-QByteArray png_bytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // What the viewer showed, seen from inside the modal run.
 struct Seen {

@@ -1,10 +1,9 @@
 // The event log: record line format, level names, the three destinations and their thresholds.
-#include <unistd.h>
 #include <QFile>
 #include <QtTest>
-#include <cstdio>
 #include <functional>
 
+#include "output_capture.h"
 #include "platform/clock.h"
 #include "util/logger.h"
 #include "workdir.h"
@@ -19,24 +18,9 @@ struct Captured {
 
 Captured capture(const std::function<void()>& fn)
 {
-    TempWorkdir scratch;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int saved_out = dup(1), saved_err = dup(2);
-    FILE* out = std::fopen(qPrintable(scratch.file("out")), "w+");
-    FILE* err = std::fopen(qPrintable(scratch.file("err")), "w+");
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
+    OutputCapture out(1), err(2);
     fn();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out, 1);
-    dup2(saved_err, 2);
-    close(saved_out);
-    close(saved_err);
-    std::fclose(out);
-    std::fclose(err);
-    return {scratch.read("out"), scratch.read("err")};
+    return {out.bytes(), err.bytes()};
 }
 
 }  // namespace

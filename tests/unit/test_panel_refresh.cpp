@@ -6,13 +6,12 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
+#include "output_capture.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -75,24 +74,13 @@ struct Strip {
     QList<QImage> image;
 };
 
-// Collects what is written to standard output while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(previous_); }
-    QString text() const { return QString::fromStdString(buffer_.str()); }
-    bool has_error_line() const
-    {
-        for (const QString& line : text().split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("Error:")))
-                return true;
-        return false;
-    }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* previous_;
-};
+bool has_error_line(const QStringList& printed)
+{
+    for (const QString& line : printed)
+        if (line.startsWith(QStringLiteral("Error:")))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -221,7 +209,7 @@ private slots:
         panel->weather_position_label->setText(QStringLiteral("old"));
         const int log_before = log_size();
 
-        StdoutCapture out;
+        OutputCapture out;
         panel->update_weather_info();
 
         QCOMPARE(last_target(), page);
@@ -239,7 +227,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QVERIFY2(s.image[i] == cell(panel->weather_black_image, cells[i]), qPrintable(QString::number(i)));
         QVERIFY(logged_done_since(log_before));
-        QVERIFY2(!out.has_error_line(), qPrintable(out.text()));
+        QVERIFY2(!has_error_line(out.lines()), qPrintable(out.text()));
     }
 
     // Rain anywhere in the weather text takes the icon from the blue sheet, any other day from the black.
@@ -302,7 +290,7 @@ private slots:
         serve(default_page, read_fixture(QStringLiteral("weather/three_days.html")));
         const int log_before = log_size();
 
-        StdoutCapture out;
+        OutputCapture out;
         panel->update_weather_info();
 
         const Strip after = strip();
@@ -316,7 +304,7 @@ private slots:
         QVERIFY(after.image[3] == before.image[3]);
         QVERIFY(after.image[4] == before.image[4]);
         QVERIFY(!logged_done_since(log_before));
-        QVERIFY2(out.has_error_line(), qPrintable(out.text()));
+        QVERIFY2(has_error_line(out.lines()), qPrintable(out.text()));
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
     }
 
@@ -346,7 +334,7 @@ private slots:
         const int requests_before = server->requests().size();
         const int log_before = log_size();
 
-        StdoutCapture out;
+        OutputCapture out;
         panel->update_weather_info();
 
         QVERIFY(server->requests().size() > requests_before);
@@ -358,7 +346,7 @@ private slots:
             QVERIFY2(after.image[i] == before.image[i], qPrintable(QString::number(i)));
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 北京"));
         QVERIFY(!logged_done_since(log_before));
-        QVERIFY2(out.has_error_line(), qPrintable(out.text()));
+        QVERIFY2(has_error_line(out.lines()), qPrintable(out.text()));
     }
 
     // A broken setting fails towards the caller: before any request when the county is not a number,

@@ -1,64 +1,25 @@
 // The forecast page reader, its network path and the icon sheet lookup.
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
-#include <unistd.h>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QtTest>
 #include <cstdio>
-#include <iostream>
 #include <stdexcept>
 
 #include "get_info/get_weather_info.h"
 #include "loopback_http_server.h"
+#include "output_capture.h"
 #include "platform/clock.h"
 #include "workdir.h"
 
 Q_DECLARE_METATYPE(LoopbackResponse)
 
 namespace {
-
-// Collects what the process writes to standard output (file descriptor 1) while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        file_.open();
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = dup(1);
-        dup2(file_.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-
-    QStringList lines()
-    {
-        restore();
-        QFile in(file_.fileName());
-        in.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::cout.flush();
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        saved_ = -1;
-    }
-
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 QByteArray read_fixture(const QString& name)
 {
@@ -198,7 +159,7 @@ private slots:
         QFETCH(QString, error);
 
         const QByteArray body = read_fixture(fixture);
-        StdoutCapture out;
+        OutputCapture out;
         const QList<DayRecord> records = read_weather_page(body, hour, days);
         const QStringList printed = out.lines();
 
@@ -223,7 +184,7 @@ private slots:
     void empty_or_garbage_body()
     {
         QFETCH(QByteArray, body);
-        StdoutCapture out;
+        OutputCapture out;
         QVERIFY(read_weather_page(body, 10, 5).isEmpty());
         const QStringList printed = out.lines();
         QCOMPARE(printed.size(), 1);
@@ -267,7 +228,7 @@ private slots:
 
         const QByteArray page = page_with({good_day, item(QStringLiteral("10日"), {first_class, second_class},
                                                           QStringLiteral("小雪"), QStringLiteral("<i>-2℃</i>"))});
-        StdoutCapture out;
+        OutputCapture out;
         const QList<DayRecord> records = read_weather_page(page, hour, 2);
         const QStringList printed = out.lines();
         if (image.isEmpty()) {
@@ -304,7 +265,7 @@ private slots:
         QFETCH(QString, date);
         const QByteArray page = page_with({item(heading, {QStringLiteral("png40 d00"), QStringLiteral("png40 n00")},
                                                 QStringLiteral("晴"), QStringLiteral("<i>5℃</i>"))});
-        StdoutCapture out;
+        OutputCapture out;
         const QList<DayRecord> records = read_weather_page(page, 10, 1);
         QCOMPARE(out.lines(), QStringList());
         QCOMPARE(records.size(), 1);
@@ -370,7 +331,7 @@ private slots:
         xmlXPathFreeContext(context);
         xmlFreeDoc(doc);
 
-        StdoutCapture out;
+        OutputCapture out;
         const QList<DayRecord> records = read_weather_page(page, 10, 2);
         const QStringList printed = out.lines();
         if (tem_text.isEmpty()) {
@@ -397,7 +358,7 @@ private slots:
                                              {{"Content-Type", "text/html"}}});
 
         clock_source::set_for_tests([] { return QDateTime(QDate(2020, 3, 17), QTime(16, 59, 59)); });
-        StdoutCapture out;
+        OutputCapture out;
         const QStringList before = as_lines(get_weather_info(101070101));
         clock_source::set_for_tests([] { return QDateTime(QDate(2020, 3, 17), QTime(17, 0, 0)); });
         const QList<DayRecord> evening = get_weather_info(101070101, 3);
@@ -420,7 +381,7 @@ private slots:
         qputenv("VANTOR_WEATHER_PAGE_BASE", server.base_url().toUtf8());
         server.set_response(QStringLiteral("/weather/101210101.shtml"),
                             LoopbackResponse{503, read_fixture(QStringLiteral("three_days.html")), {}});
-        StdoutCapture out;
+        OutputCapture out;
         const QList<DayRecord> records = get_weather_info_from(weather_page_url(101210101), 9, 3);
         QCOMPARE(out.lines(), QStringList());
         QCOMPARE(records.size(), 3);
@@ -451,7 +412,7 @@ private slots:
         qputenv("VANTOR_WEATHER_PAGE_BASE", server.base_url().toUtf8());
         server.set_response(target, response);
 
-        StdoutCapture out;
+        OutputCapture out;
         QElapsedTimer timer;
         timer.start();
         const QList<DayRecord> records = get_weather_info(101210101);
@@ -467,7 +428,7 @@ private slots:
     void unset_base_address_is_reported()
     {
         qputenv("VANTOR_WEATHER_PAGE_BASE", QByteArray());
-        StdoutCapture out;
+        OutputCapture out;
         QVERIFY(get_weather_info(101210101).isEmpty());
         const QStringList printed = out.lines();
         QCOMPARE(printed.size(), 1);
