@@ -1,7 +1,5 @@
 #include "config/drinking_config.h"
 
-#include <limits>
-
 #include "config/json_file.h"
 
 using json_file::json;
@@ -16,12 +14,7 @@ bool is_record(const json& value)
         return false;
     const auto date = value.find("date");
     const auto count = value.find("count");
-    if (date == value.end() || !date->is_string() || count == value.end() || !count->is_number_integer())
-        return false;
-    if (count->is_number_unsigned())
-        return count->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    const auto n = count->get<std::int64_t>();
-    return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+    return date != value.end() && date->is_string() && count != value.end() && json_file::int_value(*count).has_value();
 }
 
 bool has_records_shape(const json& value)

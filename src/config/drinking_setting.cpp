@@ -1,7 +1,6 @@
 #include "config/drinking_setting.h"
 
 #include <QString>
-#include <limits>
 
 #include "config/json_file.h"
 
@@ -24,19 +23,9 @@ bool has_setting_shape(const json& value)
 
 std::optional<int> drinking_count_value(const nlohmann::ordered_json& value)
 {
-    if (value.is_number_integer()) {
-        // Signed and unsigned integers alike; anything beyond int is not a cup count.
-        if (value.is_number_unsigned()) {
-            const auto n = value.get<std::uint64_t>();
-            if (n <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-                return static_cast<int>(n);
-            return std::nullopt;
-        }
-        const auto n = value.get<std::int64_t>();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return static_cast<int>(n);
-        return std::nullopt;
-    }
+    // Anything beyond int is not a cup count.
+    if (value.is_number_integer())
+        return json_file::int_value(value);
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         bool ok = false;
