@@ -6,9 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
   fonts-noto-cjk fontconfig
-  xvfb icewm xdotool x11-utils x11-apps imagemagick
+  xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick
 )
 
 missing=()

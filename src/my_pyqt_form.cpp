@@ -70,6 +70,8 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     titleBar->minBtn->close();
     titleBar->maxBtn->close();
     titleBar->closeBtn->hide();
+    // The panel is docked: its hidden title bar must not drag it away from the screen edge.
+    titleBar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // An undecorated window without a taskbar button that stays above ordinary windows. Window managers
     // keep managed windows on screen, so the parked position beyond the right edge is only reachable for
@@ -94,8 +96,9 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);
-    move(desktop_width - width(), 0);
+    move(desktop_width - width(), desktop_top);
     resize(panel_width, desktop_height - taskbar_height);
+    qApp->installEventFilter(this);
     init_module(this);
 }
 
@@ -108,7 +111,7 @@ void MyPyQtForm::show_hide_form(int click_button)
     if (x() == desktop_width) {
         in_animation(this);
         raise();
-        activateWindow();
+        take_focus();
         wake_clock();
     }
 }
@@ -116,6 +119,8 @@ void MyPyQtForm::show_hide_form(int click_button)
 void MyPyQtForm::keyboard_active(const QString&)
 {
     if (show_form) {
+        if (isActiveWindow())
+            give_up_focus(std::nullopt);
         out_animation(this);
         refresh_drink_card();
     } else {
@@ -123,6 +128,61 @@ void MyPyQtForm::keyboard_active(const QString&)
         raise();
         wake_clock();
     }
+}
+
+void MyPyQtForm::pointer_pressed(const QPoint& root)
+{
+    if (!show_form || !isActiveWindow() || frameGeometry().contains(window_system::to_logical(root)))
+        return;
+    give_up_focus(root);
+    out_animation(this);
+    refresh_drink_card();
+}
+
+void MyPyQtForm::take_focus()
+{
+    if (window_system::is_x11() && !isActiveWindow())
+        focus_before_ = window_system::active_window(winId());
+    activateWindow();
+}
+
+void MyPyQtForm::give_up_focus(std::optional<QPoint> physical_press)
+{
+    if (window_system::is_x11())
+        window_system::hand_focus_back(physical_press, focus_before_, winId());
+    focus_before_ = 0;
+}
+
+void MyPyQtForm::other_window_shown(QWidget* window)
+{
+    // Menus, tooltips and the tray icon's own window are not windows of their own to a person.
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return;
+    if (show_form) {
+        // The panel stands above every managed window: it steps back at once, before its slide.
+        lower();
+        out_animation(this);
+        refresh_drink_card();
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+bool MyPyQtForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A click activates the panel, as it would any window; Alt+1 alone does not.
+        if (widget->window() == this && show_form && !isActiveWindow())
+            take_focus();
+    } else if (event->type() == QEvent::Show) {
+        if (widget->isWindow() && widget != this)
+            other_window_shown(widget);
+    }
+    return false;
 }
 
 bool MyPyQtForm::event(QEvent* event)
@@ -194,6 +254,7 @@ void MyPyQtForm::start_thread_list()
     close_one_thread(keyboard_thread_object);
     keyboard_thread_object = new KeyboardThread(this);
     connect(keyboard_thread_object, &KeyboardThread::keyboard_trigger, this, &MyPyQtForm::keyboard_active);
+    connect(keyboard_thread_object, &KeyboardThread::pointer_press_signal, this, &MyPyQtForm::pointer_pressed);
     // Without a global keyboard (no X11) the panel still works from the tray; say so once in the log.
     connect(keyboard_thread_object, &KeyboardThread::listener_error_signal, this,
             [this](const QString& message) { info_logger->error(message); });

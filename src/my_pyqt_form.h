@@ -9,9 +9,11 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "kestrum_desktop_tool_form.h"
 #include "platform/frameless_window.h"
+#include "platform/window_system.h"
 
 class QDialog;
 class QSequentialAnimationGroup;
@@ -46,6 +48,7 @@ public:
     TimeThread* time_thread_object = nullptr;
     KeyboardThread* keyboard_thread_object = nullptr;
     int desktop_width = 0;
+    int desktop_top = 0;  // the primary screen's top edge, where the panel stands
     int desktop_height = 0;
     int taskbar_height = 0;
     QSequentialAnimationGroup* group = nullptr;
@@ -74,6 +77,9 @@ public slots:
     // Slide and visibility
     void show_hide_form(int click_button);
     void keyboard_active(const QString& event);
+    // A mouse button pressed anywhere on the desktop (physical pixels): outside the panel while it is
+    // active, it is the loss of activation that a click elsewhere means.
+    void pointer_pressed(const QPoint& root);
     // Tray menu
     void open_city_view();
     void open_drinking_setting_view();
@@ -116,11 +122,22 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    // Sees every event of the program: presses on the panel, and other windows being shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void wake_clock();
+    // The panel takes the keyboard itself: the window manager does not manage it and so never gives
+    // it the focus. The window that was active before is remembered for when the panel gives it up.
+    void take_focus();
+    // Hands the keyboard back: to the window at the press, or to the one active before.
+    void give_up_focus(std::optional<QPoint> physical_press);
+    // Another window of the program was shown: it comes up in front and the panel slides out.
+    void other_window_shown(QWidget* window);
+
+    window_system::WindowId focus_before_ = 0;
 
     qint64 shown_second_ = -1;  // the second the time label shows, since the epoch
 

@@ -12,6 +12,7 @@
 #include "get_info/get_micro_blog_info.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/service_settings.h"
@@ -66,7 +67,11 @@ void news_attempt(MyPyQtForm* m, const QString& source)
     request.connect_timeout_ms = connect_timeout_ms;
     request.total_timeout_ms = picture_total_timeout_ms;
     request.max_body_bytes = picture_max_bytes;
-    const http_client::Response response = http_client::get(request);
+    http_client::Response response;
+    {
+        BusyCursor busy;
+        response = http_client::get(request);
+    }
 
     QPixmap pixmap;
     pixmap.loadFromData(response.body);
@@ -140,7 +145,11 @@ void push_button_reading_click(MyPyQtForm* m)
 void push_button_weibo_click(MyPyQtForm* m)
 {
     try {
-        const http_client::Response response = get_micro_blog_info::get_base_info();
+        http_client::Response response;
+        {
+            BusyCursor busy;
+            response = get_micro_blog_info::get_base_info();
+        }
         const QString card = get_micro_blog_info::card_text_from_page(response.text());
         m->weibo_text_browser->setHtml(card);
         m->info_logger->info(QStringLiteral("获取微博信息完成"));
@@ -226,6 +235,7 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
     const QString title = picture_title(button);
     QByteArray picture;
     try {
+        BusyCursor busy;
         const ordered_json answer = http_client::get(picture_answer_request(button)).json();
         http_client::Request request;
         request.url = picture_url_from_answer(button, answer);
@@ -328,6 +338,7 @@ void reading_button_click(MyPyQtForm* m, ReadingButton button)
     const ReadingRow& row = reading_row(button);
     QString text;
     try {
+        BusyCursor busy;
         const QDate today = clock_source::now().date();
         text = reading_text(button, http_client::get(reading_request(button, today)).json(), today);
     } catch (const std::exception& e) {

@@ -6,9 +6,21 @@
 
 #include "my_pyqt_form.h"
 
+namespace {
+// The icon file of the working directory comes first; without a usable one the copy built into the
+// program is taken, so the tray never holds an empty slot that nobody can find or click.
+QIcon program_icon()
+{
+    const QIcon from_file(QDir::current().filePath(QStringLiteral("img/icon/icon.ico")));
+    if (!from_file.isNull() && !from_file.availableSizes().isEmpty())
+        return from_file;
+    return QIcon(QStringLiteral(":/img/icon/icon.ico"));
+}
+}  // namespace
+
 void set_icon(MyPyQtForm* main_object)
 {
-    main_object->sys_icon = QIcon(QDir::current().filePath(QStringLiteral("img/icon/icon.ico")));
+    main_object->sys_icon = program_icon();
     main_object->setWindowIcon(main_object->sys_icon);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
+#include <QSystemTrayIcon>
 #include <exception>
 
 #include "config/json_file.h"
@@ -94,4 +95,7 @@ void init_module(MyPyQtForm* main_object)
     m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
     guarded(m, [m] { m->init_config(); });
+    // Qt docks the icon by itself once a tray turns up; until then only Alt+1 reaches the panel.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        m->info_logger->error(QStringLiteral("系统托盘不可用: 托盘出现后图标会自动显示, 在此之前请用Alt+1打开面板"));
 }

@@ -8,6 +8,7 @@
 #include "module/update_info.h"
 #include "module/weather_strip.h"
 #include "my_pyqt_form.h"
+#include "platform/busy_cursor.h"
 #include "util/logger.h"
 
 namespace {
@@ -17,7 +18,11 @@ const QString position_mark = QStringLiteral("◉ ");
 
 void update_info::update_weather_info(MyPyQtForm* main_object, qint64 city_code)
 {
-    const QList<DayRecord> records = get_weather_info(city_code);
+    QList<DayRecord> records;
+    {
+        BusyCursor busy;
+        records = get_weather_info(city_code);
+    }
     for (int i = 0; i < main_object->weather_list.size(); ++i) {
         if (i >= records.size()) {
             // This slot and the later ones keep what they showed before.

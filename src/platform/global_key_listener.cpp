@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -40,11 +42,16 @@ struct X11RecordKeyListener::State {
     bool ended = false;   // the server sent the end of the recorded data
     bool broken = false;  // a connection was lost: its Display must not be touched again
     int wake[2] = {-1, -1};
-    std::vector<KeyKind> kinds;  // by keycode
+    // What each keycode is, by every keysym it carries at any level: so the hotkey works whatever
+    // layout and shift level carries the digit. The keypad's 1 is the 1 key only while it gives "1".
+    enum class Code : unsigned char { other, alt, one, keypad_one };
+    std::vector<Code> codes;  // by keycode
     const Handler* handler = nullptr;
+    const PressHandler* press_handler = nullptr;
     QString handler_error;
 
     void load_keymap();
+    KeyKind kind_of(unsigned keycode, unsigned state, bool pressed);
     void close();
 };
 
@@ -53,22 +60,26 @@ namespace {
 void on_record(XPointer closure, XRecordInterceptData* recorded)
 {
     auto* s = reinterpret_cast<X11RecordKeyListener::State*>(closure);
-    if (recorded->category == XRecordFromServer && recorded->data_len * 4 >= 2 && s->handler) {
-        // A device event exactly as the server sends it: type, then the keycode.
-        const int type = recorded->data[0] & 0x7f;
-        const unsigned keycode = recorded->data[1];
-        if (type == KeyPress || type == KeyRelease) {
-            const KeyKind kind = keycode < s->kinds.size() ? s->kinds[keycode] : KeyKind::other;
-            // Xlib called us: nothing may unwind through it.
-            try {
-                (*s->handler)(kind, type == KeyPress);
-            } catch (const std::exception& e) {
-                s->handler_error = QString::fromUtf8(e.what());
-            } catch (abi::__forced_unwind&) {
-                throw;  // the thread is being terminated: the unwinding must go on
-            } catch (...) {
-                s->handler_error = QStringLiteral("unknown exception");
+    if (recorded->category == XRecordFromServer && recorded->data_len * 4 >= sizeof(xEvent) && s->handler) {
+        // A device event exactly as the server sends it.
+        const auto* event = reinterpret_cast<const xEvent*>(recorded->data);
+        const int type = event->u.u.type & 0x7f;
+        const unsigned detail = event->u.u.detail;
+        // Xlib called us: nothing may unwind through it.
+        try {
+            if (type == KeyPress || type == KeyRelease) {
+                const bool pressed = type == KeyPress;
+                (*s->handler)(s->kind_of(detail, event->u.keyButtonPointer.state, pressed), pressed);
+            } else if (type == ButtonPress && detail >= Button1 && detail <= Button3 && s->press_handler &&
+                       *s->press_handler) {
+                (*s->press_handler)(QPoint(event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY));
             }
+        } catch (const std::exception& e) {
+            s->handler_error = QString::fromUtf8(e.what());
+        } catch (abi::__forced_unwind&) {
+            throw;  // the thread is being terminated: the unwinding must go on
+        } catch (...) {
+            s->handler_error = QStringLiteral("unknown exception");
         }
     } else if (recorded->category == XRecordEndOfData) {
         s->ended = true;
@@ -80,29 +91,54 @@ bool hung_up(const pollfd& fd) { return fd.revents & (POLLHUP | POLLERR | POLLNV
 
 }  // namespace
 
-// Which keycodes are the Alt keys and which produce "1", from every keysym of every keycode, so
-// that the hotkey works whatever layout and shift level carries the digit.
 void X11RecordKeyListener::State::load_keymap()
 {
     int min_keycode = 0, max_keycode = 0;
     XDisplayKeycodes(control, &min_keycode, &max_keycode);
-    kinds.assign(size_t(max_keycode) + 1, KeyKind::other);
+    codes.assign(size_t(max_keycode) + 1, Code::other);
     int per_keycode = 0;
     KeySym* syms = XGetKeyboardMapping(control, KeyCode(min_keycode), max_keycode - min_keycode + 1, &per_keycode);
     if (!syms)
         return;
     for (int keycode = min_keycode; keycode <= max_keycode; ++keycode) {
         const KeySym* row = syms + size_t(keycode - min_keycode) * size_t(per_keycode);
+        Code& code = codes[size_t(keycode)];
         for (int i = 0; i < per_keycode; ++i) {
-            if (row[i] == XK_Alt_L || row[i] == XK_Alt_R) {
-                kinds[size_t(keycode)] = KeyKind::alt;
+            // A right Alt that the layout turns into AltGr (ISO_Level3_Shift, or Mode_switch on older
+            // layouts) is still the right Alt key.
+            if (row[i] == XK_Alt_L || row[i] == XK_Alt_R || row[i] == XK_ISO_Level3_Shift || row[i] == XK_Mode_switch) {
+                code = Code::alt;
                 break;
             }
             if (row[i] == XK_1)
-                kinds[size_t(keycode)] = KeyKind::one;
+                code = Code::one;
+            else if (row[i] == XK_KP_1 && code == Code::other)
+                code = Code::keypad_one;
         }
     }
     XFree(syms);
+}
+
+KeyKind X11RecordKeyListener::State::kind_of(unsigned keycode, unsigned state, bool pressed)
+{
+    switch (keycode < codes.size() ? codes[keycode] : Code::other) {
+        case Code::alt:
+            return KeyKind::alt;
+        case Code::one:
+            return KeyKind::one;
+        case Code::keypad_one: {
+            // Releasing the key always ends a 1 held down, whatever NumLock did meanwhile.
+            if (!pressed)
+                return KeyKind::one;
+            KeySym sym = NoSymbol;
+            unsigned int consumed = 0;
+            XkbLookupKeySym(control, KeyCode(keycode), state, &consumed, &sym);
+            return sym == XK_KP_1 ? KeyKind::one : KeyKind::other;
+        }
+        case Code::other:
+            break;
+    }
+    return KeyKind::other;
 }
 
 void X11RecordKeyListener::State::close()
@@ -170,7 +206,7 @@ bool X11RecordKeyListener::open(QString* error)
         return false;
     }
     range->device_events.first = KeyPress;
-    range->device_events.last = KeyRelease;
+    range->device_events.last = ButtonPress;
     s.context = XRecordCreateContext(s.control, 0, &clients, 1, &range, 1);
     XFree(range);
     if (!s.context) {
@@ -200,6 +236,7 @@ GlobalKeyListener::Outcome X11RecordKeyListener::run(const Handler& handler, QSt
         XFlush(s.data);
     }
     s.handler = &handler;
+    s.press_handler = &press_handler_;
     s.handler_error.clear();
 
     Outcome outcome = Outcome::stopped;
@@ -247,6 +284,7 @@ GlobalKeyListener::Outcome X11RecordKeyListener::run(const Handler& handler, QSt
         }
     }
     s.handler = nullptr;
+    s.press_handler = nullptr;
     s.close();
     return outcome;
 }

@@ -2,16 +2,19 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtMath>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace window_system {
 namespace {
 
-std::function<MonitorInfo(const QPoint&)>& test_source()
+std::function<PrimaryScreen()>& test_source()
 {
-    static std::function<MonitorInfo(const QPoint&)> s;
+    static std::function<PrimaryScreen()> s;
     return s;
 }
 
@@ -22,11 +25,43 @@ Display* display()
     return d;
 }
 
+// A screen's rectangle in physical pixels. Qt keeps a screen's top-left corner where the window
+// system puts it and divides only the size (and the offsets within the screen) by the scale factor.
 QRect physical_geometry(const QScreen* screen, const QRect& logical)
 {
     const qreal dpr = screen->devicePixelRatio();
-    return QRect(qRound(logical.x() * dpr), qRound(logical.y() * dpr), qRound(logical.width() * dpr),
-                 qRound(logical.height() * dpr));
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint offset = logical.topLeft() - origin;
+    return QRect(origin + QPoint(qRound(offset.x() * dpr), qRound(offset.y() * dpr)),
+                 QSize(qRound(logical.width() * dpr), qRound(logical.height() * dpr)));
+}
+
+Atom atom(Display* d, const char* name, bool only_if_exists = true)
+{
+    return XInternAtom(d, name, only_if_exists ? True : False);
+}
+
+// The 32-bit items of a window property (CARDINAL, WINDOW, ATOM ...), or none.
+std::vector<unsigned long> property_items(Display* d, Window w, const char* name, Atom type)
+{
+    const Atom property = atom(d, name);
+    std::vector<unsigned long> values;
+    if (property == None)
+        return values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            // Xlib hands 32-bit items over as longs.
+            const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return values;
 }
 
 // The work area the window manager publishes in _NET_WORKAREA, for the current desktop.
@@ -36,40 +71,170 @@ std::optional<QRect> published_work_area()
     if (!d)
         return std::nullopt;
     const Window root = DefaultRootWindow(d);
-    auto read_cardinals = [&](const char* name) -> std::vector<long> {
-        Atom atom = XInternAtom(d, name, True);
-        if (atom == None)
-            return {};
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<long> values;
-        if (XGetWindowProperty(d, root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                Success &&
-            data) {
-            if (format == 32) {
-                const long* longs = reinterpret_cast<const long*>(data);
-                values.assign(longs, longs + count);
-            }
-            XFree(data);
-        }
-        return values;
-    };
-    const std::vector<long> area = read_cardinals("_NET_WORKAREA");
+    const std::vector<unsigned long> area = property_items(d, root, "_NET_WORKAREA", XA_CARDINAL);
     if (area.size() < 4)
         return std::nullopt;
-    const std::vector<long> current = read_cardinals("_NET_CURRENT_DESKTOP");
+    const std::vector<unsigned long> current = property_items(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     size_t desktop = current.empty() ? 0 : static_cast<size_t>(current[0]);
     if (desktop * 4 + 3 >= area.size())
         desktop = 0;
-    const long* a = &area[desktop * 4];
-    return QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3]));
+    const unsigned long* a = &area[desktop * 4];
+    return QRect(int(long(a[0])), int(long(a[1])), int(a[2]), int(a[3]));
+}
+
+bool has_property(Display* d, Window w, Atom property)
+{
+    if (property == None)
+        return false;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &actual, &format, &count,
+                                          &after, &data) == Success &&
+                       actual != None;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// The client window inside a top-level window: the window itself or the first descendant that the
+// window manager marked with WM_STATE. Breadth first, as clients sit right under their frames.
+Window client_of(Display* d, Window top)
+{
+    const Atom wm_state = atom(d, "WM_STATE");
+    if (wm_state == None)
+        return 0;
+    std::vector<Window> level{top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : level) {
+            if (has_property(d, w, wm_state))
+                return w;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(d, w, &root, &parent, &children, &n) && children) {
+                next.insert(next.end(), children, children + n);
+                XFree(children);
+            }
+        }
+        level.swap(next);
+    }
+    return 0;
+}
+
+// The top-level window (a child of the root) that holds w.
+Window top_level_of(Display* d, Window w)
+{
+    const Window root_window = DefaultRootWindow(d);
+    for (int depth = 0; depth < 64 && w && w != root_window; ++depth) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root_window)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
+
+bool is_viewable(Display* d, Window w)
+{
+    XWindowAttributes attributes;
+    return w && XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A window a person works in: not a dock (a panel or tray), not the desktop, and one that takes the
+// keyboard when it is given it (its input hint). A window that only takes the focus itself when asked
+// (input hint off, WM_TAKE_FOCUS) may decline, as a window manager's own task bar does, and would
+// leave the keyboard nowhere.
+bool takes_focus(Display* d, Window client)
+{
+    const Atom dock = atom(d, "_NET_WM_WINDOW_TYPE_DOCK");
+    const Atom desktop = atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (unsigned long type : property_items(d, client, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+        if ((dock != None && type == dock) || (desktop != None && type == desktop))
+            return false;
+    bool input = true;
+    if (XWMHints* hints = XGetWMHints(d, client)) {
+        if (hints->flags & InputHint)
+            input = hints->input;
+        XFree(hints);
+    }
+    return input;
+}
+
+// The client window of the topmost shown top-level window at a point of the root, or 0 where the
+// point is on the desktop, a window without a client (a menu, a window manager's own bar) or `own`.
+Window client_at(Display* d, const QPoint& point, Window own)
+{
+    const Window root_window = DefaultRootWindow(d);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, root_window, &root, &parent, &children, &n) || !children)
+        return 0;
+    Window found = 0;
+    for (unsigned int i = n; i-- > 0;) {  // topmost first
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.c_class == InputOnly)
+            continue;
+        const QRect outer(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+        if (!outer.contains(point))
+            continue;
+        if (children[i] == own)
+            continue;  // the panel itself, on its way out
+        found = client_of(d, children[i]);
+        break;
+    }
+    XFree(children);
+    return found;
+}
+
+// Asks the window manager to activate w, and gives it the input focus right away, which a window
+// manager that counts w as active already would not do.
+void activate(Display* d, Window w)
+{
+    const Atom net_active = atom(d, "_NET_ACTIVE_WINDOW");
+    if (net_active != None) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = net_active;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // on behalf of the user, as a pager or taskbar asks
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
 }
 
 }  // namespace
 
 bool is_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+bool x11_display_reachable(QString* reason)
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty()) {
+        *reason = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                      ? QStringLiteral("这是没有XWayland的Wayland会话(DISPLAY未设置)")
+                      : QStringLiteral("DISPLAY未设置");
+        return false;
+    }
+    Display* d = XOpenDisplay(name.constData());
+    if (!d) {
+        *reason = QStringLiteral("无法连接X显示服务器 %1").arg(QString::fromLocal8Bit(name));
+        return false;
+    }
+    XCloseDisplay(d);
+    return true;
+}
 
 bool compositing_manager_running()
 {
@@ -77,37 +242,82 @@ bool compositing_manager_running()
     if (!d)
         return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
-    const Atom atom = XInternAtom(d, name.constData(), False);
-    return XGetSelectionOwner(d, atom) != None;
+    return XGetSelectionOwner(d, atom(d, name.constData(), false)) != None;
 }
 
-MonitorInfo monitor_from_point(const QPoint& physical_point)
+PrimaryScreen primary_screen()
 {
     if (test_source())
-        return test_source()(physical_point);
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* chosen = QGuiApplication::primaryScreen();
-    for (QScreen* s : screens) {
-        if (physical_geometry(s, s->geometry()).contains(physical_point)) {
-            chosen = s;
-            break;
-        }
-    }
-    if (!chosen)
+        return test_source()();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
         return {};
-    MonitorInfo info;
-    info.monitor = physical_geometry(chosen, chosen->geometry());
+    PrimaryScreen primary;
+    primary.geometry = screen->geometry();
+    primary.monitor.monitor = physical_geometry(screen, screen->geometry());
+    // _NET_WORKAREA is one rectangle for all monitors together; on the primary's own part of it the
+    // bottom edge is the one of a taskbar along the bottom of the desktop.
     const std::optional<QRect> published = published_work_area();
-    info.work_area =
-        published ? published->intersected(info.monitor) : physical_geometry(chosen, chosen->availableGeometry());
-    if (info.work_area.isEmpty())
-        info.work_area = info.monitor;
-    return info;
+    primary.monitor.work_area = published ? published->intersected(primary.monitor.monitor)
+                                          : physical_geometry(screen, screen->availableGeometry());
+    if (primary.monitor.work_area.isEmpty())
+        primary.monitor.work_area = primary.monitor.monitor;
+    return primary;
 }
 
-void set_monitor_source_for_tests(std::function<MonitorInfo(const QPoint&)> source)
+void set_primary_screen_for_tests(std::function<PrimaryScreen()> source) { test_source() = std::move(source); }
+
+QPoint to_logical(const QPoint& physical)
 {
-    test_source() = std::move(source);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect native = physical_geometry(screen, screen->geometry());
+        if (!native.contains(physical))
+            continue;
+        const qreal dpr = screen->devicePixelRatio();
+        const QPoint offset = physical - native.topLeft();
+        return native.topLeft() + QPoint(qFloor(offset.x() / dpr), qFloor(offset.y() / dpr));
+    }
+    return physical;
+}
+
+WindowId active_window(WindowId own)
+{
+    Display* d = display();
+    if (!d)
+        return 0;
+    const Window root_window = DefaultRootWindow(d);
+    const std::vector<unsigned long> active = property_items(d, root_window, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    Window w = active.empty() ? 0 : Window(active[0]);
+    if (!w) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot && focus != root_window)
+            if (const Window top = top_level_of(d, focus))
+                w = client_of(d, top);
+    }
+    return w == Window(own) ? 0 : w;
+}
+
+void hand_focus_back(std::optional<QPoint> physical_press, WindowId previous, WindowId own)
+{
+    Display* d = display();
+    if (!d)
+        return;
+    Window target = 0;
+    if (physical_press) {
+        const Window client = client_at(d, *physical_press, Window(own));
+        if (client && takes_focus(d, client))
+            target = client;
+    }
+    if (!target && previous && Window(previous) != Window(own) && is_viewable(d, Window(previous)) &&
+        takes_focus(d, Window(previous)))
+        target = Window(previous);
+    if (target)
+        activate(d, target);
+    else
+        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(d);
 }
 
 }  // namespace window_system

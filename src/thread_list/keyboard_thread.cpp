@@ -47,6 +47,7 @@ void KeyboardThread::run()
                 return;
             current_ = listener.get();
         }
+        listener->set_press_handler([this](const QPoint& root) { emit pointer_press_signal(root); });
         const bool stopped = keyboard_thread::listen(
             *listener, [this] { emit keyboard_trigger(QStringLiteral("11")); }, &error);
         {

@@ -1,7 +1,8 @@
 #pragma once
 // The worker thread that keeps a global keyboard listener running for the whole run and announces
-// every Alt+1 pressed anywhere on the desktop.
+// every Alt+1 pressed anywhere on the desktop, and every mouse button pressed anywhere on it.
 #include <QMutex>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
 signals:
     void keyboard_trigger(const QString& text);  // "11", on every Alt+1
+    // A mouse button pressed anywhere on the desktop, at this root position in physical pixels.
+    void pointer_press_signal(const QPoint& root);
     // One line saying why the hotkey is off (no X11 session, no display, the listener failed);
     // the thread then ends. Written to standard error when nothing is connected.
     void listener_error_signal(const QString& message);

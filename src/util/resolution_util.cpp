@@ -1,8 +1,6 @@
 #include "util/resolution_util.h"
 
-#include <QGuiApplication>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QSequentialAnimationGroup>
 
 #include "my_pyqt_form.h"
@@ -10,11 +8,10 @@
 
 Resolution resolution_from(const QRect& logical_screen, const window_system::MonitorInfo& monitor)
 {
-    Resolution r{logical_screen.width(), logical_screen.height(), 0};
-    const int monitor_right = monitor.monitor.x() + monitor.monitor.width();
+    Resolution r{logical_screen.x() + logical_screen.width(), logical_screen.y(), logical_screen.height(), 0};
     const int monitor_bottom = monitor.monitor.y() + monitor.monitor.height();
     const int work_bottom = monitor.work_area.y() + monitor.work_area.height();
-    const double scaling = r.desktop_width > 0 ? double(monitor_right) / r.desktop_width : 0.0;
+    const double scaling = logical_screen.width() > 0 ? double(monitor.monitor.width()) / logical_screen.width() : 0.0;
     // Only the bottom edges are compared: a taskbar on another edge gives 0. Cut toward zero.
     if (scaling > 0)
         r.taskbar_height = int((monitor_bottom - work_bottom) / scaling);
@@ -23,9 +20,10 @@ Resolution resolution_from(const QRect& logical_screen, const window_system::Mon
 
 void init_resolution(MyPyQtForm* main_window)
 {
-    const QRect screen = QGuiApplication::screens().value(0)->geometry();
-    const Resolution r = resolution_from(screen, window_system::monitor_from_point(QPoint(0, 0)));
+    const window_system::PrimaryScreen primary = window_system::primary_screen();
+    const Resolution r = resolution_from(primary.geometry, primary.monitor);
     main_window->desktop_width = r.desktop_width;
+    main_window->desktop_top = r.desktop_top;
     main_window->desktop_height = r.desktop_height;
     main_window->taskbar_height = r.taskbar_height;
 }
@@ -46,11 +44,15 @@ void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_
 void in_animation(MyPyQtForm* main_window)
 {
     main_window->show_form = true;
-    start_animation(main_window, main_window->desktop_width, 0, main_window->desktop_width - main_window->width(), 0);
+    const int top = main_window->desktop_top;
+    start_animation(main_window, main_window->desktop_width, top, main_window->desktop_width - main_window->width(),
+                    top);
 }
 
 void out_animation(MyPyQtForm* main_window)
 {
     main_window->show_form = false;
-    start_animation(main_window, main_window->desktop_width - main_window->width(), 0, main_window->desktop_width, 0);
+    const int top = main_window->desktop_top;
+    start_animation(main_window, main_window->desktop_width - main_window->width(), top, main_window->desktop_width,
+                    top);
 }

@@ -7,16 +7,18 @@
 class MyPyQtForm;
 
 struct Resolution {
-    int desktop_width;
-    int desktop_height;
+    int desktop_width;   // the primary screen's right edge: the panel's x when parked
+    int desktop_top;     // the primary screen's top edge: the panel's y
+    int desktop_height;  // the primary screen's height
     int taskbar_height;
 };
-// The metrics for a primary screen of the given logical geometry and the window system's answer for
-// the monitor at (0, 0) (physical pixels): scaling = monitor right / logical width.
+// The metrics for a primary screen of the given logical geometry and its monitor (physical pixels):
+// scaling = monitor width / logical width, and the height of a taskbar along the monitor's bottom
+// edge in logical pixels, cut toward zero (0 for a taskbar on another edge). The screen may lie
+// anywhere on the desktop: right of another, below one.
 Resolution resolution_from(const QRect& logical_screen, const window_system::MonitorInfo& monitor);
 
-// Fills desktop_width, desktop_height (logical pixels of the primary screen) and taskbar_height
-// (the height of a bottom taskbar in logical pixels, cut toward zero; 0 for a taskbar on another edge).
+// Fills desktop_width, desktop_top, desktop_height and taskbar_height from the primary screen.
 void init_resolution(MyPyQtForm* main_window);
 
 void in_animation(MyPyQtForm* main_window);

@@ -1,6 +1,7 @@
-// fixture_server: serves a saved forecast page and a holiday list on 127.0.0.1 for the desktop runs,
-// so the panel shows real content without reaching the internet. Prints its base address, then
-// serves until it is terminated.
+// fixture_server: the outside services of the desktop runs, on 127.0.0.1, so the panel shows real
+// content without reaching the internet: the saved forecast page, a holiday list, one reading text,
+// the slacker calendar's answer and picture, and a reading service that fails with HTTP 500. Prints its
+// base address, then serves until it is terminated.
 #include <unistd.h>
 #include <QDate>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "loopback_http_server.h"
+#include "output_capture.h"
 #include "workdir.h"
 
 namespace {
@@ -26,6 +28,11 @@ QByteArray holiday_list(const QDate& today)
     nlohmann::ordered_json body = {{"code", 200}, {"msg", "success"}, {"data", {{"list", list}}}};
     return QByteArray::fromStdString(body.dump());
 }
+
+LoopbackResponse json_response(const nlohmann::ordered_json& body)
+{
+    return {200, QByteArray::fromStdString(body.dump()), {{"Content-Type", "application/json; charset=utf-8"}}};
+}
 }  // namespace
 
 int main()
@@ -42,6 +49,16 @@ int main()
                             {200, html, {{"Content-Type", "text/html; charset=utf-8"}}});
     server.set_response(QStringLiteral("/api/dm-jiejiari"),
                         {200, holiday_list(QDate::currentDate()), {{"Content-Type", "application/json"}}});
+    server.set_response(
+        QStringLiteral("/api/dm-qiaomen"),
+        json_response({{"code", 200}, {"data", {{"content", "切洋葱前把刀在冷水里浸一下就不会流泪。"}}}}));
+    server.set_response(QStringLiteral("/api/dm-caihongpi"),
+                        {500, "<html><body>Internal Server Error</body></html>", {{"Content-Type", "text/html"}}});
+    server.set_response(
+        QStringLiteral("/moyuribao/apis.php"),
+        json_response({{"data", (server.base_url() + QStringLiteral("/pictures/calendar.png")).toStdString()}}));
+    server.set_response(QStringLiteral("/pictures/calendar.png"),
+                        {200, png_bytes(640, 480, QColor(40, 120, 200)), {{"Content-Type", "image/png"}}});
     std::printf("%s\n", qPrintable(server.base_url()));
     std::fflush(stdout);
     std::signal(SIGTERM, [](int) { _exit(0); });

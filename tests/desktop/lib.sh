@@ -1,22 +1,41 @@
-# Shared pieces of the desktop runs: a real X server (Xvfb), a real window manager with a taskbar and
-# a system tray (icewm), the panel in a temporary working directory, and xdotool/xwininfo to drive and
-# read it. Source it; every function fails the run with a message when something does not happen.
+# Shared pieces of the desktop runs: a real X server (Xvfb), a real window manager with a taskbar or a
+# tray host, the panel in a temporary working directory, and xdotool/xwininfo to drive and read it
+# with only what a person does: pointer moves, clicks and keys through XTEST. Source it; every function
+# fails the run with a message when something does not happen.
 set -euo pipefail
 
 PANEL_TITLE='Vantor的桌面工具V2.1.1'
 export LC_ALL=C.UTF-8
 pids=()
+temp_dirs=()
+wm_pids=()
+tray_pid=""
 
+# fail MESSAGE: ends the run; what was on screen is kept in the artifacts folder.
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "${VANTOR_ARTIFACTS:-}" ]; then
+    local shot
+    shot="$VANTOR_ARTIFACTS/failed-$(basename "$0" .sh)${wm:+-$wm}.png"
+    mkdir -p "$VANTOR_ARTIFACTS" && import -window root "$shot" 2>/dev/null && echo "screen: $shot" >&2
+  fi
   exit 1
 }
 
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do wait "$p" 2>/dev/null || true; done
+  for d in "${temp_dirs[@]}"; do rm -rf "$d"; done
 }
 trap cleanup EXIT
+
+# new_temp_dir: prints a new temporary directory that the run removes when it ends.
+new_temp_dir() {
+  local d
+  d=$(mktemp -d)
+  temp_dirs+=("$d")
+  echo "$d"
+}
 
 # wait_for SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
 wait_for() {
@@ -29,73 +48,154 @@ wait_for() {
   done
 }
 
-# start_desktop WIDTH HEIGHT: Xvfb on a free display, icewm with its taskbar at the bottom and a tray.
-start_desktop() {
-  local n=90
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 "${1}x${2}x24" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+# start_display WIDTH HEIGHT: Xvfb on a display number it picks itself, 96 dpi.
+start_display() {
+  local dir
+  dir=$(new_temp_dir)
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -dpi 96 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
   pids+=($!)
+  wait_for 10 grep -q . "$dir/display" || fail "Xvfb did not report its display"
+  export DISPLAY=":$(head -n 1 "$dir/display")"
   wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
-  local cfg
-  cfg=$(mktemp -d)
-  printf 'TaskBarAtTop=0\nShowTaskBar=1\nTaskBarEnableSystemTray=1\nTaskBarShowClock=0\n' >"$cfg/preferences"
-  ICEWM_PRIVCFG=$cfg icewm >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 10 tray_window || fail "icewm showed no system tray"
 }
 
-tray_window() { xwininfo -root -tree | grep -q '"SystemTray"'; }
+# start_wm NAME [tray|notray]: the window manager, and with "tray" (the default) its tray: icewm's own
+# taskbar tray, or trayer along the bottom edge for openbox and xfwm4 (xfwm4 with its compositor on).
+start_wm() {
+  local name=$1 tray=${2:-tray}
+  case "$name" in
+    icewm)
+      local cfg
+      cfg=$(new_temp_dir)
+      local systray=1
+      [ "$tray" = tray ] || systray=0
+      printf 'TaskBarAtTop=0\nShowTaskBar=1\nTaskBarEnableSystemTray=%s\nTaskBarShowClock=0\n' "$systray" >"$cfg/preferences"
+      ICEWM_PRIVCFG=$cfg icewm >/dev/null 2>&1 &
+      wm_pids+=($!)
+      wait_for 10 wm_running || fail "icewm did not start"
+      if [ "$tray" = tray ]; then wait_for 10 tray_host_running || fail "icewm showed no system tray"; fi
+      ;;
+    openbox)
+      openbox >/dev/null 2>&1 &
+      wm_pids+=($!)
+      wait_for 10 wm_running || fail "openbox did not start"
+      if [ "$tray" = tray ]; then start_tray; fi
+      ;;
+    xfwm4)
+      xfwm4 --compositor=on >/dev/null 2>&1 &
+      wm_pids+=($!)
+      wait_for 10 wm_running || fail "xfwm4 did not start"
+      wait_for 10 compositor_running || fail "xfwm4 started without its compositor"
+      if [ "$tray" = tray ]; then start_tray; fi
+      ;;
+    *) fail "unknown window manager $name" ;;
+  esac
+}
 
-# start_panel BINARY SOURCE_DIR WORKDIR: the panel in WORKDIR with the project's pictures copied in.
+# stop_wm: ends the window manager and a tray host of its own.
+stop_wm() {
+  stop_tray
+  for p in "${wm_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${wm_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  wm_pids=()
+  wait_for 10 wm_gone || fail "the window manager did not end"
+}
+
+# start_tray: trayer as the tray host, a dock along the bottom right that reserves its strip.
+start_tray() {
+  trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 28 \
+    --SetDockType true --SetPartialStrut true --transparent false >/dev/null 2>&1 &
+  tray_pid=$!
+  wait_for 10 tray_host_running || fail "trayer did not start"
+}
+
+stop_tray() {
+  [ -n "$tray_pid" ] || return 0
+  kill "$tray_pid" 2>/dev/null || true
+  wait "$tray_pid" 2>/dev/null || true
+  tray_pid=""
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null; }
+wm_gone() { ! xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || ! xwininfo -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')" >/dev/null 2>&1; }
+# The helper selection_owner (built with the tests, path in $SELECTION_OWNER) reads who owns a selection.
+compositor_running() { "$SELECTION_OWNER" _NET_WM_CM_S0; }
+tray_host_running() { "$SELECTION_OWNER" _NET_SYSTEM_TRAY_S0; }
+
+# start_panel BINARY SOURCE_DIR WORKDIR [noicon]: the panel in WORKDIR with the project's pictures
+# copied in (without the icon file with "noicon"). Sets panel_pid.
 start_panel() {
   local bin=$1 src=$2 work=$3
   mkdir -p "$work"
   cp -rn "$src/resources/img" "$work/"
+  if [ "${4:-}" = noicon ]; then rm -f "$work/img/icon/icon.ico"; fi
   (cd "$work" && exec "$bin" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   panel_pid=$!
   pids+=($panel_pid)
   wait_for 20 panel_window || fail "the panel window did not appear"
 }
 
-panel_window() { xdotool search --name "^${PANEL_TITLE}\$" | head -n 1 | grep .; }
+panel_window() { xdotool search --name "^${PANEL_TITLE}\$" | sed -n 1p | grep .; }
 
-# panel_geometry: prints "X Y WIDTH HEIGHT" of the panel window.
-panel_geometry() {
-  local id
-  id=$(panel_window)
-  xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+# window_geometry ID: prints "X Y WIDTH HEIGHT" of a window, X and Y on the root.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
 
+panel_geometry() { window_geometry "$(panel_window)"; }
 panel_x() { panel_geometry | cut -d' ' -f1; }
 
 # panel_x_is X: true when the panel's left edge is at X.
 panel_x_is() { [ "$(panel_x)" = "$1" ]; }
 
-# tray_icon_center: "X Y" of our icon inside the tray (the icon window is named after the program).
-tray_icon_center() {
-  xwininfo -root -tree | awk '/"YXTrayEmbedder"/{inside=1; next} inside && /"vantor-desktop-tool"/ {
-      split($NF, a, "+"); split($(NF-1), s, "x"); sub(/\+.*/, "", s[2]);
-      print a[2] + int(s[1] / 2), a[3] + int(s[2] / 2); exit }'
+# tray_icon_geometry: "X Y WIDTH HEIGHT" of our icon inside the tray host: the window that carries the
+# program's name and class and sits inside another window (the panel's own windows and dialogs are
+# children of the root, shown or not).
+tray_icon_geometry() {
+  xwininfo -root -tree | awk '/^      +0x[0-9a-f]+ "vantor-desktop-tool": \("vantor-desktop-tool" "vantor-desktop-tool"\)/ {
+      split($(NF-1), s, "x"); sub(/\+.*/, "", s[2]); split($NF, a, "+");
+      w = s[1] + 0; h = s[2] + 0; x = a[2] + 0; y = a[3] + 0;
+      if (w > 4 && h > 4 && x >= 0 && y >= 0) { print x, y, w, h; exit } }'
 }
 
-tray_icon_docked() { [ -n "$(tray_icon_center)" ]; }
+tray_icon_docked() { [ -n "$(tray_icon_geometry)" ]; }
+
+# tray_icon_drawn: true when the icon's pixels on screen are not one flat colour.
+tray_icon_drawn() {
+  local x y w h colours
+  read -r x y w h <<<"$(tray_icon_geometry)"
+  [ -n "$x" ] || return 1
+  colours=$(import -window root -crop "${w}x${h}+${x}+${y}" -format '%k' info:)
+  [ "$colours" -gt 8 ]
+}
 
 click_tray_icon() {
-  local xy
-  xy=$(tray_icon_center)
-  [ -n "$xy" ] || fail "no tray icon to click"
-  # shellcheck disable=SC2086
-  xdotool mousemove $xy click "${1:-1}"
+  local x y w h
+  read -r x y w h <<<"$(tray_icon_geometry)"
+  [ -n "$x" ] || fail "no tray icon to click"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "${1:-1}"
 }
 
 # quit_from_tray_menu: opens the tray menu and picks its last entry, 退出.
 quit_from_tray_menu() {
   click_tray_icon 3
-  sleep 0.5
+  wait_for 3 menu_open || fail "the tray menu did not open"
   xdotool key Up
   sleep 0.1
   xdotool key Return
+}
+
+# The tray menu is an unmanaged popup window of the panel's process with the menu's entries. (No
+# "grep -q" or "head" at the end of a pipe here: with pipefail, the writer they cut off fails it.)
+menu_open() {
+  local panel id
+  panel=$(panel_window)
+  for id in $(xdotool search --onlyvisible --classname 'vantor-desktop-tool' 2>/dev/null); do
+    [ "$id" != "$panel" ] || continue
+    xwininfo -id "$id" | grep 'Override Redirect State: yes' >/dev/null || continue
+    window_geometry "$id" | awk '$4 > 100 {found=1} END {exit !found}' && return 0
+  done
+  return 1
 }
 
 # wait_exit PID SECONDS: waits for the process to end; sets exit_code to its exit code, or to
@@ -118,18 +218,39 @@ screenshot() {
   import -window root "$1"
 }
 
-# start_fixture_server BINARY: serves the saved forecast page and a holiday list on loopback and points
-# the panel's settings at it; the other services point at a port where nothing answers.
+# window_named TITLE: the id of a shown window with exactly this title.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sed -n 1p | grep .; }
+
+# is_under_pointer_at_centre ID: moves the pointer to the middle of the window and checks that the
+# window found under the pointer there is that window (or its window manager's frame around it).
+is_under_pointer_at_centre() {
+  local id=$1 x y w h under
+  read -r x y w h <<<"$(window_geometry "$id")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.1
+  under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  local win=$id
+  while [ -n "$win" ] && [ "$win" != 0 ]; do
+    [ "$win" = "$under" ] && return 0
+    win=$(($(xwininfo -id "$win" -tree | awk '/Parent window id/{print $4}')))
+  done
+  echo "under the pointer at the centre of $id: $under" >&2
+  return 1
+}
+
+# start_fixture_server BINARY: serves the saved forecast page, a holiday list, a reading text, the
+# calendar picture and a failing reading service on loopback, and points the panel's settings at it;
+# the other services point at a port where nothing answers.
 start_fixture_server() {
-  local out
-  out=$(mktemp)
-  "$1" >"$out" &
+  local dir
+  dir=$(new_temp_dir)
+  "$1" >"$dir/out" &
   pids+=($!)
-  wait_for 5 grep -q http "$out" || fail "the fixture server did not start"
+  wait_for 5 grep -q http "$dir/out" || fail "the fixture server did not start"
   local base
-  base=$(head -n 1 "$out")
-  export VANTOR_WEATHER_PAGE_BASE=$base VANTOR_CONTENT_API_BASE=$base
-  for v in HOT_SEARCH_BASE CALENDAR_IMAGE_API_BASE NEWS_IMAGE_FALLBACK_BASE DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
+  base=$(head -n 1 "$dir/out")
+  export VANTOR_WEATHER_PAGE_BASE=$base VANTOR_CONTENT_API_BASE=$base VANTOR_CALENDAR_IMAGE_API_BASE=$base
+  for v in HOT_SEARCH_BASE NEWS_IMAGE_FALLBACK_BASE DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
     export "VANTOR_$v=http://127.0.0.1:9"
   done
 }

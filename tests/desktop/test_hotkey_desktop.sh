@@ -2,13 +2,14 @@
 # Alt+1 typed through XTEST reaches the panel's global listener: one press slides the panel in, the
 # next slides it out, and holding Alt while pressing 1 twice toggles twice. Then ten start/quit cycles,
 # each ending with code 0 within one second of picking 退出.
-# Usage: test_hotkey_desktop.sh PANEL_BINARY SOURCE_DIR ARTIFACT_DIR FIXTURE_SERVER
+# Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$1 src=$2
+bin=$VANTOR_PANEL src=$VANTOR_SOURCE
 
-start_fixture_server "$4"
-start_desktop 1920 1080
-work=$(mktemp -d)
+start_fixture_server "$FIXTURE_SERVER"
+start_display 1920 1080
+start_wm icewm
+work=$(new_temp_dir)
 start_panel "$bin" "$src" "$work"
 wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
 wait_for 3 panel_x_is 1920 || fail "the panel is not parked"
@@ -34,7 +35,7 @@ panel_x_is 1920 || fail "Alt with another key moved the panel"
 
 quit_and_time() {
   click_tray_icon 3
-  sleep 0.5
+  wait_for 3 menu_open || fail "the tray menu did not open"
   xdotool key Up
   sleep 0.1
   local start

@@ -92,6 +92,12 @@ void LoopbackHttpServer::set_response(const QString& target, LoopbackResponse re
     responses_[target.toUtf8()] = std::move(response);
 }
 
+void LoopbackHttpServer::set_request_observer(std::function<void(const LoopbackRequest&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
 QList<LoopbackRequest> LoopbackHttpServer::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -189,10 +195,14 @@ void LoopbackHttpServer::serve(int fd)
         if (colon > 0)
             request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
+    std::function<void(const LoopbackRequest&)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.append(request);
+        observer = observer_;
     }
+    if (observer)
+        observer(request);
 
     const LoopbackResponse response = response_for(request.target);
     if (response.delay_ms > 0 && !pause(response.delay_ms))

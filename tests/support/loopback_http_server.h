@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,9 @@ public:
     void set_response(const QString& target, LoopbackResponse response);
     // Every request received so far, in order.
     QList<LoopbackRequest> requests() const;
+    // Called on the server's thread for every request as it arrives, before it is answered: a test
+    // can look at what the program under test is doing while it waits.
+    void set_request_observer(std::function<void(const LoopbackRequest&)> observer);
 
 private:
     void accept_loop();
@@ -60,6 +64,7 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::map<QByteArray, LoopbackResponse> responses_;
+    std::function<void(const LoopbackRequest&)> observer_;
     QList<LoopbackRequest> requests_;
     std::vector<std::thread> connections_;
     std::thread acceptor_;

@@ -13,8 +13,8 @@ void point_services_at(const QString& base)
 
 void measure_offscreen_screen()
 {
-    window_system::set_monitor_source_for_tests([](const QPoint&) {
-        return window_system::MonitorInfo{QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)};
+    window_system::set_primary_screen_for_tests([] {
+        return window_system::PrimaryScreen{QRect(0, 0, 800, 600), {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}};
     });
 }
 
@@ -28,7 +28,7 @@ void record_boxes(QList<RecordedBox>* into)
 
 void reset_panel_seams()
 {
-    window_system::set_monitor_source_for_tests({});
+    window_system::set_primary_screen_for_tests({});
     message_box::set_recorder({});
     clock_source::set_for_tests({});
 }

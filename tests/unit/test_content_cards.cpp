@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "loopback_http_server.h"
@@ -15,6 +16,7 @@
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "output_capture.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "util/browser_util.h"
@@ -140,6 +142,42 @@ private slots:
         opened.clear();
         log_start = workdir->read(QStringLiteral("log.log")).size();
         requests_start = server->requests().size();
+    }
+
+    // ---- While a card waits for its service ----
+
+    // Every click that waits on the network shows the wait cursor while it waits, and only then: the
+    // boxes that follow, and the panel afterwards, have the normal cursor again.
+    void fetches_show_the_wait_cursor_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("hot search") << "push_button_weibo_info";
+        QTest::newRow("news picture, both sources") << "push_button_60s_news";
+        QTest::newRow("slacker calendar") << "push_button_looking_fish";
+        QTest::newRow("reading text") << "push_button_reading_life";
+    }
+    void fetches_show_the_wait_cursor()
+    {
+        QFETCH(QString, button);
+        QList<int> busy_while_asked;
+        std::mutex mutex;
+        server->set_request_observer([&](const LoopbackRequest&) {
+            std::lock_guard<std::mutex> lock(mutex);
+            busy_while_asked << BusyCursor::active();
+        });
+        QList<int> busy_at_box;
+        message_box::set_recorder(
+            [&](message_box::Kind, const QString&, const QString&) { busy_at_box << BusyCursor::active(); });
+        panel->findChild<QPushButton*>(button)->click();
+        server->set_request_observer({});
+        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
+            boxes << Box{kind, title, text};
+        });
+        QVERIFY(!busy_while_asked.isEmpty());
+        QVERIFY2(!busy_while_asked.contains(0), "a request went out without the wait cursor");
+        QVERIFY2(!busy_at_box.contains(1), "a box was shown with the wait cursor still up");
+        QCOMPARE(BusyCursor::active(), 0);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
     // ---- Card switch ----

@@ -1,7 +1,9 @@
 // The X11 keyboard listener against a real X server: an Xvfb of the test's own, with key events
 // sent through XTEST by xdotool. Skipped where Xvfb or xdotool is not installed.
 #include <QElapsedTimer>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -15,11 +17,15 @@
 #include "util/thread_util.h"
 
 // After the Qt headers: Xlib's macros (None, KeyPress, ...) would clash with names in them.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
+
+// Key events to send: a keysym each, pressed (true) or released (false).
+using KeySteps = QList<QPair<int, bool>>;
 
 QString token(KeyKind key, bool pressed)
 {
@@ -224,7 +230,7 @@ private slots:
         QTest::addColumn<QString>("combination");
         QTest::addColumn<QString>("expected");
         QTest::newRow("left alt and 1") << "alt+1" << QString("A+ 1+ A- 1-");
-        QTest::newRow("keypad 1 is another key") << "KP_1" << QString("");
+        QTest::newRow("keypad 1 that gives 1") << "alt+KP_1" << QString("A+ 1+ A- 1-");
         QTest::newRow("shift is another key") << "shift+1" << QString("1+ 1-");
         QTest::newRow("a letter") << "a" << QString("");
     }
@@ -244,26 +250,100 @@ private slots:
         QCOMPARE(hotkey_events(events), expected);
     }
 
-    // xdotool adds the left Alt to every right Alt it presses, so the right Alt goes through XTEST
-    // here, alone: right Alt down, 1 down, 1 up, right Alt up.
-    void right_alt_alone()
+    // Raw key events through XTEST, exactly as given: xdotool would add modifiers of its own.
+    void raw_keys_data()
     {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("numlock");
+        QTest::addColumn<KeySteps>("steps");
+        QTest::addColumn<QString>("expected");
+        using Steps = KeySteps;
+        QTest::newRow("right Alt alone") << "us" << false
+                                         << Steps{{XK_Alt_R, true}, {XK_1, true}, {XK_1, false}, {XK_Alt_R, false}}
+                                         << QString("A+ 1+ 1- A-");
+        // A layout whose right Alt is AltGr (German): the key is still the right Alt.
+        QTest::newRow("right Alt as AltGr")
+            << "de" << false
+            << Steps{{XK_ISO_Level3_Shift, true}, {XK_1, true}, {XK_1, false}, {XK_ISO_Level3_Shift, false}}
+            << QString("A+ 1+ 1- A-");
+        // The keypad's 1 gives "1" only while NumLock is on; without it, it is End. Its release
+        // always ends a held 1.
+        QTest::newRow("keypad 1 with NumLock")
+            << "us" << true << Steps{{XK_Alt_L, true}, {XK_KP_1, true}, {XK_KP_1, false}, {XK_Alt_L, false}}
+            << QString("A+ 1+ 1- A-");
+        QTest::newRow("keypad 1 without NumLock")
+            << "us" << false << Steps{{XK_Alt_L, true}, {XK_KP_1, true}, {XK_KP_1, false}, {XK_Alt_L, false}}
+            << QString("A+ 1- A-");
+    }
+    void raw_keys()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, numlock);
+        QFETCH(KeySteps, steps);
+        QFETCH(QString, expected);
+        if (layout != QLatin1String("us") && QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+            QSKIP("setxkbmap is not installed");
+        if (layout != QLatin1String("us"))
+            QVERIFY(run_tool(QStringLiteral("setxkbmap"), {layout}));
+        struct RestoreLayout {
+            TestKeyListenerX11* test;
+            bool changed;
+            ~RestoreLayout()
+            {
+                if (changed)
+                    test->run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+            }
+        } restore{this, layout != QLatin1String("us")};
         Display* display = XOpenDisplay(display_.toLocal8Bit().constData());
         QVERIFY(display);
-        const KeyCode alt_r = XKeysymToKeycode(display, XK_Alt_R);
-        const KeyCode one = XKeysymToKeycode(display, XK_1);
-        QVERIFY(alt_r && one);
+        const unsigned numlock_mask = XkbKeysymToModifiers(display, XK_Num_Lock);
+        QVERIFY(numlock_mask);
+        QVERIFY(XkbLockModifiers(display, XkbUseCoreKbd, numlock_mask, numlock ? numlock_mask : 0));
+        XSync(display, False);
         X11RecordKeyListener listener(display_);
         QString error;
         QVERIFY2(listener.open(&error), qPrintable(error));
         RecordingRun run(listener);
         QVERIFY(wait_until_recording([&] { return run.count() > 0; }));
         run.take();
-        for (const auto& [keycode, pressed] : {std::pair{alt_r, true}, {one, true}, {one, false}, {alt_r, false}})
+        for (const auto& [keysym, pressed] : steps) {
+            const KeyCode keycode = XKeysymToKeycode(display, KeySym(keysym));
+            QVERIFY2(keycode, qPrintable(QString::fromLatin1(XKeysymToString(KeySym(keysym)))));
             XTestFakeKeyEvent(display, keycode, pressed, CurrentTime);
+        }
         XSync(display, False);
         XCloseDisplay(display);
-        QCOMPARE(collect(run).join(' '), QStringLiteral("A+ 1+ 1- A-"));
+        QCOMPARE(hotkey_events(collect(run)), expected);
+    }
+
+    // Mouse presses anywhere are reported with their place on the root window; releases, wheel
+    // turns and pointer moves are not.
+    void reports_pointer_presses()
+    {
+        X11RecordKeyListener listener(display_);
+        QList<QPoint> presses;
+        QMutex mutex;
+        listener.set_press_handler([&](const QPoint& root) {
+            QMutexLocker lock(&mutex);
+            presses << root;
+        });
+        QString error;
+        QVERIFY2(listener.open(&error), qPrintable(error));
+        RecordingRun run(listener);
+        QVERIFY(wait_until_recording([&] { return run.count() > 0; }));
+        QVERIFY(run_tool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("click"),
+             QStringLiteral("1"), QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("mousemove"),
+             QStringLiteral("700"), QStringLiteral("500"), QStringLiteral("click"), QStringLiteral("3")}));
+        const auto count = [&] {
+            QMutexLocker lock(&mutex);
+            return presses.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(count(), 2, 5000);
+        QThread::msleep(200);
+        QMutexLocker lock(&mutex);
+        QCOMPARE(presses, (QList<QPoint>{QPoint(300, 200), QPoint(700, 500)}));
     }
 
     // A layout that puts "1" on the shifted level of its key (French) still has that key as the 1 key.

@@ -11,6 +11,7 @@
 #include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/window_system.h"
 #include "thread_list/keyboard_thread.h"
 #include "thread_list/time_thread.h"
 #include "util/resolution_util.h"
@@ -57,18 +58,31 @@ private slots:
         QTest::addColumn<QRect>("monitor");
         QTest::addColumn<QRect>("work_area");
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("top");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("taskbar");
         QTest::newRow("150 %, 60-pixel bottom taskbar")
-            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 720 << 40;
+            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 0 << 720 << 40;
         QTest::newRow("125 %, 48 pixels cut not rounded")
-            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 864 << 38;
+            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 0 << 864 << 38;
         QTest::newRow("100 %, no taskbar")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 1080 << 0;
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 0 << 1080 << 0;
         QTest::newRow("taskbar on the right edge")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1860, 1080) << 1920 << 1080 << 0;
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1860, 1080) << 1920 << 0 << 1080 << 0;
         QTest::newRow("taskbar at the top")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 40, 1920, 1040) << 1920 << 1080 << 0;
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 40, 1920, 1040) << 1920 << 0 << 1080 << 0;
+        // The primary monitor need not start at the origin: the panel docks at its own right edge and top.
+        QTest::newRow("primary right of another") << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1080)
+                                                  << QRect(1920, 0, 1920, 1040) << 3840 << 0 << 1080 << 40;
+        QTest::newRow("primary left of another")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << 1920 << 0 << 1080 << 40;
+        QTest::newRow("primary below another") << QRect(0, 1080, 1920, 1080) << QRect(0, 1080, 1920, 1080)
+                                               << QRect(0, 1080, 1920, 1040) << 1920 << 1080 << 1080 << 40;
+        QTest::newRow("150 %, right of another") << QRect(2560, 0, 1280, 720) << QRect(2560, 0, 1920, 1080)
+                                                 << QRect(2560, 0, 1920, 1020) << 3840 << 0 << 720 << 40;
+        QTest::newRow("right of a taller one, lower down")
+            << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << 3200
+            << 360 << 1024 << 0;
     }
 
     void docking_figures()
@@ -78,8 +92,28 @@ private slots:
         QFETCH(QRect, work_area);
         const Resolution r = resolution_from(logical_screen, {monitor, work_area});
         QTEST(r.desktop_width, "width");
+        QTEST(r.desktop_top, "top");
         QTEST(r.desktop_height, "height");
         QTEST(r.taskbar_height, "taskbar");
+    }
+
+    // The whole panel on a desktop whose primary monitor is right of another one, with a 40-pixel
+    // taskbar: it parks at the primary's right edge and slides in onto the primary.
+    void docks_on_a_primary_away_from_the_origin()
+    {
+        window_system::set_primary_screen_for_tests([] {
+            return window_system::PrimaryScreen{QRect(1920, 200, 1280, 1024),
+                                                {QRect(1920, 200, 1280, 1024), QRect(1920, 200, 1280, 984)}};
+        });
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(3200, 200, 400, 984));
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(2800, 200, 400, 984));
+        panel->quit_before();
+        measure_offscreen_screen();
     }
 
     void startup_docks_parks_and_logs()
