@@ -1,8 +1,11 @@
 // The holiday list of the panel: daily_schedule_label.
+#include <QStringList>
 #include <stdexcept>
 
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
+#include "platform/clock.h"
+#include "platform/service_settings.h"
 #include "util/count_down_util.h"
 #include "util/logger.h"
 
@@ -10,13 +13,29 @@ namespace update_info {
 
 void update_count_down_list_by_api(MyPyQtForm* main_object)
 {
-    try {
-        main_object->daily_schedule_label->setText(holiday_data_list());
-        main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
-    } catch (const std::exception& e) {
-        // The label keeps its previous text; the next fifth minute tries again.
-        main_object->info_logger->error(QString::fromUtf8(e.what()));
+    // The content API comes first when it is set and answers. Without it, or when it fails, the list comes
+    // from the compiled-in table, so the card never goes stale; a failure is still logged as an error so a
+    // broken service shows in the log.
+    if (!service_settings::content_api_base().isEmpty()) {
+        try {
+            const QString text = holiday_data_list();
+            main_object->daily_schedule_label->setText(text);
+            main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
+            return;
+        } catch (const std::exception& e) {
+            main_object->info_logger->error(QString::fromUtf8(e.what()));
+        }
     }
+    const HolidayTableList list = holiday_table_list(clock_source::now().date());
+    if (!list.uncovered_years.isEmpty()) {
+        QStringList years;
+        for (const int year : list.uncovered_years)
+            years << QString::number(year);
+        main_object->info_logger->info(QStringLiteral("节假日表未收录 %1 年的放假安排，按星期显示工作日和周末")
+                                           .arg(years.join(QStringLiteral("、"))));
+    }
+    main_object->daily_schedule_label->setText(list.text);
+    main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
 }
 
 }  // namespace update_info

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "platform/holiday_calendar.h"
 #include "platform/http_client.h"
 #include "platform/service_settings.h"
 
@@ -66,18 +67,46 @@ QString holiday_data_list()
     if (!list.is_array())
         fail(QStringLiteral("data.list 不是数组"));
 
-    QStringList lines;
+    QList<HolidayListDay> days;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const nlohmann::ordered_json& entry = list[static_cast<size_t>(i)];
-        QString info = text_member(entry, "info", i);
+        HolidayListDay day;
+        day.kind = text_member(entry, "info", i);
+        // The first line is labelled 今天 and does not read its weekday.
+        if (i > 0)
+            day.weekday = text_member(entry, "cnweekday", i);
+        days << day;
+    }
+    return holiday_list_text(days);
+}
+
+QString holiday_list_text(const QList<HolidayListDay>& days)
+{
+    QStringList lines;
+    for (int i = 0; i < days.size(); ++i) {
         if (i == 0) {
-            lines << QStringLiteral("今天:   ") + info;
+            lines << QStringLiteral("今天:   ") + days[i].kind;
             continue;
         }
-        QString weekday = text_member(entry, "cnweekday", i);
+        QString weekday = days[i].weekday;
         weekday.replace(QStringLiteral("星期"), QStringLiteral("周"));
-        info.replace(QStringLiteral("调休日"), QStringLiteral("调休日(工作日)"));
-        lines << weekday + QStringLiteral(":   ") + info;
+        QString kind = days[i].kind;
+        kind.replace(QStringLiteral("调休日"), QStringLiteral("调休日(工作日)"));
+        lines << weekday + QStringLiteral(":   ") + kind;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+HolidayTableList holiday_table_list(const QDate& today)
+{
+    HolidayTableList result;
+    QList<HolidayListDay> days;
+    for (int n = 0; n < days_listed; ++n) {
+        const QDate date = today.addDays(n);
+        days << HolidayListDay{holiday_calendar::day_kind(date), holiday_calendar::weekday_text(date)};
+        if (!holiday_calendar::covers(date.year()) && !result.uncovered_years.contains(date.year()))
+            result.uncovered_years << date.year();
+    }
+    result.text = holiday_list_text(days);
+    return result;
 }

@@ -1,13 +1,35 @@
 #pragma once
-// The seven-day holiday and work-day list of the content API, as the text of daily_schedule_label.
+// The seven-day holiday and work-day list, as the text of daily_schedule_label: from the content API, or
+// from the compiled-in table of official arrangements when the API is not set or does not answer.
+#include <QDate>
+#include <QList>
 #include <QString>
 
 // The local date n days after today (before today when n is negative), as yyyy-MM-dd.
 QString get_day_of_day(int n = 0);
 
-// Asks the content API about today and the next six days and builds one line per day:
-//   今天:   <info>
-//   周六:   调休日(工作日)
+// One day of the list: its kind in the service's words (工作日, 调休日, a holiday's name, ...) and its
+// weekday written with 星期 (星期六).
+struct HolidayListDay {
+    QString kind;
+    QString weekday;
+};
+
+// One line per day, in order, joined by line feeds (none at the end):
+//   今天:   <kind>                   the first day, its kind unchanged and its weekday unused
+//   周六:   调休日(工作日)            every later day: 星期 -> 周, and 调休日 marked as a working day
+QString holiday_list_text(const QList<HolidayListDay>& days);
+
+// Asks the content API about today and the next six days and builds the list from its answer.
 // Throws std::runtime_error on every failure (no base address, transport, HTTP status, not JSON, a
 // member missing or of the wrong kind).
 QString holiday_data_list();
+
+// The list for today and the next six days from the compiled-in table alone. Days of a year the table
+// does not cover are 工作日 or 周末 by their weekday; those years are listed, ascending, so the caller can
+// say so.
+struct HolidayTableList {
+    QString text;
+    QList<int> uncovered_years;
+};
+HolidayTableList holiday_table_list(const QDate& today);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The maintainer probe prints exactly what the panel would show, for the three readers it runs.
+# The maintainer probe prints exactly what the panel would show, for the readers it runs.
 # Usage: test_probe.sh PROBE SOURCE_DIR
 set -euo pipefail
 probe=$1 src=$2
@@ -32,5 +32,15 @@ expect "the saved forecast page read in the morning" \
 
 expect "the hot-search card of a saved page" "$(cat "$fixtures/hot_search_card.html")" \
   "$("$probe" hot-search "$fixtures/hot_search_page.html")"
+
+expect "the holiday list of 2026-02-13 from the table, into the Spring Festival break" \
+  "今天:   工作日
+周六:   调休日(工作日)
+周日:   春节
+周一:   春节
+周二:   春节
+周三:   春节
+周四:   春节" \
+  "$("$probe" holiday-list 2026-02-13)"
 
 exit $failed

@@ -1,10 +1,17 @@
-// The holiday list text, built from the content API's answer served on 127.0.0.1.
+// The holiday list text, built from the content API's answer served on 127.0.0.1 or from the compiled-in
+// table, and which of the two a panel shows.
 #include <QtTest>
 #include <memory>
 
 #include "loopback_http_server.h"
+#include "my_pyqt_form.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
+#include "thread_list/time_thread.h"
 #include "util/count_down_util.h"
+#include "workdir.h"
+
+Q_DECLARE_METATYPE(LoopbackResponse)
 
 namespace {
 
@@ -28,6 +35,10 @@ QByteArray api_body(const QList<QPair<QString, QString>>& days)
 }
 
 QDateTime at_date(const QString& date) { return QDateTime(QDate::fromString(date, Qt::ISODate), QTime(9, 5)); }
+
+// The table's list for Friday 13 February 2026, the day before the 春节 break's make-up Saturday.
+const QString spring_festival_2026 = QStringLiteral(
+    "今天:   工作日\n周六:   调休日(工作日)\n周日:   春节\n周一:   春节\n周二:   春节\n周三:   春节\n周四:   春节");
 
 }  // namespace
 
@@ -199,6 +210,126 @@ private slots:
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("VANTOR_CONTENT_API_BASE")), e.what());
         }
         QVERIFY(server->requests().isEmpty());
+    }
+
+    void table_list_data()
+    {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QList<int>>("uncovered");
+        QTest::newRow("into the 春节 break of 2026") << "2026-02-13" << spring_festival_2026 << QList<int>{};
+        // The first line keeps 调休日 as it is, a later one marks it.
+        QTest::newRow("today is a make-up Saturday")
+            << "2026-02-14"
+            << QStringLiteral(
+                   "今天:   调休日\n周日:   春节\n周一:   春节\n周二:   春节\n周三:   春节\n"
+                   "周四:   春节\n周五:   春节")
+            << QList<int>{};
+        QTest::newRow("out of the break, a Saturday worked at the end")
+            << "2026-02-22"
+            << QStringLiteral(
+                   "今天:   春节\n周一:   春节\n周二:   工作日\n周三:   工作日\n周四:   工作日\n"
+                   "周五:   工作日\n周六:   调休日(工作日)")
+            << QList<int>{};
+        // 2027 is not in the table: its 1 January is a plain Friday there.
+        QTest::newRow("into a year the table does not cover")
+            << "2026-12-29"
+            << QStringLiteral(
+                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   工作日\n周六:   周末\n"
+                   "周日:   周末\n周一:   工作日")
+            << QList<int>{2027};
+        QTest::newRow("out of a year the table does not cover")
+            << "2003-12-29"
+            << QStringLiteral(
+                   "今天:   工作日\n周二:   工作日\n周三:   工作日\n周四:   元旦\n周五:   工作日\n"
+                   "周六:   周末\n周日:   周末")
+            << QList<int>{2003};
+        QTest::newRow("two years not covered") << "2030-12-29"
+                                               << QStringLiteral(
+                                                      "今天:   周末\n周一:   工作日\n周二:   工作日\n周三:   工作日\n"
+                                                      "周四:   工作日\n周五:   工作日\n周六:   周末")
+                                               << QList<int>{2030, 2031};
+    }
+    void table_list()
+    {
+        QFETCH(QString, today);
+        QFETCH(QString, expected);
+        const HolidayTableList list = holiday_table_list(QDate::fromString(today, Qt::ISODate));
+        QCOMPARE(list.text, expected);
+        QTEST(list.uncovered_years, "uncovered");
+        QVERIFY(server->requests().isEmpty());
+    }
+
+    // A running panel: the service's list when it answers, the table's when it is not set or fails.
+    void panel_prefers_service_data()
+    {
+        QTest::addColumn<bool>("base_set");
+        QTest::addColumn<LoopbackResponse>("response");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("log");  // "[LEVEL] message" lines written by the update, in order
+
+        LoopbackResponse answer;
+        answer.body = api_body({{"星期五", "工作日"}, {"星期六", "调休日"}});
+        QTest::newRow("service answers") << true << answer << "2026-02-13"
+                                         << QStringLiteral("今天:   工作日\n周六:   调休日(工作日)")
+                                         << QStringList{"[INFO] 倒计时更新完成"};
+        QTest::newRow("no base: the table, quietly") << false << LoopbackResponse() << "2026-02-13"
+                                                     << spring_festival_2026 << QStringList{"[INFO] 倒计时更新完成"};
+        LoopbackResponse server_error;
+        server_error.status = 500;
+        server_error.body = answer.body;
+        QTest::newRow("server error: logged, then the table")
+            << true << server_error << "2026-02-13" << spring_festival_2026
+            << QStringList{"[ERROR] 节假日接口: HTTP 状态 500", "[INFO] 倒计时更新完成"};
+        LoopbackResponse no_list;
+        no_list.body = R"({"data": {"listnum": 0}})";
+        QTest::newRow("answer without a list: logged, then the table")
+            << true << no_list << "2026-02-13" << spring_festival_2026
+            << QStringList{"[ERROR] 节假日接口: data 缺少成员 \"list\"", "[INFO] 倒计时更新完成"};
+        QTest::newRow("table past its last year says so")
+            << false << LoopbackResponse() << "2026-12-29"
+            << QStringLiteral(
+                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   工作日\n周六:   周末\n"
+                   "周日:   周末\n周一:   工作日")
+            << QStringList{"[INFO] 节假日表未收录 2027 年的放假安排，按星期显示工作日和周末", "[INFO] 倒计时更新完成"};
+    }
+    void panel_prefers_service()
+    {
+        QFETCH(bool, base_set);
+        QFETCH(LoopbackResponse, response);
+        QFETCH(QString, today);
+        QFETCH(QString, label);
+        QFETCH(QStringList, log);
+        // Set before the panel starts its threads, which read the clock too.
+        clock_source::set_for_tests([today] { return at_date(today); });
+        TempWorkdir workdir(true);
+        point_services_at(server->base_url());
+        measure_offscreen_screen();
+        record_boxes(nullptr);
+        auto panel = std::make_unique<MyPyQtForm>();
+        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+
+        if (!base_set)
+            qputenv("VANTOR_CONTENT_API_BASE", "");
+        server->set_response(holiday_path, response);
+        panel->daily_schedule_label->setText(QStringLiteral("before"));
+        const int requests_before = server->requests().size();
+        const int log_before = workdir.read(QStringLiteral("log.log")).size();
+
+        panel->update_count_down_list_by_api();
+
+        QCOMPARE(panel->daily_schedule_label->text(), label);
+        QStringList written;
+        const QString tail = QString::fromUtf8(workdir.read(QStringLiteral("log.log")).mid(log_before));
+        for (const QString& line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            written << line.section(QStringLiteral("] "), 1);  // "[stamp] [LEVEL] message"
+        QCOMPARE(written, log);
+        QCOMPARE(server->requests().size() - requests_before, base_set ? 1 : 0);
+
+        panel->quit_before();
+        panel.reset();
+        reset_panel_seams();
     }
 };
 

@@ -248,7 +248,7 @@ private slots:
         QVERIFY(workdir->read(QStringLiteral("log.log")).mid(log_before).contains("[ERROR]"));
     }
 
-    void failed_holiday_list_keeps_label_and_logs_once()
+    void failed_holiday_list_logs_once_and_falls_back_to_the_table()
     {
         LoopbackResponse broken;
         broken.body = R"({"data": {"listnum": 0}})";
@@ -259,11 +259,14 @@ private slots:
 
         panel->time_trigger_update(QStringLiteral("2023-02-04 09:05:00"));
 
-        QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("previous list"));
+        // The compiled-in table's week from Saturday 4 February 2023.
+        QCOMPARE(panel->daily_schedule_label->text(),
+                 QStringLiteral("今天:   周末\n周日:   周末\n周一:   工作日\n周二:   工作日\n周三:   工作日\n"
+                                "周四:   工作日\n周五:   工作日"));
         const QString tail = QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(log_before));
         QCOMPARE(tail.count(QStringLiteral("[ERROR]")), 1);
         QVERIFY(tail.contains(QStringLiteral("\"list\"")));
-        QVERIFY(!tail.contains(QStringLiteral("倒计时更新完成")));
+        QVERIFY(tail.indexOf(QStringLiteral("\"list\"")) < tail.indexOf(QStringLiteral("倒计时更新完成")));
         // The tick still stores the count after the list failed.
         QCOMPARE(records(), QByteArray(R"([{"date": "2023-02-04", "count": 1}])"));
         LoopbackResponse holiday;

@@ -157,9 +157,12 @@ private slots:
         QVERIFY2(messages.contains(QStringLiteral("[INFO] 2023年02月04日")), qPrintable(messages.join('|')));
         const int done = messages.indexOf(QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动完成"));
         QVERIFY(done > messages.indexOf(QStringLiteral("[INFO] 2023年02月04日")));
-        // The weather was not read, so no weather line; the holiday list logged its failure instead.
+        // The weather was not read, so no weather line; the holiday list logged its failure and came from
+        // the compiled-in table.
         QVERIFY(!messages.contains(QStringLiteral("[INFO] 天气更新完成")));
-        QVERIFY(!messages.contains(QStringLiteral("[INFO] 倒计时更新完成")));
+        const int holiday_failure = messages.indexOf(QStringLiteral("[ERROR] 节假日接口: HTTP 状态 404"));
+        QVERIFY2(holiday_failure >= 0, qPrintable(messages.join('|')));
+        QCOMPARE(messages.value(holiday_failure + 1), QStringLiteral("[INFO] 倒计时更新完成"));
         panel->quit_before();
     }
 
