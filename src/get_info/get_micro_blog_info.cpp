@@ -4,12 +4,15 @@
 #include <libxml/HTMLtree.h>
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStringList>
+#include <QStringMatcher>
+#include <QStringView>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/service_settings.h"
@@ -28,46 +31,200 @@ const QString badge_style = QStringLiteral(
 
 const QString cell_style = QStringLiteral(" style=\"border-bottom:1px solid #f9f9f9;line-height:25px;\"");
 
-// Rows and pictures that the card leaves out. A "line" is a run of characters without a line feed;
-// rows laid out over a different number of lines are left alone.
-const QRegularExpression& pinned_row()
+// Whether text holds word at pos.
+bool holds(QStringView text, qsizetype pos, QLatin1String word)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "<tr class=\"\">\\n[^\\n]*<td class=\"td-01\"><i class=\"icon-top\">[^\\n]*\\n(?:[^\\n]*\\n){4}[^\\n]*</tr>"));
-    return re;
-}
-const QRegularExpression& unranked_row()
-{
-    static const QRegularExpression re(
-        QStringLiteral("<tr class=\"\">\\n[^\\n]*<td class=\"td-01 ranktop\"[^\\n]*\\n(?:[^\\n]*\\n){5}[^\\n]*</tr>"));
-    return re;
-}
-const QRegularExpression& picture()
-{
-    static const QRegularExpression re(QStringLiteral("<img src[^\\n]*\">"));
-    return re;
+    return pos <= text.size() && text.mid(pos).startsWith(word);
 }
 
-// Finds every match first, then deletes each matched text wherever it occurs.
-void remove_matches(QString& text, const QRegularExpression& re)
+// The positions of the line feeds of text, followed by the end of the text (the end of its last line).
+std::vector<qsizetype> line_ends(QStringView text)
 {
-    QStringList found;
-    auto it = re.globalMatch(text);
-    while (it.hasNext())
-        found << it.next().captured(0);
-    for (const QString& m : found)
-        text.remove(m);
+    std::vector<qsizetype> ends;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        ends.push_back(at);
+    ends.push_back(text.size());
+    return ends;
+}
+
+// The text under restyling, rebuilt once per rule, each time in one pass from left to right, so that the
+// cost grows with the length of the page and not with the number of rows or pictures in it. A pass writes
+// the new text into a second buffer and the two then swap; both are reused from pass to pass.
+class Restyling {
+public:
+    explicit Restyling(const QString& text) : text_(text) {}
+    QString take() { return std::move(text_); }
+
+    // One substitution over the whole text. Each occurrence of key, left to right and without overlap, is
+    // offered to `rule`, which appends the replacement to out and returns how many characters from there
+    // it replaces, or returns 0 and appends nothing to leave the occurrence alone. Added text is not
+    // searched again.
+    template <typename Rule>
+    void rewrite(QLatin1String key, Rule rule)
+    {
+        const QString key_text(key);
+        const QStringMatcher matcher(key_text);
+        const QStringView text(text_);
+        QString& out = start_pass();
+        qsizetype copied = 0;
+        qsizetype from = 0;
+        for (qsizetype at; (at = matcher.indexIn(text, from)) >= 0;) {
+            out.append(text.mid(copied, at - copied));
+            copied = at;
+            const qsizetype taken = rule(text.mid(at), out);
+            if (taken > 0)
+                copied = at + taken;
+            from = at + std::max<qsizetype>(taken, 1);
+        }
+        out.append(text.mid(copied));
+        end_pass();
+    }
+
+    // Every occurrence of key gets added right after it.
+    void append_after(QLatin1String key, const QString& added)
+    {
+        rewrite(key, [&](QStringView, QString& out) {
+            out.append(key);
+            out.append(added);
+            return key.size();
+        });
+    }
+
+    // ">" + word + "<" becomes ">&nbsp;" + word + "&nbsp;<", for each of the one-character words. Tag ends
+    // are everywhere in a page, so rather than stopping at each one the scan tests every character.
+    void pad_words(const QString& words)
+    {
+        const QStringView text(text_);
+        QString& out = start_pass();
+        qsizetype copied = 0;
+        for (qsizetype at = 1; at + 1 < text.size(); ++at) {
+            if (text[at + 1] != QLatin1Char('<') || text[at - 1] != QLatin1Char('>') || !words.contains(text[at]))
+                continue;
+            out.append(text.mid(copied, at - copied));
+            out.append(QLatin1String("&nbsp;"));
+            out.append(text[at]);
+            out.append(QLatin1String("&nbsp;"));
+            copied = at + 1;
+        }
+        out.append(text.mid(copied));
+        end_pass();
+    }
+
+    // Deletes the rows that the card leaves out. A row starts at a "<tr class=\"\">" that ends its line,
+    // holds marker on its second line and ends at the last "</tr>" of line number `lines`; lines in between
+    // may hold anything. A "line" is a run of characters without a line feed, so rows laid out over a
+    // different number of lines stay. Every line ends in at most one opening tag, so each candidate is
+    // decided by looking at its own lines once; candidates inside a row already taken are skipped, as a
+    // left-to-right search would.
+    void remove_rows(QLatin1String marker, size_t lines)
+    {
+        static const QLatin1String opener("<tr class=\"\">");
+        static const QLatin1String closer("</tr>");
+        const QStringView text(text_);
+        const std::vector<qsizetype> ends = line_ends(text);
+        const auto line = [&](size_t k) {
+            const qsizetype begin = k == 0 ? 0 : ends[k - 1] + 1;
+            return text.mid(begin, ends[k] - begin);
+        };
+
+        QString& out = start_pass();
+        qsizetype copied = 0;
+        for (size_t k = 0; k + lines <= ends.size(); ++k) {
+            if (!line(k).endsWith(opener))
+                continue;
+            const qsizetype begin = ends[k] - opener.size();
+            if (begin < copied || !line(k + 1).contains(marker))
+                continue;
+            const QStringView last = line(k + lines - 1);
+            const qsizetype close = last.lastIndexOf(closer);
+            if (close < 0)
+                continue;
+            out.append(text.mid(copied, begin - copied));
+            copied = (last.data() - text.data()) + close + closer.size();
+        }
+        out.append(text.mid(copied));
+        end_pass();
+    }
+
+    // Deletes each picture: from "<img src" to the last "\">" on the same line. The first tag of a line
+    // thus takes the rest of the line's pictures with it, and a line holds at most one match.
+    void remove_pictures()
+    {
+        static const QLatin1String opener("<img src");
+        static const QLatin1String closer("\">");
+        const QStringView text(text_);
+        QString& out = start_pass();
+        qsizetype copied = 0;
+        for (qsizetype at = text.indexOf(opener); at >= 0;) {
+            qsizetype line_end = text.indexOf(QLatin1Char('\n'), at);
+            if (line_end < 0)
+                line_end = text.size();
+            const qsizetype after = at + opener.size();
+            const qsizetype close = text.mid(after, line_end - after).lastIndexOf(closer);
+            if (close >= 0) {
+                out.append(text.mid(copied, at - copied));
+                copied = after + close + closer.size();
+            }
+            if (line_end == text.size())
+                break;
+            at = text.indexOf(opener, line_end + 1);
+        }
+        out.append(text.mid(copied));
+        end_pass();
+    }
+
+private:
+    QString& start_pass()
+    {
+        next_.resize(0);  // keeps the buffer when it is not shared
+        next_.reserve(text_.size());
+        return next_;
+    }
+    void end_pass() { text_.swap(next_); }
+
+    QString text_;
+    QString next_;
+};
+
+// The rank written after "ranktop" as the decimal number 0 to 50 and a closing quote; returns the number
+// of characters that make it up, the quote included, or 0.
+qsizetype rank_at(QStringView text, int& rank)
+{
+    const auto digit = [&](qsizetype i) {
+        return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+    };
+    qsizetype n = 0;
+    rank = 0;
+    while (n < 2 && digit(n)) {
+        rank = rank * 10 + (text[n].unicode() - '0');
+        ++n;
+    }
+    const bool plain_number = n == 1 || (n == 2 && text[0] != QLatin1Char('0'));
+    if (!plain_number || rank > 50 || !holds(text, n, QLatin1String("\"")))
+        return 0;
+    return n + 1;
 }
 
 qint64 draw(const std::function<double()>& uniform, double bound) { return static_cast<qint64>(uniform() * bound); }
 
+// The first table element in document order, from node and its following siblings down. The walk keeps
+// no stack, so no depth of nesting in a page can exhaust the thread's.
 xmlNode* first_table(xmlNode* node)
 {
-    for (; node; node = node->next) {
+    xmlNode* const top = node ? node->parent : nullptr;
+    while (node) {
         if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST "table") == 0)
             return node;
-        if (xmlNode* found = first_table(node->children))
-            return found;
+        if (node->children) {
+            node = node->children;
+            continue;
+        }
+        while (!node->next) {
+            node = node->parent;
+            if (!node || node == top)
+                return nullptr;
+        }
+        node = node->next;
     }
     return nullptr;
 }
@@ -164,38 +321,56 @@ QString first_table_html(const QString& page)
 
 QString change_css(const QString& html_content)
 {
-    QString text = html_content;
+    static const QLatin1String colors[] = {QLatin1String("#bd0000;"), QLatin1String("#ff3852;"),
+                                           QLatin1String("#ffab5a;"), QLatin1String("#ff9406;"),
+                                           QLatin1String("#f86400;")};
+    static const QLatin1String color_key("background-color:");
+    // The colours, the words and the ranks each take one pass for the whole group: no two of a group's
+    // texts can overlap and no added text holds one of them, so this gives what a pass for each would.
+    Restyling text(html_content);
+    text.rewrite(color_key, [](QStringView at, QString& out) -> qsizetype {
+        for (QLatin1String color : colors) {
+            if (holds(at, color_key.size(), color)) {
+                out.append(at.left(color_key.size() + color.size()));
+                out.append(badge_style);
+                return color_key.size() + color.size();
+            }
+        }
+        return 0;
+    });
 
-    for (const char* color : {"#bd0000", "#ff3852", "#ffab5a", "#ff9406", "#f86400"}) {
-        const QString declaration = QStringLiteral("background-color:%1;").arg(QLatin1String(color));
-        text.replace(declaration, declaration + badge_style);
-    }
-    for (const QString& word :
-         {QStringLiteral("新"), QStringLiteral("热"), QStringLiteral("暖"), QStringLiteral("沸"), QStringLiteral("爆")})
-        text.replace(QLatin1Char('>') + word + QLatin1Char('<'),
-                     QStringLiteral(">&nbsp;") + word + QStringLiteral("&nbsp;<"));
+    text.pad_words(QStringLiteral("新热暖沸爆"));
 
-    remove_matches(text, pinned_row());
-    remove_matches(text, unranked_row());
-    remove_matches(text, picture());
+    text.remove_rows(QLatin1String("<td class=\"td-01\"><i class=\"icon-top\">"), 7);
+    text.remove_rows(QLatin1String("<td class=\"td-01 ranktop\""), 8);
+    text.remove_pictures();
 
-    for (int i = 0; i <= 50; ++i) {
-        const QString cell = QStringLiteral("class=\"td-01 ranktop ranktop%1\"").arg(i);
-        const QString color = i <= 3 ? QStringLiteral("#f26d5f") : QStringLiteral("#ff8200");
-        text.replace(
-            cell,
-            cell + QStringLiteral(" style=\"border-bottom:1px solid #f9f9f9;line-height:25px;color: %1;\"").arg(color));
-    }
-    text.replace(QStringLiteral("class=\"td-02\""), QStringLiteral("class=\"td-02\"") + cell_style);
-    text.replace(QStringLiteral("class=\"td-03\""), QStringLiteral("class=\"td-03\"") + cell_style);
-    text.replace(QStringLiteral("target=\"_blank\""),
-                 QStringLiteral("target=\"_blank\" style=\"text-decoration:none;color:#0078b6;\""));
-    text.replace(QStringLiteral("class=\"th-02\""),
-                 QStringLiteral("class=\"th-02\" style=\"width:1000px;min-width:1000px;\""));
-    text.replace(QStringLiteral("</tbody>"),
-                 QStringLiteral("<tr style=\"line-height:0px;\"><td></td><td><span style=\"color:white\">") +
-                     QString(30, QChar(0x2014)) + QStringLiteral("</span></td><td></td></tr></tbody>"));
-    return text;
+    static const QLatin1String rank_key("class=\"td-01 ranktop ranktop");
+    text.rewrite(rank_key, [](QStringView at, QString& out) -> qsizetype {
+        int rank = 0;
+        const qsizetype size = rank_key.size() + rank_at(at.mid(rank_key.size()), rank);
+        if (size == rank_key.size())
+            return 0;
+        out.append(at.left(size));
+        out.append(QLatin1String(" style=\"border-bottom:1px solid #f9f9f9;line-height:25px;color: "));
+        out.append(rank <= 3 ? QLatin1String("#f26d5f") : QLatin1String("#ff8200"));
+        out.append(QLatin1String(";\""));
+        return size;
+    });
+    text.append_after(QLatin1String("class=\"td-02\""), cell_style);
+    text.append_after(QLatin1String("class=\"td-03\""), cell_style);
+    text.append_after(QLatin1String("target=\"_blank\""),
+                      QStringLiteral(" style=\"text-decoration:none;color:#0078b6;\""));
+    text.append_after(QLatin1String("class=\"th-02\""), QStringLiteral(" style=\"width:1000px;min-width:1000px;\""));
+    static const QString spacer =
+        QStringLiteral("<tr style=\"line-height:0px;\"><td></td><td><span style=\"color:white\">") +
+        QString(30, QChar(0x2014)) + QStringLiteral("</span></td><td></td></tr>");
+    text.rewrite(QLatin1String("</tbody>"), [](QStringView at, QString& out) -> qsizetype {
+        out.append(spacer);
+        out.append(at.left(8));
+        return 8;
+    });
+    return text.take();
 }
 
 QString card_text_from_page(const QString& body)

@@ -2,6 +2,7 @@
 // links that lead from the card to the site.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <stdexcept>
@@ -50,6 +51,174 @@ const QString spacer = QStringLiteral(
     "<tr style=\"line-height:0px;\"><td></td><td><span style=\"color:white\">"
     "——————————————————————————————</span></td><td></td></tr></tbody>");
 
+const QString cell_style = QStringLiteral(" style=\"border-bottom:1px solid #f9f9f9;line-height:25px;\"");
+const QString link_style = QStringLiteral(" style=\"text-decoration:none;color:#0078b6;\"");
+
+// The restyling as it was first written: each removal rule collects its matches with a regular expression,
+// then deletes every occurrence of each matched text, one text after the other. Its time grows with the
+// square of the page, but it is the reference that the one-pass restyling has to agree with. With
+// delete_spans, the matched spans themselves are deleted instead, which is what the one-pass rules do.
+QString former_change_css(const QString& html_content, bool delete_spans = false)
+{
+    const auto remove_matches = [delete_spans](QString& text, const QString& pattern) {
+        const QRegularExpression re(pattern);
+        QStringList found;
+        QList<QPair<int, int>> spans;
+        auto it = re.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            found << m.captured(0);
+            spans.prepend({m.capturedStart(0), m.capturedLength(0)});
+        }
+        if (delete_spans) {
+            for (const auto& span : spans)
+                text.remove(span.first, span.second);
+        } else {
+            for (const QString& m : found)
+                text.remove(m);
+        }
+    };
+
+    QString text = html_content;
+    for (const char* color : {"#bd0000", "#ff3852", "#ffab5a", "#ff9406", "#f86400"})
+        text.replace(QStringLiteral("background-color:%1;").arg(QLatin1String(color)), badge(QLatin1String(color)));
+    for (const QString& word :
+         {QStringLiteral("新"), QStringLiteral("热"), QStringLiteral("暖"), QStringLiteral("沸"), QStringLiteral("爆")})
+        text.replace(QLatin1Char('>') + word + QLatin1Char('<'),
+                     QStringLiteral(">&nbsp;") + word + QStringLiteral("&nbsp;<"));
+
+    remove_matches(text, QStringLiteral("<tr class=\"\">\\n[^\\n]*<td class=\"td-01\"><i class=\"icon-top\">[^\\n]*\\n"
+                                        "(?:[^\\n]*\\n){4}[^\\n]*</tr>"));
+    remove_matches(text, QStringLiteral("<tr class=\"\">\\n[^\\n]*<td class=\"td-01 ranktop\"[^\\n]*\\n"
+                                        "(?:[^\\n]*\\n){5}[^\\n]*</tr>"));
+    remove_matches(text, QStringLiteral("<img src[^\\n]*\">"));
+
+    for (int i = 0; i <= 50; ++i) {
+        const QString cell = QStringLiteral("class=\"td-01 ranktop ranktop%1\"").arg(i);
+        text.replace(cell, cell + rank_style(i <= 3 ? QStringLiteral("#f26d5f") : QStringLiteral("#ff8200")));
+    }
+    text.replace(QStringLiteral("class=\"td-02\""), QStringLiteral("class=\"td-02\"") + cell_style);
+    text.replace(QStringLiteral("class=\"td-03\""), QStringLiteral("class=\"td-03\"") + cell_style);
+    text.replace(QStringLiteral("target=\"_blank\""),
+                 QStringLiteral("target=\"_blank\" style=\"text-decoration:none;color:#0078b6;\""));
+    text.replace(QStringLiteral("class=\"th-02\""),
+                 QStringLiteral("class=\"th-02\" style=\"width:1000px;min-width:1000px;\""));
+    text.replace(QStringLiteral("</tbody>"), spacer);
+    return text;
+}
+
+// A ranking table laid out as the site lays it out (see the saved page), as long as asked: every tenth row
+// pinned, every tenth an advertisement without a rank, the others ranked 0 to 60, with pictures on five of
+// their lines (one of them holding two). No picture or row repeats another. expected is the restyled table,
+// written out line by line; it holds when the line ends are line feeds.
+struct RankingTable {
+    QString input;
+    QString expected;
+    int removals = 0;  // rows and pictures that the restyling deletes
+};
+
+RankingTable ranking_table(int rows, const QString& eol = QStringLiteral("\n"))
+{
+    static const char* const colors[] = {"#bd0000", "#ff3852", "#ffab5a", "#ff9406", "#f86400", "#123456"};
+    static const QString words[] = {QStringLiteral("新"), QStringLiteral("热"), QStringLiteral("暖"),
+                                    QStringLiteral("沸"), QStringLiteral("爆"), QStringLiteral("荐")};
+    RankingTable table;
+    QStringList in;
+    QStringList out;
+    const auto line = [&](const QString& text, const QString& restyled) {
+        in << text;
+        out << restyled;
+    };
+    const auto same = [&](const QString& text) { line(text, text); };
+
+    same(QStringLiteral("<table>"));
+    same(QStringLiteral("<thead>"));
+    same(QStringLiteral("<tr class=\"thead_tr\">"));
+    same(QStringLiteral("<th class=\"th-01\">序号</th>"));
+    line(QStringLiteral("<th class=\"th-02\">关键词</th>"),
+         QStringLiteral("<th class=\"th-02\" style=\"width:1000px;min-width:1000px;\">关键词</th>"));
+    same(QStringLiteral("<th class=\"th-03\"></th>"));
+    same(QStringLiteral("</tr>"));
+    same(QStringLiteral("</thead>"));
+    same(QStringLiteral("<tbody>"));
+    for (int i = 0; i < rows; ++i) {
+        const QString n = QString::number(i);
+        if (i % 10 == 0) {
+            in << QStringLiteral("<tr class=\"\">")
+               << QStringLiteral("<td class=\"td-01\"><i class=\"icon-top\"></i></td>")
+               << QStringLiteral("<td class=\"td-02\">")
+               << QStringLiteral(
+                      "<a href=\"/weibo?q=%23top%1%23&amp;Refer=top\" target=\"_blank\">置顶%1</a>"
+                      "<img src=\"/img/top%1.png\" alt=\"\">")
+                      .arg(n)
+               << QStringLiteral("</td>")
+               << QStringLiteral(
+                      "<td class=\"td-03\"><i class=\"icon-txt\" style=\"background-color:#bd0000;\">爆</i></td>")
+               << QStringLiteral("</tr>");
+            out << QString();  // the row goes, the line feeds around it stay
+            ++table.removals;
+        } else if (i % 10 == 5) {
+            in << QStringLiteral("<tr class=\"\">") << QStringLiteral("<td class=\"td-01 ranktop\"></td>")
+               << QStringLiteral("<td class=\"td-02\">")
+               << QStringLiteral("<a href=\"/weibo?q=ad%1&amp;Refer=top\" target=\"_blank\">推广%1</a>").arg(n)
+               << QStringLiteral("<span></span><img src=\"/img/ad%1.png\" alt=\"\">").arg(n) << QStringLiteral("</td>")
+               << QStringLiteral(
+                      "<td class=\"td-03\"><i class=\"icon-txt\" style=\"background-color:#f86400;\">荐</i></td>")
+               << QStringLiteral("</tr>");
+            out << QString();
+            ++table.removals;
+        } else {
+            const int rank = i % 61;
+            const QString r = QString::number(rank);
+            const QString color = QLatin1String(colors[i % 6]);
+            const QString word = words[i % 6];
+            const bool badge_known = i % 6 < 5;
+            same(QStringLiteral("<tr class=\"\">"));
+            line(QStringLiteral("<td class=\"td-01 ranktop ranktop%1\">%1</td>").arg(r),
+                 QStringLiteral("<td class=\"td-01 ranktop ranktop%1\"%2>%1</td>")
+                     .arg(r, rank > 50   ? QString()
+                             : rank <= 3 ? rank_style(QStringLiteral("#f26d5f"))
+                                         : rank_style(QStringLiteral("#ff8200"))));
+            line(QStringLiteral("<td class=\"td-02\"><img src=\"/img/t%1.png\" alt=\"\">").arg(n),
+                 QStringLiteral("<td class=\"td-02\"") + cell_style + QStringLiteral(">"));
+            line(QStringLiteral("<a href=\"/weibo?q=%23t%1%23&amp;t=31&amp;Refer=top\" target=\"_blank\">话题%1</a>")
+                     .arg(n),
+                 QStringLiteral("<a href=\"/weibo?q=%23t%1%23&amp;t=31&amp;Refer=top\" target=\"_blank\"%2>话题%1</a>")
+                     .arg(n, link_style));
+            line(QStringLiteral("<span> %1</span><img src=\"/img/hot%2.png\" alt=\"\">").arg(1000 + i * 7).arg(n),
+                 QStringLiteral("<span> %1</span>").arg(1000 + i * 7));
+            line(QStringLiteral("<img src=\"/img/live%1.png\" alt=\"\"><img src=\"/img/new%1.png\" alt=\"\">").arg(n),
+                 QString());
+            line(QStringLiteral("<img src=\"/img/v%1.gif\">").arg(n), QString());
+            same(QStringLiteral("</td>"));
+            line(QStringLiteral("<td class=\"td-03\"><i class=\"icon-txt\" style=\"background-color:%1;\">%2</i>"
+                                "<img src=\"/img/b%3.png\"></td>")
+                     .arg(color, word, n),
+                 QStringLiteral("<td class=\"td-03\"%1><i class=\"icon-txt\" style=\"%2\">%3</i></td>")
+                     .arg(cell_style, badge_known ? badge(color) : QStringLiteral("background-color:%1;").arg(color),
+                          badge_known ? QStringLiteral("&nbsp;%1&nbsp;").arg(word) : word));
+            same(QStringLiteral("</tr>"));
+            table.removals += 5;
+        }
+    }
+    line(QStringLiteral("</tbody>"), spacer);
+    same(QStringLiteral("</table>"));
+    table.input = in.join(eol);
+    table.expected = out.join(QLatin1Char('\n'));
+    return table;
+}
+
+// Where two long texts part, for a failure message that fits on a screen.
+QByteArray first_difference(const QString& actual, const QString& expected)
+{
+    int at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("texts part at %1: \"%2\" instead of \"%3\"")
+        .arg(at)
+        .arg(actual.mid(at, 80), expected.mid(at, 80))
+        .toUtf8();
+}
 }  // namespace
 
 class TestHotSearch : public QObject {
@@ -194,6 +363,17 @@ private slots:
         QTest::newRow("line breaks kept, no indentation added")
             << QStringLiteral("<body><table>\n<tbody>\n<tr><td>a</td></tr>\n</tbody>\n</table></body>")
             << QStringLiteral("<table>\n<tbody>\n<tr><td>a</td></tr>\n") + spacer + QStringLiteral("\n</table>");
+        // The parser keeps up to 255 levels of nesting; the walk to the first table goes down and back up them.
+        const QString open = QStringLiteral("<div>").repeated(200);
+        const QString close = QStringLiteral("</div>").repeated(200);
+        QTest::newRow("table inside deeply nested blocks")
+            << QStringLiteral("<html><body>") + open + QStringLiteral("<table id=\"d\"><tr><td>深</td></tr></table>") +
+                   close + QStringLiteral("</body></html>")
+            << QStringLiteral("<table id=\"d\"><tr><td>深</td></tr></table>");
+        QTest::newRow("table after deeply nested blocks")
+            << QStringLiteral("<html><body>") + open + QStringLiteral("x") + close +
+                   QStringLiteral("<table id=\"e\"><tr><td>后</td></tr></table></body></html>")
+            << QStringLiteral("<table id=\"e\"><tr><td>后</td></tr></table>");
         QString expected = read_fixture(QStringLiteral("hot_search_card.html"));
         expected.chop(1);  // the fixture file ends with a line feed, the table does not
         QTest::newRow("saved page") << read_fixture(QStringLiteral("hot_search_page.html")) << expected;
@@ -284,11 +464,10 @@ private slots:
         QTest::newRow("ranktop51 unstyled") << QStringLiteral("<td class=\"td-01 ranktop ranktop51\">")
                                             << QStringLiteral("<td class=\"td-01 ranktop ranktop51\">");
 
-        const QString cell = QStringLiteral(" style=\"border-bottom:1px solid #f9f9f9;line-height:25px;\"");
         QTest::newRow("title and badge cells")
             << QStringLiteral("<td class=\"td-02\"></td><td class=\"td-03\"></td>")
-            << QStringLiteral("<td class=\"td-02\"") + cell + QStringLiteral("></td><td class=\"td-03\"") + cell +
-                   QStringLiteral("></td>");
+            << QStringLiteral("<td class=\"td-02\"") + cell_style + QStringLiteral("></td><td class=\"td-03\"") +
+                   cell_style + QStringLiteral("></td>");
         QTest::newRow("links") << QStringLiteral("<a href=\"/w?q=1&amp;t=2\" target=\"_blank\">")
                                << QStringLiteral(
                                       "<a href=\"/w?q=1&amp;t=2\" target=\"_blank\" "
@@ -304,6 +483,185 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(change_css(input), expected);
+    }
+
+    // The one-pass restyling gives the former rule's text byte for byte, on saved and generated tables
+    // and on the shapes that the removal rules have to tell apart. None of these repeats a matched text
+    // inside another match; where_former_rule_differs shows what happens when one does.
+    void agrees_with_former_rule_data()
+    {
+        QTest::addColumn<QString>("input");
+        const QString page = read_fixture(QStringLiteral("hot_search_page.html"));
+        QTest::newRow("saved page, its table") << first_table_html(page);
+        QTest::newRow("saved page, whole") << page;
+        QTest::newRow("restyled card, again") << read_fixture(QStringLiteral("hot_search_card.html"));
+        QTest::newRow("generated table") << ranking_table(400).input;
+        QTest::newRow("generated table, CR LF line ends") << ranking_table(400, QStringLiteral("\r\n")).input;
+        QTest::newRow("generated table on one line") << ranking_table(400, QString()).input;
+        QTest::newRow("generated table, rows twice as tall") << ranking_table(100, QStringLiteral("\n\n")).input;
+
+        const QString icon = QStringLiteral("<td class=\"td-01\"><i class=\"icon-top\"></i></td>");
+        const QString ad = QStringLiteral("<td class=\"td-01 ranktop\"></td>");
+        // A row of the given number of lines, told apart from every other row by its name.
+        const auto row = [](const QString& second_line, int lines, const QString& name) {
+            QString text = QStringLiteral("<tr class=\"\">\n") + second_line + QLatin1Char('\n');
+            for (int k = 3; k < lines; ++k)
+                text += QStringLiteral("<td>%1.%2</td>\n").arg(name).arg(k);
+            return text + QStringLiteral("</tr>");
+        };
+        QTest::newRow("rows on other line counts")
+            << QStringList{row(icon, 6, "a"), row(icon, 7, "b"), row(icon, 8, "c"),
+                           row(ad, 7, "d"),   row(ad, 8, "e"),   row(ad, 9, "f")}
+                   .join(QLatin1Char('\n'));
+        QTest::newRow("rows back to back on a shared line")
+            << row(icon, 7, "a") + row(icon, 7, "b") + QStringLiteral(" x ") + row(ad, 8, "c") + row(ad, 8, "d");
+        QTest::newRow("text around rows, several </tr> on the last line")
+            << QStringLiteral("lead ") + row(icon + icon, 7, "a") + QStringLiteral(" mid </tr> tail\nlead ") +
+                   row(ad + ad, 8, "b") + QStringLiteral("</tr></tr>\nend");
+        QTest::newRow("row opening inside a row")
+            << QStringLiteral("<tr class=\"\">\n") + icon + QStringLiteral("\n<td>1</td><tr class=\"\">\n") + icon +
+                   QStringLiteral("\n<td>2</td>\n<td>3</td>\n</tr>\n<td>4</td>\n<td>5</td></tr>\n") + row(ad, 8, "z");
+        QTest::newRow("pinned row holding an unranked row") << QStringLiteral("<tr class=\"\">\n") + icon +
+                                                                   QStringLiteral("\n<tr class=\"\">\n") + ad +
+                                                                   QStringLiteral("\n3\n4\n</tr>\n6\n7\n8\n</tr>");
+        QTest::newRow("rows cut short by the end of the text")
+            << row(icon, 7, "a") + QLatin1Char('\n') + row(icon, 7, "b").left(60);
+        QTest::newRow("row opener at the very end") << row(icon, 7, "a") + QStringLiteral("\n<tr class=\"\">");
+
+        QTest::newRow("pictures") << QStringLiteral(
+            "<img src\">\n<img src=\"a\" alt=\"\">x\">y\n<img src\n\"><img src=\"b\">\n<img src<img src=\"c\">\n"
+            "a<img src=\"d\">\r\n<img src=\"e\"\n>\"\n<img src=\"f\"><img src=\"g\"><img src=\"h\"\n"
+            "<img SRC=\"i\">\n<img  src=\"j\">");
+        QTest::newRow("long line of unclosed pictures")
+            << QStringLiteral("<img src=\"x\" ").repeated(2000) + QStringLiteral("\n<img src=\"y\">");
+
+        QString ranks;
+        for (int i = 0; i <= 60; ++i)
+            ranks += QStringLiteral("<td class=\"td-01 ranktop ranktop%1\">\n").arg(i);
+        for (const char* odd : {"00", "01", "007", "050", "100", "5a", "", "3 ", "\n\""})
+            ranks += QStringLiteral("<td class=\"td-01 ranktop ranktop%1\">\n").arg(QLatin1String(odd));
+        ranks += QStringLiteral("class=\"td-01 ranktop ranktopclass=\"td-01 ranktop ranktop4\"");
+        QTest::newRow("rank cells") << ranks;
+        QTest::newRow("badges") << QStringLiteral(
+            ">新<>热<>暖<>沸<>爆<>荐<>>新<<>新>\nbackground-color:#bd0000;background-color:#ff3852;"
+            "background-color:#ffab5a;background-color:#ff9406;background-color:#f86400;"
+            "background-color:#BD0000;background-color:background-color:#bd0000;background-color:#bd0000");
+        QTest::newRow("cells, links, header, table bodies") << QStringLiteral(
+            "class=\"td-02\"class=\"td-03\"target=\"_blank\"class=\"th-02\"</tbody></tbody>class=\"td-0"
+            "target=\"_blank</tbody");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("line feeds only") << QStringLiteral("\n\n\n\n\n\n\n\n\n");
+    }
+    void agrees_with_former_rule()
+    {
+        QFETCH(QString, input);
+        const QString restyled = change_css(input);
+        const QString former = former_change_css(input);
+        QVERIFY2(restyled == former, first_difference(restyled, former));
+    }
+
+    // Random texts made of the pieces that the removal rules look for: the one-pass scans delete exactly
+    // the spans that the rules' regular expressions find.
+    void random_texts_lose_what_the_patterns_match()
+    {
+        const QStringList pieces = {
+            QStringLiteral("<tr class=\"\">\n"),
+            QStringLiteral("<tr class=\"\">\n<td class=\"td-01\"><i class=\"icon-top\">\n"),
+            QStringLiteral("<tr class=\"\">\n<td class=\"td-01 ranktop\">\n"),
+            QStringLiteral("<tr class=\"\">"),
+            QStringLiteral("\n"),
+            QStringLiteral("\r\n"),
+            QStringLiteral("<td class=\"td-01\"><i class=\"icon-top\">\n"),
+            QStringLiteral("<td class=\"td-01\"><i class=\"icon-top\">"),
+            QStringLiteral("<td class=\"td-01 ranktop\"\n"),
+            QStringLiteral("<td class=\"td-01 ranktop\""),
+            QStringLiteral("x\n"),
+            QStringLiteral("</tr>"),
+            QStringLiteral("</tr>\n"),
+            QStringLiteral("<img src"),
+            QStringLiteral("\">"),
+            QStringLiteral("<img src=\"p\">"),
+            QStringLiteral("class=\"td-01 ranktop ranktop"),
+            QStringLiteral("1"),
+            QStringLiteral("0"),
+            QStringLiteral("\""),
+            QStringLiteral(">新<"),
+            QStringLiteral("background-color:#bd0000;"),
+            QStringLiteral("</tbody>"),
+        };
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            for (int i = random.bounded(1, 80); i > 0; --i)
+                text += pieces[random.bounded(pieces.size())];
+            const QString restyled = change_css(text);
+            const QString expected = former_change_css(text, true);
+            if (restyled != expected)
+                QFAIL(QByteArray("round ") + QByteArray::number(round) + ": \"" + text.toUtf8() +
+                      "\": " + first_difference(restyled, expected));
+        }
+    }
+
+    // The former rule deleted each matched text wherever it occurred, one text after the other. When a
+    // text matched earlier also occurs inside or at the start of a later match, it was cut out of that match
+    // first, and what was left of the later match no longer occurred and stayed. Deleting one text could
+    // also join the text around it into another occurrence of a later one, which then went as well. The
+    // one-pass rules delete exactly the matches. A text that is not valid UTF-16 made the former patterns
+    // match nothing at all.
+    void where_former_rule_differs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("restyled");
+        QTest::addColumn<QString>("former");
+        QTest::newRow("picture at the start of a later line's pictures")
+            << QStringLiteral("<img src=\"a\">\n<img src=\"a\"><img src=\"b\">") << QStringLiteral("\n")
+            << QStringLiteral("\n<img src=\"b\">");
+        QTest::newRow("picture inside a later line's pictures")
+            << QStringLiteral("<img src=\"a\">\n<img src=\"b\"><img src=\"a\">") << QStringLiteral("\n")
+            << QStringLiteral("\n<img src=\"b\">");
+
+        const QString icon = QStringLiteral("<td class=\"td-01\"><i class=\"icon-top\"></i></td>");
+        const QString pinned = QStringLiteral("<tr class=\"\">\n") + icon + QStringLiteral("\n3\n4\n5\n6\n</tr>");
+        QTest::newRow("row at the start of a later row")
+            << pinned + QStringLiteral("\n") + pinned + QStringLiteral(" x </tr>") << QStringLiteral("\n")
+            << QStringLiteral("\n x </tr>");
+        const QString inner = QStringLiteral("<tr class=\"\">\n") + icon + QStringLiteral("\na\nb\nc</tr>\nd\n</tr>");
+        QTest::newRow("row running out of a later row")
+            << inner + QStringLiteral("\n<tr class=\"\">\n") + icon + QStringLiteral("\n") + inner
+            << QStringLiteral("\n\nd\n</tr>") << QStringLiteral("\n<tr class=\"\">\n") + icon + QStringLiteral("\n");
+        QTest::newRow("deletion joining a row together")
+            << QStringLiteral("<tr cla<tr class=\"\">\n") + icon + QStringLiteral("\n3\n4\n5\n6\n</tr>ss=\"\">\n") +
+                   icon + QStringLiteral("\n3\n4\n5\n6\n</tr>\n") + pinned
+            << QStringLiteral("<tr class=\"\">\n") + icon + QStringLiteral("\n3\n4\n5\n6\n</tr>\n")
+            << QStringLiteral("\n");
+        QTest::newRow("unpaired surrogate") << QString(QChar(0xd800)) + QStringLiteral("<img src=\"a\">x")
+                                            << QString(QChar(0xd800)) + QStringLiteral("x")
+                                            << QString(QChar(0xd800)) + QStringLiteral("<img src=\"a\">x");
+    }
+    void where_former_rule_differs()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, restyled);
+        QFETCH(QString, former);
+        QCOMPARE(change_css(input), restyled);
+        QCOMPARE(former_change_css(input), former);
+    }
+
+    // A page of over 4 MB with 40,000 rows and pictures to delete, against the same table restyled and
+    // written out line by line (which the former rule agrees with on a small table). The former rule spent
+    // over half a minute on a page like this one; how the time grows with the page is measured by the
+    // restyling benchmark, not here.
+    void large_page_restyled()
+    {
+        const RankingTable small = ranking_table(60);
+        const QString former = former_change_css(small.input);
+        QVERIFY2(former == small.expected, first_difference(former, small.expected));
+
+        const RankingTable table = ranking_table(9524);
+        QCOMPARE(table.removals, 40000);
+        QVERIFY(table.input.toUtf8().size() > 4'000'000);
+        const QString restyled = change_css(table.input);
+        QVERIFY2(restyled == table.expected, first_difference(restyled, table.expected));
     }
 
     void link_targets_data()
