@@ -1,9 +1,11 @@
 // The holiday list of the panel: daily_schedule_label.
+#include <QSet>
 #include <QStringList>
 #include <stdexcept>
 
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/service_settings.h"
 #include "util/count_down_util.h"
@@ -18,7 +20,11 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     // broken service shows in the log.
     if (!service_settings::content_api_base().isEmpty()) {
         try {
-            const QString text = holiday_data_list();
+            QString text;
+            {
+                BusyCursor busy;
+                text = holiday_data_list();
+            }
             main_object->daily_schedule_label->setText(text);
             main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
             return;
@@ -27,13 +33,17 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
         }
     }
     const HolidayTableList list = holiday_table_list(clock_source::now().date());
-    if (!list.uncovered_years.isEmpty()) {
-        QStringList years;
-        for (const int year : list.uncovered_years)
+    // Said once a run for each year, not at every refresh.
+    static QSet<int> told;
+    QStringList years;
+    for (const int year : list.uncovered_years)
+        if (!told.contains(year)) {
+            told.insert(year);
             years << QString::number(year);
+        }
+    if (!years.isEmpty())
         main_object->info_logger->info(QStringLiteral("节假日表未收录 %1 年的放假安排，按星期显示工作日和周末")
                                            .arg(years.join(QStringLiteral("、"))));
-    }
     main_object->daily_schedule_label->setText(list.text);
     main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
 }

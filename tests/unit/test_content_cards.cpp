@@ -146,15 +146,17 @@ private slots:
 
     // ---- While a card waits for its service ----
 
-    // Every click that waits on the network shows the wait cursor while it waits, and only then: the
-    // boxes that follow, and the panel afterwards, have the normal cursor again.
+    // Every click or refresh that waits on the network shows the wait cursor while it waits, and only
+    // then: the boxes that follow, and the panel afterwards, have the normal cursor again.
     void fetches_show_the_wait_cursor_data()
     {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("button");  // a button to click, or else a slot of the panel to call
         QTest::newRow("hot search") << "push_button_weibo_info";
         QTest::newRow("news picture, both sources") << "push_button_60s_news";
         QTest::newRow("slacker calendar") << "push_button_looking_fish";
         QTest::newRow("reading text") << "push_button_reading_life";
+        QTest::newRow("weather strip") << "update_weather_info";
+        QTest::newRow("holiday list") << "update_count_down_list_by_api";
     }
     void fetches_show_the_wait_cursor()
     {
@@ -168,7 +170,10 @@ private slots:
         QList<int> busy_at_box;
         message_box::set_recorder(
             [&](message_box::Kind, const QString&, const QString&) { busy_at_box << BusyCursor::active(); });
-        panel->findChild<QPushButton*>(button)->click();
+        if (auto* push_button = panel->findChild<QPushButton*>(button))
+            push_button->click();
+        else
+            QVERIFY(QMetaObject::invokeMethod(panel.get(), button.toLatin1().constData()));
         server->set_request_observer({});
         message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
             boxes << Box{kind, title, text};

@@ -268,31 +268,35 @@ private slots:
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("log");  // "[LEVEL] message" lines written by the update, in order
+        QTest::addColumn<QString>("once");     // a line the whole run's log holds exactly once
 
         LoopbackResponse answer;
         answer.body = api_body({{"星期五", "工作日"}, {"星期六", "调休日"}});
         QTest::newRow("service answers") << true << answer << "2026-02-13"
                                          << QStringLiteral("今天:   工作日\n周六:   调休日(工作日)")
-                                         << QStringList{"[INFO] 倒计时更新完成"};
+                                         << QStringList{"[INFO] 倒计时更新完成"} << QString();
         QTest::newRow("no base: the table, quietly") << false << LoopbackResponse() << "2026-02-13"
-                                                     << spring_festival_2026 << QStringList{"[INFO] 倒计时更新完成"};
+                                                     << spring_festival_2026 << QStringList{"[INFO] 倒计时更新完成"}
+                                                     << QString();
         LoopbackResponse server_error;
         server_error.status = 500;
         server_error.body = answer.body;
         QTest::newRow("server error: logged, then the table")
             << true << server_error << "2026-02-13" << spring_festival_2026
-            << QStringList{"[ERROR] 节假日接口: HTTP 状态 500", "[INFO] 倒计时更新完成"};
+            << QStringList{"[ERROR] 节假日接口: HTTP 状态 500", "[INFO] 倒计时更新完成"} << QString();
         LoopbackResponse no_list;
         no_list.body = R"({"data": {"listnum": 0}})";
         QTest::newRow("answer without a list: logged, then the table")
             << true << no_list << "2026-02-13" << spring_festival_2026
-            << QStringList{"[ERROR] 节假日接口: data 缺少成员 \"list\"", "[INFO] 倒计时更新完成"};
-        QTest::newRow("table past its last year says so")
+            << QStringList{"[ERROR] 节假日接口: data 缺少成员 \"list\"", "[INFO] 倒计时更新完成"} << QString();
+        // Start-up's update says so; the later ones do not say it again.
+        QTest::newRow("table past its last year says so once")
             << false << LoopbackResponse() << "2026-12-29"
             << QStringLiteral(
                    "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   工作日\n周六:   周末\n"
                    "周日:   周末\n周一:   工作日")
-            << QStringList{"[INFO] 节假日表未收录 2027 年的放假安排，按星期显示工作日和周末", "[INFO] 倒计时更新完成"};
+            << QStringList{"[INFO] 倒计时更新完成"}
+            << QStringLiteral("[INFO] 节假日表未收录 2027 年的放假安排，按星期显示工作日和周末");
     }
     void panel_prefers_service()
     {
@@ -301,6 +305,7 @@ private slots:
         QFETCH(QString, today);
         QFETCH(QString, label);
         QFETCH(QStringList, log);
+        QFETCH(QString, once);
         // Set before the panel starts its threads, which read the clock too.
         clock_source::set_for_tests([today] { return at_date(today); });
         TempWorkdir workdir(true);
@@ -326,6 +331,11 @@ private slots:
             written << line.section(QStringLiteral("] "), 1);  // "[stamp] [LEVEL] message"
         QCOMPARE(written, log);
         QCOMPARE(server->requests().size() - requests_before, base_set ? 1 : 0);
+        if (!once.isEmpty()) {
+            panel->update_count_down_list_by_api();
+            const QString whole = QString::fromUtf8(workdir.read(QStringLiteral("log.log")));
+            QCOMPARE(whole.count(once), 1);
+        }
 
         panel->quit_before();
         panel.reset();
