@@ -1,14 +1,12 @@
-// The worker threads: stopping them (cleanly, and by force when one does not answer), the minute
-// tick's timing on a simulated clock, and the keyboard thread's listener life cycle.
+// The worker threads: stopping them (cleanly, and by force when one does not answer), and the keyboard
+// thread's listener life cycle. The minute thread has tests of its own.
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
-#include <stdexcept>
 
 #include "thread_list/keyboard_thread.h"
-#include "thread_list/time_thread.h"
 #include "util/thread_util.h"
 
 namespace {
@@ -53,40 +51,6 @@ void start_and_wait_until_running(ProbeThread& t)
 {
     t.start();
     QTRY_VERIFY(t.started);
-}
-
-// The minute loop on a simulated clock: every sleep moves the clock by its length plus the
-// scheduling overhead (and any stall the test adds); the run ends when the clock reaches `end`.
-struct Simulation {
-    QDateTime clock;
-    QDateTime end;
-    int overhead_ms = 2;
-    std::function<int(const QDateTime&)> stall_ms;  // extra delay of a sleep that starts at this time
-    std::function<QDateTime(const QDateTime&)> sample;
-    QStringList ticks;
-    QStringList traces;
-    int sleeps = 0;
-
-    void run()
-    {
-        minute_tick::Hooks hooks;
-        hooks.active = [this] { return clock < end; };
-        hooks.now = [this] { return sample ? sample(clock) : clock; };
-        hooks.sleep = [this](int ms) {
-            ++sleeps;
-            const int stall = stall_ms ? stall_ms(clock) : 0;
-            clock = clock.addMSecs(ms + overhead_ms + stall);
-            return true;
-        };
-        hooks.tick = [this](const QString& stamp) { ticks << stamp; };
-        hooks.trace = [this](const QString& message) { traces << message; };
-        minute_tick::run(hooks);
-    }
-};
-
-QDateTime at(int hour, int minute, int second, int ms = 0)
-{
-    return QDateTime(QDate(2023, 2, 4), QTime(hour, minute, second, ms));
 }
 
 // A listener that blocks until stopped, as the desktop's does.
@@ -179,93 +143,6 @@ private slots:
         QVERIFY(t.isFinished());
         QVERIFY(!t.returned);
         QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
-    }
-
-    // Minute tick
-
-    void first_ticks_after_start()
-    {
-        Simulation sim;
-        sim.clock = at(9, 4, 59, 800);
-        sim.end = at(9, 6, 40);
-        sim.run();
-        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00", "2023-02-04 09:06:00"}));
-    }
-
-    // Whatever the phase of the samples against the second and however late the sleeps wake,
-    // every minute is announced exactly once, with second 00.
-    void one_tick_per_minute_data()
-    {
-        QTest::addColumn<int>("overhead_ms");
-        QTest::newRow("punctual sleeps") << 0;
-        QTest::newRow("a little late") << 3;
-        QTest::newRow("late sleeps") << 45;
-    }
-    void one_tick_per_minute()
-    {
-        QFETCH(int, overhead_ms);
-        for (int start_ms = 0; start_ms < 60000; start_ms += 1237) {
-            Simulation sim;
-            sim.overhead_ms = overhead_ms;
-            sim.clock = at(23, 55, 0).addMSecs(start_ms);
-            sim.end = at(23, 55, 0).addSecs(9 * 60 + 30);  // across midnight
-            sim.run();
-            QStringList expected;
-            for (int minute = 1; minute < 10; ++minute)
-                expected << minute_tick::timestamp(at(23, 55, 0).addSecs(minute * 60));
-            if (start_ms + 500 + overhead_ms < 1000)  // first sample inside second 0 of the first minute
-                expected.prepend(minute_tick::timestamp(at(23, 55, 0)));
-            QCOMPARE(sim.ticks, expected);
-        }
-    }
-
-    void stall_over_second_zero_skips_that_minute()
-    {
-        Simulation sim;
-        sim.clock = at(9, 4, 59, 800);
-        sim.end = at(9, 7, 30);
-        // The sleep that would wake in second 0 of 09:06 wakes 1.6 s late instead.
-        sim.stall_ms = [](const QDateTime& t) { return t >= at(9, 5, 59, 0) && t < at(9, 5, 59, 600) ? 1600 : 0; };
-        sim.run();
-        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00", "2023-02-04 09:07:00"}));
-    }
-
-    void failing_pass_does_not_end_the_loop()
-    {
-        Simulation sim;
-        sim.clock = at(9, 4, 59, 0);
-        sim.end = at(9, 5, 30);
-        bool thrown = false;
-        sim.sample = [&](const QDateTime& t) {
-            if (!thrown) {
-                thrown = true;
-                throw std::runtime_error("clock unreadable");
-            }
-            return t;
-        };
-        sim.run();
-        QCOMPARE(sim.traces, QStringList({"clock unreadable"}));
-        QCOMPARE(sim.ticks, QStringList({"2023-02-04 09:05:00"}));
-    }
-
-    void inactive_loop_does_nothing()
-    {
-        Simulation sim;
-        sim.clock = at(9, 5, 0);
-        sim.end = sim.clock;
-        sim.run();
-        QCOMPARE(sim.sleeps, 0);
-        QVERIFY(sim.ticks.isEmpty());
-    }
-
-    void time_thread_stops_within_its_sleep()
-    {
-        TimeThread t;
-        t.start();
-        QThread::msleep(20);  // inside the first half-second sleep, which would last 480 ms more
-        t.active = false;
-        t.interrupt();
-        QVERIFY(t.wait(400));
     }
 
     // Keyboard thread
