@@ -69,6 +69,9 @@ public:
     QPixmap weather_black_image;
     QPixmap weather_blue_image;
     QList<WeatherSlot> weather_list;
+    // Beside the county name: the time of a kept forecast shown while the service cannot be reached, or
+    // that the weather could not be read. Empty while the strip shows a fresh forecast.
+    QLabel* weather_label = nullptr;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;

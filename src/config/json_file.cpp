@@ -215,19 +215,19 @@ std::optional<json> read(const QString& path, const ShapeCheck& shape)
     return value;
 }
 
-json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape)
+json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape, Access access)
 {
     if (std::optional<json> stored = read(path, shape))
         return *std::move(stored);
     try {
-        write(path, default_value);
+        write(path, default_value, access);
     } catch (const std::runtime_error& e) {
         log_error(QString::fromUtf8(e.what()));
     }
     return default_value;
 }
 
-void write(const QString& path, const json& value)
+void write(const QString& path, const json& value, Access access)
 {
     const std::string text = serialize(value);
     const QString folder = QFileInfo(path).absolutePath();
@@ -240,6 +240,7 @@ void write(const QString& path, const json& value)
     // the disk (a full disk, a file size limit), and would put the cut-off file in place.
     const bool written =
         file.open(QIODevice::WriteOnly) &&
+        (access == Access::shared || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.flush() &&
         file.commit();
     if (!written) {

@@ -37,13 +37,18 @@ using ShapeCheck = std::function<bool(const json&)>;
 // the file exists but cannot be read, or cannot be moved aside (it is then left untouched).
 std::optional<json> read(const QString& path, const ShapeCheck& shape);
 
+// Who may read a file that is written: everyone (as the umask allows), or its owner only (a file that
+// holds something private).
+enum class Access { shared, owner_only };
+
 // The settings readers: the stored value, or else default_value, which is then written to the file.
 // A failure to write the default is logged; the default is returned all the same.
-json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape);
+json read_or_default(const QString& path, const json& default_value, const ShapeCheck& shape,
+                     Access access = Access::shared);
 
 // Replaces the file at path with the written form of value, creating its folder when missing.
 // Throws std::runtime_error when the file cannot be written; the previous file is then unchanged.
-void write(const QString& path, const json& value);
+void write(const QString& path, const json& value, Access access = Access::shared);
 
 // Moves the file at path aside to a free name "<path>.corrupt-<stamp>" and logs one error line naming
 // both files and the reason. Returns the new path; throws std::runtime_error when the move fails.

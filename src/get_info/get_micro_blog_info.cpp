@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/service_settings.h"
 #include "platform/clock.h"
-#include "platform/service_settings.h"
 
 namespace get_micro_blog_info {
 namespace {
@@ -267,34 +267,62 @@ QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, con
 
 QString hot_search_page_url()
 {
-    return service_settings::hot_search_base() + QStringLiteral("/top/summary?cate=realtimehot");
+    return service_settings::required(service_settings::Id::hot_search) +
+           QStringLiteral("/top/summary?cate=realtimehot");
 }
 
-http_client::Response get_base_info() { return get_base_info(hot_search_page_url()); }
-
-http_client::Response get_base_info(const QString& page_url)
+http_client::Response fetch_page(const QString& page_url)
 {
-    try {
-        const qint64 now_ms = clock_source::now().toMSecsSinceEpoch();
-        const QString cookie = build_cookie(service_settings::hot_search_sub(), service_settings::hot_search_subp(),
-                                            now_ms, [] { return QRandomGenerator::global()->generateDouble(); });
-        http_client::Request request;
-        request.url = page_url;
-        request.headers = {{"cookie", cookie.toUtf8()}, {"user-agent", user_agent}};
-        request.connect_timeout_ms = connect_timeout_ms;
-        request.low_speed_time_s = low_speed_time_s;
-        request.total_timeout_ms = total_timeout_ms;
-        return http_client::get(request);
-    } catch (const std::exception& e) {
-        const QByteArray line = QByteArrayLiteral("Error:") + QByteArray(e.what()) + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-        std::fflush(stdout);
-    }
+    const qint64 now_ms = clock_source::now().toMSecsSinceEpoch();
+    const QString cookie = build_cookie(service_settings::hot_search_sub(), service_settings::hot_search_subp(), now_ms,
+                                        [] { return QRandomGenerator::global()->generateDouble(); });
+    http_client::Request request;
+    request.url = page_url;
+    request.headers = {{"cookie", cookie.toUtf8()}, {"user-agent", user_agent}};
+    request.connect_timeout_ms = connect_timeout_ms;
+    request.low_speed_time_s = low_speed_time_s;
+    request.total_timeout_ms = total_timeout_ms;
+    return http_client::get(request);
+}
+
+namespace {
+// What a failed page request gives: the failure printed and the "403 Forbidden" substitute.
+http_client::Response substitute_for(const std::exception& e, QString* failure)
+{
+    const QByteArray line = QByteArrayLiteral("Error:") + QByteArray(e.what()) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+    if (failure)
+        *failure = QString::fromUtf8(e.what());
     http_client::Response substitute;
     substitute.status = 0;  // no response was received
     substitute.body = forbidden_text;
     substitute.content_type = "text/plain; charset=utf-8";
     return substitute;
+}
+}  // namespace
+
+http_client::Response get_base_info(QString* failure)
+{
+    try {
+        return fetch_page(hot_search_page_url());
+    } catch (const std::exception& e) {
+        return substitute_for(e, failure);
+    }
+}
+
+http_client::Response get_base_info(const QString& page_url, QString* failure)
+{
+    try {
+        return fetch_page(page_url);
+    } catch (const std::exception& e) {
+        return substitute_for(e, failure);
+    }
+}
+
+bool is_refused(const http_client::Response& response)
+{
+    return response.status == 403 || response.body.trimmed() == QByteArray(forbidden_text);
 }
 
 QString first_table_html(const QString& page)
@@ -375,7 +403,7 @@ QString change_css(const QString& html_content)
 
 QString card_text_from_page(const QString& body)
 {
-    if (body.contains(QLatin1String(forbidden_text)))
+    if (body.trimmed() == QLatin1String(forbidden_text))
         return failed_card_text();
     return change_css(first_table_html(body));
 }

@@ -9,11 +9,11 @@
 
 namespace get_micro_blog_info {
 
-// Time limits of the page fetch: 3 s to connect, 3 s for each wait on data, and a cap on the whole
-// exchange so that a page trickling in a byte every few seconds cannot hold the panel either.
+// Time limits of the page fetch: 3 s to connect, 3 s for each wait on data, and a cap of 10 s on the
+// whole exchange so that a page trickling in a byte every few seconds cannot hold the panel either.
 constexpr long connect_timeout_ms = 3000;
 constexpr long low_speed_time_s = 3;
-constexpr long total_timeout_ms = 15000;
+constexpr long total_timeout_ms = 10000;
 
 // Body of the substitute result returned when the fetch fails; a page holding it counts as refused.
 constexpr char forbidden_text[] = "403 Forbidden";
@@ -25,13 +25,23 @@ QString failed_card_text();
 // and is drawn six times, in cookie order.
 QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, const std::function<double()>& uniform);
 
-// Requests the hot-search page. Never throws: on failure it prints "Error:<message>" to standard output
-// and returns a response whose body is "403 Forbidden".
-http_client::Response get_base_info();
+// Requests the hot-search page at page_url with the visitor cookies. Throws std::runtime_error on any
+// transport failure; any HTTP status is a response.
+http_client::Response fetch_page(const QString& page_url);
+
+// Requests the hot-search page. Never throws: on failure it prints "Error:<message>" to standard output,
+// puts the message into *failure when given, and returns a response whose body is "403 Forbidden".
+http_client::Response get_base_info(QString* failure = nullptr);
 // The same request sent to another address of the same kind (a mirror or a test server).
-http_client::Response get_base_info(const QString& page_url);
-// The address of the real-time hot-search page on the hot_search_base site.
+http_client::Response get_base_info(const QString& page_url, QString* failure = nullptr);
+// The address of the real-time hot-search page on the hot_search_base site; throws
+// service_settings::NotSet when that address is empty.
 QString hot_search_page_url();
+
+// Whether the site refused the request: HTTP 403, or a body that is nothing but "403 Forbidden" (the
+// substitute of a failed request). A page that merely mentions the words, in a trending title say, is
+// not refused.
+bool is_refused(const http_client::Response& response);
 
 // The first table element of an HTML page, serialised as HTML in UTF-8 without added formatting.
 // Throws std::runtime_error when the page holds no table.
@@ -40,8 +50,8 @@ QString first_table_html(const QString& page);
 // Restyles the serialised table for the text browser. Pure.
 QString change_css(const QString& html_content);
 
-// The card text for a fetched page body: "获取微博失败" for a refused page, otherwise the restyled first
-// table. Throws std::runtime_error when the page holds no table.
+// The card text for a fetched page body: "获取微博失败" for a body that is nothing but "403 Forbidden",
+// otherwise the restyled first table. Throws std::runtime_error when the page holds no table.
 QString card_text_from_page(const QString& body);
 
 }  // namespace get_micro_blog_info

@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "config/service_settings.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
-#include "platform/service_settings.h"
 
 // Cells of the icon sheets; the sheets themselves come from tools/make_weather_sheets.cpp.
 // clang-format off
@@ -155,9 +155,9 @@ QString get_weather_tem(xmlNode* top, int index)
     return QString(low).remove(degree) + QStringLiteral("~") + high;
 }
 
-QList<DayRecord> read_weather_page(const QByteArray& body, int hour, int days)
+WeatherReading read_weather(const QByteArray& body, int hour, int days)
 {
-    QList<DayRecord> result;
+    WeatherReading reading;
     try {
         if (body.isEmpty())
             throw std::runtime_error("the page is empty");
@@ -173,19 +173,14 @@ QList<DayRecord> read_weather_page(const QByteArray& body, int hour, int days)
         if (!list)
             throw std::runtime_error("no forecast list (ul class \"t clearfix\") in the page");
         for (int day = 1; day <= days; ++day)
-            result.append(read_day(context.get(), list, day, hour));
+            reading.days.append(read_day(context.get(), list, day, hour));
     } catch (const std::exception& e) {
-        print_error(QString::fromUtf8(e.what()));
+        reading.error = QString::fromUtf8(e.what());
     }
-    return result;
+    return reading;
 }
 
-QString weather_page_url(qint64 city_code)
-{
-    return service_settings::weather_page_base() + QStringLiteral("/weather/%1.shtml").arg(city_code);
-}
-
-QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days)
+WeatherReading fetch_weather(const QString& url, int hour, int days)
 {
     http_client::Request request;
     request.url = url;
@@ -197,16 +192,44 @@ QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days)
         // a forecast page.
         body = http_client::get(request).body;
     } catch (const std::exception& e) {
-        print_error(QString::fromUtf8(e.what()));
-        return {};
+        return WeatherReading{{}, QString::fromUtf8(e.what())};
     }
-    return read_weather_page(body, hour, days);
+    return read_weather(body, hour, days);
+}
+
+QList<DayRecord> read_weather_page(const QByteArray& body, int hour, int days)
+{
+    const WeatherReading reading = read_weather(body, hour, days);
+    if (!reading.error.isEmpty())
+        print_error(reading.error);
+    return reading.days;
+}
+
+QString weather_page_url(qint64 city_code)
+{
+    return service_settings::required(service_settings::Id::weather_page) +
+           QStringLiteral("/weather/%1.shtml").arg(city_code);
+}
+
+QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days)
+{
+    const WeatherReading reading = fetch_weather(url, hour, days);
+    if (!reading.error.isEmpty())
+        print_error(reading.error);
+    return reading.days;
 }
 
 QList<DayRecord> get_weather_info(qint64 city_code, int days)
 {
     const int hour = clock_source::now().time().hour();
-    return get_weather_info_from(weather_page_url(city_code), hour, days);
+    QString url;
+    try {
+        url = weather_page_url(city_code);
+    } catch (const std::exception& e) {
+        print_error(QString::fromUtf8(e.what()));
+        return {};
+    }
+    return get_weather_info_from(url, hour, days);
 }
 
 QPixmap get_weather_image(const DayRecord& weather_data, const QPixmap& base_image)

@@ -31,11 +31,22 @@ struct WeatherImageLocal {
 constexpr int weather_image_cell = 80;
 extern const std::array<WeatherImageLocal, 105> weather_image_local_list;
 
+// What a read of the forecast page gave: the days read in order, and, when it stopped before the
+// last day asked for, why (empty when every day was read).
+struct WeatherReading {
+    QList<DayRecord> days;
+    QString error;
+};
+// The same as the functions below, without printing anything.
+WeatherReading read_weather(const QByteArray& body, int hour, int days = 5);
+WeatherReading fetch_weather(const QString& url, int hour, int days = 5);
+
 // Fetches the forecast page of the county (2-second time-out) and reads `days` days from it, choosing
 // the icon for the current local hour.
 QList<DayRecord> get_weather_info(qint64 city_code = 101210101, int days = 5);
 
-// The address of a county's forecast page.
+// The address of a county's forecast page; throws service_settings::NotSet when the weather pages'
+// address is empty.
 QString weather_page_url(qint64 city_code);
 
 // Fetches the page at url (2-second time-out) and reads it as get_weather_info does, at the given hour.

@@ -9,13 +9,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "config/service_settings.h"
 #include "get_info/get_micro_blog_info.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "platform/service_settings.h"
+#include "platform/picture.h"
 #include "util/browser_util.h"
 #include "util/logger.h"
 #include "util/show_image_util.h"
@@ -30,11 +31,20 @@ const QString error_title = QStringLiteral("错误信息");
 
 QString message_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// Logs "获取<what>失败,错误信息:<message>" and shows "获取<what>失败,请稍后重试".
-void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e)
+// Logs "获取<what>失败,错误信息:<message>" and shows "获取<what>失败,请稍后重试" — or, when what failed was
+// a service address left empty, what is missing and where to set it. `missing` holds what an earlier
+// try of the same click found missing.
+void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e, QStringList missing = {})
 {
     m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, message_of(e)));
-    message_box::error(m, error_title, QStringLiteral("获取%1失败,请稍后重试").arg(what));
+    const auto* not_set = dynamic_cast<const service_settings::NotSet*>(&e);
+    if (not_set && !missing.contains(not_set->advice()))
+        missing << not_set->advice();
+    QStringList text;
+    if (!not_set)
+        text << QStringLiteral("获取%1失败,请稍后重试").arg(what);
+    text << missing;
+    message_box::error(m, error_title, text.join(QLatin1Char('\n')));
 }
 
 QString text_of(const ordered_json& value) { return QString::fromStdString(value.get<std::string>()); }
@@ -64,8 +74,8 @@ void news_attempt(MyPyQtForm* m, const QString& source)
 
     http_client::Request request;
     request.url = source;
-    request.connect_timeout_ms = connect_timeout_ms;
-    request.total_timeout_ms = picture_total_timeout_ms;
+    request.connect_timeout_ms = news_connect_timeout_ms;
+    request.total_timeout_ms = news_total_timeout_ms;
     request.max_body_bytes = picture_max_bytes;
     http_client::Response response;
     {
@@ -73,8 +83,7 @@ void news_attempt(MyPyQtForm* m, const QString& source)
         response = http_client::get(request);
     }
 
-    QPixmap pixmap;
-    pixmap.loadFromData(response.body);
+    const QPixmap pixmap = QPixmap::fromImage(picture::decode(response.body));
     label->setPixmap(pixmap);
     label->setScaledContents(true);
     label->setMaximumWidth(news_width);
@@ -144,19 +153,29 @@ void push_button_reading_click(MyPyQtForm* m)
 
 void push_button_weibo_click(MyPyQtForm* m)
 {
+    const QString what = QStringLiteral("微博信息");
     try {
+        const QString page_url = get_micro_blog_info::hot_search_page_url();
         http_client::Response response;
+        QString failure;
         {
             BusyCursor busy;
-            response = get_micro_blog_info::get_base_info();
+            response = get_micro_blog_info::get_base_info(page_url, &failure);
         }
-        const QString card = get_micro_blog_info::card_text_from_page(response.text());
-        m->weibo_text_browser->setHtml(card);
-        m->info_logger->info(QStringLiteral("获取微博信息完成"));
+        // A refused or unreachable site is told in the card itself, and logged as the failure it is.
+        if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
+            failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);
+        if (!failure.isEmpty()) {
+            m->weibo_text_browser->setHtml(get_micro_blog_info::failed_card_text());
+            m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, failure));
+        } else {
+            m->weibo_text_browser->setHtml(get_micro_blog_info::card_text_from_page(response.text()));
+            m->info_logger->info(QStringLiteral("获取微博信息完成"));
+        }
         m->see_card = QStringLiteral("weibo");
         show_change(m);
     } catch (const std::exception& e) {
-        report_failure(m, QStringLiteral("微博信息"), e);
+        report_failure(m, what, e);
     }
 }
 
@@ -183,16 +202,20 @@ int news_max_height(const QSize& picture)
 
 void push_button_60s_click(MyPyQtForm* m)
 {
+    using service_settings::Id;
+    QStringList missing;
     try {
-        news_attempt(m, service_settings::content_api_base() + QStringLiteral("/api/dm-60s"));
+        news_attempt(m, service_settings::required(Id::content_api) + QStringLiteral("/api/dm-60s"));
         return;
     } catch (const std::exception& e) {
+        if (const auto* not_set = dynamic_cast<const service_settings::NotSet*>(&e))
+            missing << not_set->advice();
         m->info_logger->error(QStringLiteral("获取每天60秒读懂世界分支1失败,错误信息:%1").arg(message_of(e)));
     }
     try {
-        news_attempt(m, service_settings::news_image_fallback_base() + QStringLiteral("/php/tp/60.jpg"));
+        news_attempt(m, service_settings::required(Id::news_image_fallback) + QStringLiteral("/php/tp/60.jpg"));
     } catch (const std::exception& e) {
-        report_failure(m, QStringLiteral("每天60秒读懂世界"), e);
+        report_failure(m, QStringLiteral("每天60秒读懂世界"), e, missing);
     }
 }
 
@@ -205,18 +228,19 @@ QString picture_title(PictureButton button)
 
 http_client::Request picture_answer_request(PictureButton button)
 {
+    using service_settings::Id;
     http_client::Request request;
     if (button == PictureButton::fish) {
-        request.url = service_settings::calendar_image_api_base() + QStringLiteral("/moyuribao/apis.php");
+        request.url = service_settings::required(Id::calendar_image_api) + QStringLiteral("/moyuribao/apis.php");
         request.query = {{QStringLiteral("type"), QStringLiteral("json")}};
     } else {
-        request.url = service_settings::daily_image_api_base() + QStringLiteral("/HPImageArchive.aspx");
+        request.url = service_settings::required(Id::daily_image_api) + QStringLiteral("/HPImageArchive.aspx");
         request.query = {{QStringLiteral("format"), QStringLiteral("js")},
                          {QStringLiteral("idx"), QStringLiteral("0")},
                          {QStringLiteral("n"), QStringLiteral("1")}};
     }
-    request.connect_timeout_ms = connect_timeout_ms;
-    request.total_timeout_ms = text_total_timeout_ms;
+    request.connect_timeout_ms = picture_connect_timeout_ms;
+    request.total_timeout_ms = picture_answer_timeout_ms;
     return request;
 }
 
@@ -224,7 +248,8 @@ QString picture_url_from_answer(PictureButton button, const ordered_json& answer
 {
     const QString url = button == PictureButton::fish
                             ? text_of(answer.at("data"))
-                            : service_settings::daily_image_file_base() + text_of(answer.at("images").at(0).at("url"));
+                            : service_settings::required(service_settings::Id::daily_image_file) +
+                                  text_of(answer.at("images").at(0).at("url"));
     // The answer names the address; only web addresses are fetched.
     require_web_address(url);
     return url;
@@ -239,10 +264,13 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
         const ordered_json answer = http_client::get(picture_answer_request(button)).json();
         http_client::Request request;
         request.url = picture_url_from_answer(button, answer);
-        request.connect_timeout_ms = connect_timeout_ms;
+        request.connect_timeout_ms = picture_connect_timeout_ms;
         request.total_timeout_ms = picture_total_timeout_ms;
         request.max_body_bytes = picture_max_bytes;
         picture = http_client::get(request).body;
+        // An empty answer, a page instead of a picture or a picture too large to open is told here,
+        // before any viewer opens.
+        picture::checked_size(picture);
     } catch (const std::exception& e) {
         report_failure(m, title, e);
         return;
@@ -274,10 +302,10 @@ http_client::Request reading_request(ReadingButton button, const QDate& today)
 {
     const ReadingRow& row = reading_row(button);
     http_client::Request request;
-    request.url = service_settings::content_api_base() + QLatin1String(row.path);
+    request.url = service_settings::required(service_settings::Id::content_api) + QLatin1String(row.path);
     if (row.field == Field::history_list)
         request.query = {{QStringLiteral("date"), today.toString(QStringLiteral("MMdd"))}};
-    request.connect_timeout_ms = connect_timeout_ms;
+    request.connect_timeout_ms = text_connect_timeout_ms;
     request.total_timeout_ms = text_total_timeout_ms;
     return request;
 }

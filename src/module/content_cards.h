@@ -12,10 +12,20 @@ class QUrl;
 
 namespace content_cards {
 
-// Time limits of the card fetches. The panel waits for each of them, so none may take long: a picture
-// gets 5 s to connect and 20 s in all, a reading text 5 s and 10 s. Pictures may be up to 16 MiB.
-constexpr long connect_timeout_ms = 5000;
-constexpr long picture_total_timeout_ms = 20000;
+// Time limits of the card fetches. The panel waits for a click's fetches, so all of one click together
+// take at most click_budget_ms, whatever the services do:
+// - the news picture may ask two sources: 2 s to connect and 5 s in all, each;
+// - a picture button asks for the picture's address (2 s to connect, 3 s in all), then for the picture
+//   (2 s, 7 s);
+// - a reading text: 3 s to connect, 10 s in all.
+// Pictures may be up to 16 MiB.
+constexpr long click_budget_ms = 10000;
+constexpr long news_connect_timeout_ms = 2000;
+constexpr long news_total_timeout_ms = 5000;
+constexpr long picture_connect_timeout_ms = 2000;
+constexpr long picture_answer_timeout_ms = 3000;
+constexpr long picture_total_timeout_ms = 7000;
+constexpr long text_connect_timeout_ms = 3000;
 constexpr long text_total_timeout_ms = 10000;
 constexpr qint64 picture_max_bytes = 16 * 1024 * 1024;
 
@@ -39,7 +49,8 @@ QString picture_title(PictureButton button);
 // The first request of a picture button: the JSON answer that names the picture.
 http_client::Request picture_answer_request(PictureButton button);
 // The picture's address read from that answer. Throws when the field is missing, is not a text, or
-// does not name an http or https address.
+// does not name an http or https address (and service_settings::NotSet when the file site's address
+// is not set).
 QString picture_url_from_answer(PictureButton button, const nlohmann::ordered_json& answer);
 
 enum class ReadingButton { history, life, riddle, rainbow, morning, night, chicken_1, chicken_2, cheesy_love };

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QSystemTrayIcon>
 #include <exception>
 
 #include "config/json_file.h"
+#include "config/service_settings.h"
 #include "module/click_connect.h"
+#include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
@@ -20,6 +23,8 @@ void open_log(MyPyQtForm* main_object)
     main_object->info_logger->info(main_object->app_name + QStringLiteral("启动中..."));
     // The settings files report what they cannot read (and where they moved it) in the same log.
     json_file::set_error_log([main_object](const QString& line) { main_object->info_logger->error(line); });
+    // The service addresses a user can set: the file is made with the defaults on the first start.
+    service_settings::ensure_file();
     // The settings files live in config/; a first start creates the folder.
     if (!QDir::current().mkpath(QStringLiteral("config")))
         main_object->info_logger->error(QStringLiteral("无法创建文件夹 %1").arg(QDir::current().filePath("config")));
@@ -48,6 +53,18 @@ void load_weather_sheets(MyPyQtForm* m)
         {m->weather_image_label_4, m->weather_info_label_4, m->weather_temp_label_4},
         {m->weather_image_label_5, m->weather_info_label_5, m->weather_temp_label_5},
     };
+    // Under the county name, right of today's temperature, above the line.
+    m->weather_label = new QLabel(m);
+    m->weather_label->setObjectName(QStringLiteral("weather_label"));
+    m->weather_label->setGeometry(196, 146, 180, 15);
+    QFont font(QStringLiteral("思源黑体"));
+    font.setPointSize(8);
+    m->weather_label->setFont(font);
+    m->weather_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m->weather_label->setStyleSheet(QStringLiteral("color: rgb(90, 90, 90);"));
+    m->weather_label->raise();
+    m->weather_label->show();
+    update_info::clear_weather_strip(m);
 }
 
 void add_shadows(MyPyQtForm* m)

@@ -1,17 +1,26 @@
 #pragma once
 // What the panel refreshes: the date block, the weather strip, the holiday list, and the minute tick.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 class MyPyQtForm;
+struct DayRecord;
 
 namespace update_info {
 
 void update_date_and_time_model(MyPyQtForm* main_object, bool update_time);
-void update_weather_info(MyPyQtForm* main_object, qint64 city_code);
+// Reads the county's forecast and fills the five slots with it, when every day was read; returns the
+// days shown, or nothing (and logs why) when the page could not be read whole.
+QList<DayRecord> update_weather_info(MyPyQtForm* main_object, qint64 city_code);
 // The panel's weather refresh: chooses the stored county (or the default one), fills the strip with
-// update_weather_info and names the county in weather_position_label.
+// update_weather_info, names the county in weather_position_label and keeps the forecast in
+// config/weather_cache.json. When the page cannot be read, the kept forecast is shown from today on
+// with its time in weather_label (and its county in the position label), or else the strip is emptied
+// and weather_label says that the weather could not be read.
 void update_weather_for_city_setting(MyPyQtForm* main_object);
+// Empties the strip: the layout's placeholder weather is never shown as a forecast.
+void clear_weather_strip(MyPyQtForm* main_object);
 void update_count_down_list_by_api(MyPyQtForm* main_object);
 void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_str);
 

@@ -3,11 +3,11 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "config/service_settings.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
-#include "platform/service_settings.h"
 #include "util/count_down_util.h"
 #include "util/logger.h"
 

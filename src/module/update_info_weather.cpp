@@ -1,47 +1,139 @@
-// The weather strip: five slots filled from the county's forecast page.
+// The weather strip: five slots filled from the county's forecast page, or from the last forecast
+// read whole (marked with its time) while the page cannot be read. The strip never shows the layout's
+// placeholder weather, nor an old forecast's days as if they were new.
 #include <QLabel>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "config/city_setting.h"
+#include "config/weather_cache.h"
 #include "get_info/get_weather_info.h"
 #include "module/update_info.h"
 #include "module/weather_strip.h"
 #include "my_pyqt_form.h"
 #include "platform/busy_cursor.h"
+#include "platform/clock.h"
 #include "util/logger.h"
 
 namespace {
-constexpr qint64 default_county_code = 101210101;
-const QString position_mark = QStringLiteral("◉ ");
-}  // namespace
 
-void update_info::update_weather_info(MyPyQtForm* main_object, qint64 city_code)
+constexpr qint64 default_county_code = 101210101;
+const QString default_county_name = QStringLiteral("杭州");
+const QString position_mark = QStringLiteral("◉ ");
+const QString time_form = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+void show_day(MyPyQtForm* m, int i, const DayRecord& record)
 {
-    QList<DayRecord> records;
-    {
-        BusyCursor busy;
-        records = get_weather_info(city_code);
+    const WeatherSlot& slot = m->weather_list[i];
+    const QPixmap& sheet = weather_strip::is_rainy(record.weather) ? m->weather_blue_image : m->weather_black_image;
+    // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
+    // than showing the icon of an older forecast beside the new texts.
+    slot.image->setPixmap(get_weather_image(record, sheet));
+    slot.info->setText(weather_strip::slot_info_text(i, record.date, record.weather));
+    slot.temp->setText(record.temp);
+}
+
+void clear_day(const WeatherSlot& slot)
+{
+    slot.image->setPixmap(QPixmap());
+    slot.info->clear();
+    slot.temp->clear();
+}
+
+nlohmann::ordered_json cache_of(qint64 county, const QString& name, const QList<DayRecord>& days)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DayRecord& day : days)
+        list.push_back({{"date", day.date.toStdString()},
+                        {"weather", day.weather.toStdString()},
+                        {"temp", day.temp.toStdString()},
+                        {"image", day.image.toStdString()}});
+    return {{"county", std::to_string(county)},
+            {"countyName", name.toStdString()},
+            {"time", clock_source::now().toString(time_form).toStdString()},
+            {"days", list}};
+}
+
+QString text(const nlohmann::ordered_json& object, const char* key)
+{
+    return QString::fromStdString(object.at(key).get<std::string>());
+}
+
+// Shows the stored forecast from today on, marked with the time it was read, when it still has a day
+// for today; otherwise empties the strip and says that the weather could not be read.
+void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
+{
+    const QDate today = clock_source::now().date();
+    std::optional<nlohmann::ordered_json> cache;
+    try {
+        cache = get_weather_cache();
+    } catch (const std::exception& e) {
+        m->info_logger->error(QString::fromUtf8(e.what()));
     }
-    for (int i = 0; i < main_object->weather_list.size(); ++i) {
-        if (i >= records.size()) {
-            // This slot and the later ones keep what they showed before.
-            std::cout << "Error:"
-                      << "no forecast for day " << (i + 1) << " (the page gave " << records.size() << " of "
-                      << main_object->weather_list.size() << " days)" << std::endl;
+    if (cache) {
+        const QDateTime read_at = QDateTime::fromString(text(*cache, "time"), time_form);
+        const nlohmann::ordered_json& days = cache->at("days");
+        const qint64 first = read_at.isValid() ? read_at.date().daysTo(today) : -1;
+        if (first >= 0 && first < qint64(days.size())) {
+            for (int i = 0; i < m->weather_list.size(); ++i) {
+                const size_t k = size_t(first) + size_t(i);
+                if (k < days.size())
+                    show_day(m, i,
+                             DayRecord{text(days[k], "date"), text(days[k], "weather"), text(days[k], "temp"),
+                                       text(days[k], "image")});
+                else
+                    clear_day(m->weather_list[i]);
+            }
+            // The label names the county whose forecast is on screen, which may not be the one chosen.
+            m->weather_position_label->setText(position_mark + text(*cache, "countyName"));
+            m->weather_label->setText(read_at.toString(QStringLiteral("M月d日 HH:mm 的预报")));
             return;
         }
-        const DayRecord& record = records[i];
-        const WeatherSlot& slot = main_object->weather_list[i];
-        const QPixmap& sheet = weather_strip::is_rainy(record.weather) ? main_object->weather_blue_image
-                                                                       : main_object->weather_black_image;
-        // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
-        // than showing the icon of an older forecast beside the new texts.
-        slot.image->setPixmap(get_weather_image(record, sheet));
-        slot.info->setText(weather_strip::slot_info_text(i, record.date, record.weather));
-        slot.temp->setText(record.temp);
     }
+    for (const WeatherSlot& slot : m->weather_list)
+        clear_day(slot);
+    m->weather_position_label->setText(position_mark + chosen_county_name);
+    m->weather_label->setText(QStringLiteral("天气获取失败"));
+}
+
+}  // namespace
+
+QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, qint64 city_code)
+{
+    WeatherReading reading;
+    {
+        BusyCursor busy;
+        try {
+            const int hour = clock_source::now().time().hour();
+            reading = fetch_weather(weather_page_url(city_code), hour, main_object->weather_list.size());
+        } catch (const std::exception& e) {
+            reading.error = QString::fromUtf8(e.what());
+        }
+    }
+    if (reading.days.size() < main_object->weather_list.size()) {
+        // A forecast with days missing is not shown in part beside older days: the caller shows the
+        // last whole one instead.
+        const QString cause = reading.error.isEmpty() ? QStringLiteral("the page gave %1 of %2 days")
+                                                            .arg(reading.days.size())
+                                                            .arg(main_object->weather_list.size())
+                                                      : reading.error;
+        std::cout << "Error:" << cause.toStdString() << std::endl;
+        main_object->info_logger->error(QStringLiteral("获取天气失败,错误信息:%1").arg(cause));
+        return {};
+    }
+    for (int i = 0; i < main_object->weather_list.size(); ++i)
+        show_day(main_object, i, reading.days[i]);
     main_object->info_logger->info(QStringLiteral("天气更新完成"));
+    return reading.days;
+}
+
+void update_info::clear_weather_strip(MyPyQtForm* main_object)
+{
+    for (const WeatherSlot& slot : main_object->weather_list)
+        clear_day(slot);
+    main_object->weather_position_label->clear();
+    main_object->weather_label->clear();
 }
 
 void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
@@ -49,15 +141,24 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
     const nlohmann::ordered_json setting = get_city_setting();
     const auto county = setting.find("county");
     const bool stored = county != setting.end() && !county->is_null() && *county != "";
-    if (!stored) {
-        update_weather_info(main_object, default_county_code);
-        main_object->weather_position_label->setText(position_mark + QStringLiteral("杭州"));
+    const qint64 code = stored ? weather_strip::county_code(*county) : default_county_code;
+    const QList<DayRecord> days = update_weather_info(main_object, code);
+    QString name = default_county_name;
+    if (stored) {
+        const auto stored_name = setting.find("countyName");
+        if (stored_name == setting.end() || !stored_name->is_string())
+            throw std::runtime_error("the city setting has a county but no county name");
+        name = QString::fromStdString(stored_name->get<std::string>());
+    }
+    if (days.isEmpty()) {
+        show_stored_forecast(main_object, name);
         return;
     }
-    const qint64 code = weather_strip::county_code(*county);
-    update_weather_info(main_object, code);
-    const auto name = setting.find("countyName");
-    if (name == setting.end() || !name->is_string())
-        throw std::runtime_error("the city setting has a county but no county name");
-    main_object->weather_position_label->setText(position_mark + QString::fromStdString(name->get<std::string>()));
+    main_object->weather_position_label->setText(position_mark + name);
+    main_object->weather_label->clear();
+    try {
+        set_weather_cache(cache_of(code, name, days));
+    } catch (const std::exception& e) {
+        main_object->info_logger->error(QString::fromUtf8(e.what()));
+    }
 }

@@ -116,8 +116,20 @@ QString full_url(const Request& request)
     return request.url + separator + QString::fromLatin1(query);
 }
 
+namespace {
+std::function<void(const Request&)>& observer()
+{
+    static std::function<void(const Request&)> o;
+    return o;
+}
+}  // namespace
+
+void set_request_observer_for_tests(std::function<void(const Request&)> o) { observer() = std::move(o); }
+
 Response get(const Request& request)
 {
+    if (observer())
+        observer()(request);
     const QString address = full_url(request);
     const QUrl parsed(request.url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace http_client {
@@ -47,5 +48,9 @@ Response get(const Request& request);
 
 // The address that get() would request: url with the encoded query appended.
 QString full_url(const Request& request);
+
+// Test seam: get() hands every request to the observer before it sends it, until reset with an
+// empty function.
+void set_request_observer_for_tests(std::function<void(const Request&)> observer);
 
 }  // namespace http_client

@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "config/service_settings.h"
 #include "platform/clock.h"
 #include "platform/holiday_calendar.h"
 #include "platform/http_client.h"
-#include "platform/service_settings.h"
 
 namespace {
 

@@ -185,6 +185,99 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
+    // A service address left empty is no "try again later": the box says what is missing and where to
+    // set it, and the log names the key and its environment variable.
+    void unset_service_says_what_to_set_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArrayList>("emptied");  // environment variables set empty
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("log");  // beginning of the last error line
+        QTest::newRow("reading text") << "push_button_reading_life" << QByteArrayList{"VANTOR_CONTENT_API_BASE"}
+                                      << QStringLiteral(
+                                             "内容接口地址未设置: config/service_setting.json 的 content_api_base")
+                                      << QStringLiteral(
+                                             "[ERROR] 获取生活小窍门失败,错误信息:内容接口地址未设置: 请在 "
+                                             "config/service_setting.json 中设置 content_api_base, 或设置环境变量 "
+                                             "VANTOR_CONTENT_API_BASE");
+        QTest::newRow("slacker calendar")
+            << "push_button_looking_fish" << QByteArrayList{"VANTOR_CALENDAR_IMAGE_API_BASE"}
+            << QStringLiteral("摸鱼人日历接口地址未设置: config/service_setting.json 的 calendar_image_api_base")
+            << QStringLiteral("[ERROR] 获取摸鱼人日历失败,错误信息:摸鱼人日历接口地址未设置");
+        QTest::newRow("news picture, neither source set")
+            << "push_button_60s_news" << QByteArrayList{"VANTOR_CONTENT_API_BASE", "VANTOR_NEWS_IMAGE_FALLBACK_BASE"}
+            << QStringLiteral(
+                   "内容接口地址未设置: config/service_setting.json 的 content_api_base\n"
+                   "60秒读世界备用地址未设置: config/service_setting.json 的 news_image_fallback_base")
+            << QStringLiteral("[ERROR] 获取每天60秒读懂世界失败,错误信息:60秒读世界备用地址未设置");
+        QTest::newRow("hot search") << "push_button_weibo_info" << QByteArrayList{"VANTOR_HOT_SEARCH_BASE"}
+                                    << QStringLiteral(
+                                           "热搜站点地址未设置: config/service_setting.json 的 hot_search_base")
+                                    << QStringLiteral("[ERROR] 获取微博信息失败,错误信息:热搜站点地址未设置");
+    }
+    void unset_service_says_what_to_set()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArrayList, emptied);
+        QFETCH(QString, box);
+        QFETCH(QString, log);
+        QMap<QByteArray, QByteArray> saved;
+        for (const QByteArray& variable : emptied) {
+            saved[variable] = qgetenv(variable.constData());
+            qputenv(variable.constData(), "");
+        }
+        panel->findChild<QPushButton*>(button)->click();
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            qputenv(it.key().constData(), it.value());
+
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(boxes[0].text, box);
+        const QStringList lines = new_log_lines();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().startsWith(log), qPrintable(lines.last()));
+        QVERIFY(new_targets().isEmpty());
+    }
+
+    // However the services answer (here: all fail, after the first answer of a picture button, so that
+    // every click makes all the requests it can), the time-outs of one click's requests add up to no
+    // more than ten seconds, so no click holds the panel longer.
+    void a_click_waits_ten_seconds_at_most_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("hot search") << "push_button_weibo_info" << 1;
+        QTest::newRow("news picture, both sources") << "push_button_60s_news" << 2;
+        QTest::newRow("slacker calendar, answer and picture") << "push_button_looking_fish" << 2;
+        QTest::newRow("daily picture, answer and picture") << "push_button_looking_everyday" << 2;
+        QTest::newRow("reading text") << "push_button_reading_history" << 1;
+    }
+    void a_click_waits_ten_seconds_at_most()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, requests);
+        const LoopbackResponse failing = answer("<html>502 Bad Gateway</html>", "text/html", 502);
+        for (const char* path : {"/top/summary", "/api/dm-60s", "/fallback/php/tp/60.jpg", "/api/dm-lishi", "/pics/x"})
+            server->set_response(QString::fromLatin1(path), failing);
+        const QByteArray base = server->base_url().toUtf8();
+        server->set_response(QStringLiteral("/moyuribao/apis.php"), answer(json("{'data':'" + base + "/pics/x'}")));
+        server->set_response(QStringLiteral("/HPImageArchive.aspx"), answer(json("{'images':[{'url':'/pics/x'}]}")));
+        QList<http_client::Request> sent;
+        http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
+
+        panel->findChild<QPushButton*>(button)->click();
+        http_client::set_request_observer_for_tests({});
+
+        QCOMPARE(sent.size(), requests);
+        long total = 0;
+        for (const http_client::Request& r : sent) {
+            QVERIFY(r.total_timeout_ms > 0);
+            QVERIFY(r.connect_timeout_ms > 0 && r.connect_timeout_ms <= r.total_timeout_ms);
+            total += r.total_timeout_ms;
+        }
+        QVERIFY2(total <= 10000, qPrintable(QString::number(total)));
+    }
+
     // ---- Card switch ----
 
     void card_switch_data()
@@ -231,18 +324,27 @@ private slots:
     {
         QTest::addColumn<LoopbackResponse>("page");
         QTest::addColumn<QString>("shows");
+        QTest::addColumn<QString>("log");  // the one log line, or its beginning
         QTest::newRow("table") << answer(read_fixture(QStringLiteral("hot_search_page.html")),
                                          "text/html; charset=utf-8")
-                               << QStringLiteral("第一条");
-        QTest::newRow("refused page") << answer("<html><body><h1>403 Forbidden</h1><table></table></body></html>",
-                                                "text/html")
-                                      << QStringLiteral("获取微博失败");
-        QTest::newRow("site unreachable") << LoopbackResponse{200, "", {}, 0, true} << QStringLiteral("获取微博失败");
+                               << QStringLiteral("第一条") << QStringLiteral("[INFO] 获取微博信息完成");
+        QTest::newRow("refused page")
+            << answer("<html><head><title>403 Forbidden</title></head><body><h1>403 Forbidden</h1></body></html>",
+                      "text/html", 403)
+            << QStringLiteral("获取微博失败")
+            << QStringLiteral("[ERROR] 获取微博信息失败,错误信息:站点拒绝了请求 (HTTP 403)");
+        QTest::newRow("the words in a trending title are no refusal")
+            << answer("<html><body><table><tr><td class=\"td-02\">热议 403 Forbidden</td></tr></table></body></html>",
+                      "text/html")
+            << QStringLiteral("热议 403 Forbidden") << QStringLiteral("[INFO] 获取微博信息完成");
+        QTest::newRow("site unreachable") << LoopbackResponse{200, "", {}, 0, true} << QStringLiteral("获取微博失败")
+                                          << QStringLiteral("[ERROR] 获取微博信息失败,错误信息:HTTP client: GET ");
     }
     void hot_search_card()
     {
         QFETCH(LoopbackResponse, page);
         QFETCH(QString, shows);
+        QFETCH(QString, log);
         server->set_response(QStringLiteral("/top/summary"), page);
         show_card(QStringLiteral("reading"));
 
@@ -252,7 +354,9 @@ private slots:
                  qPrintable(panel->weibo_text_browser->toPlainText()));
         QCOMPARE(panel->see_card, QStringLiteral("weibo"));
         QCOMPARE(visible_card(), QStringLiteral("weibo"));
-        QCOMPARE(new_log_lines(), QStringList{QStringLiteral("[INFO] 获取微博信息完成")});
+        const QStringList lines = new_log_lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(log), qPrintable(lines[0]));
         QVERIFY(boxes.isEmpty());
         QCOMPARE(new_targets(), QList<QByteArray>{"/top/summary?cate=realtimehot"});
     }
@@ -392,26 +496,35 @@ private slots:
         QTest::addColumn<bool>("fish");
         QTest::addColumn<QByteArray>("first_answer");
         QTest::addColumn<QList<QByteArray>>("targets");
-        QTest::addColumn<QString>("failure");  // empty when the viewer opens
+        QTest::addColumn<QByteArray>("picture");  // what the picture's address answers
+        QTest::addColumn<QString>("failure");     // empty when the viewer opens
         const QByteArray base = server->base_url().toUtf8();
+        const QList<QByteArray> calendar_targets{"/moyuribao/apis.php?type=json", "/pics/moyu.png"};
+        const QByteArray good = png_bytes(64, 48);
         QTest::newRow("calendar") << true << json("{'code':200,'data':'" + base + "/pics/moyu.png'}")
-                                  << QList<QByteArray>{"/moyuribao/apis.php?type=json", "/pics/moyu.png"} << QString();
+                                  << calendar_targets << good << QString();
         QTest::newRow("calendar answer without data")
-            << true << json("{'code':200,'msg':'ok'}") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
+            << true << json("{'code':200,'msg':'ok'}") << QList<QByteArray>{"/moyuribao/apis.php?type=json"} << good
             << QStringLiteral("摸鱼人日历");
         QTest::newRow("calendar answer naming a local file")
             << true << json("{'data':'file:///etc/passwd'}") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
-            << QStringLiteral("摸鱼人日历");
+            << good << QStringLiteral("摸鱼人日历");
         QTest::newRow("calendar answer not json")
-            << true << QByteArray("<html></html>") << QList<QByteArray>{"/moyuribao/apis.php?type=json"}
+            << true << QByteArray("<html></html>") << QList<QByteArray>{"/moyuribao/apis.php?type=json"} << good
             << QStringLiteral("摸鱼人日历");
+        // No viewer opens on a picture that is not one: the error box says the picture failed.
+        QTest::newRow("calendar picture empty") << true << json("{'data':'" + base + "/pics/moyu.png'}")
+                                                << calendar_targets << QByteArray() << QStringLiteral("摸鱼人日历");
+        QTest::newRow("calendar picture is a web page")
+            << true << json("{'data':'" + base + "/pics/moyu.png'}") << calendar_targets
+            << QByteArray("<html><body>404 Not Found</body></html>") << QStringLiteral("摸鱼人日历");
         // The file base ends in "/pi"; the address is glued on as it stands.
         QTest::newRow("daily picture joined without separator")
             << false << json("{'images':[{'url':'cs/th?id=OHR.x_1920x1080.jpg&rf=y','hsh':'0'}]}")
             << QList<QByteArray>{"/HPImageArchive.aspx?format=js&idx=0&n=1", "/pics/th?id=OHR.x_1920x1080.jpg&rf=y"}
-            << QString();
+            << good << QString();
         QTest::newRow("daily answer with empty images")
-            << false << json("{'images':[]}") << QList<QByteArray>{"/HPImageArchive.aspx?format=js&idx=0&n=1"}
+            << false << json("{'images':[]}") << QList<QByteArray>{"/HPImageArchive.aspx?format=js&idx=0&n=1"} << good
             << QStringLiteral("必应每日一图");
     }
     void picture_buttons()
@@ -419,10 +532,10 @@ private slots:
         QFETCH(bool, fish);
         QFETCH(QByteArray, first_answer);
         QFETCH(QList<QByteArray>, targets);
+        QFETCH(QByteArray, picture);
         QFETCH(QString, failure);
         TempWorkdir viewer_dir;
         qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", (server->base_url() + QStringLiteral("/pi")).toUtf8());
-        const QByteArray picture = png_bytes(64, 48);
         server->set_response(fish ? QStringLiteral("/moyuribao/apis.php") : QStringLiteral("/HPImageArchive.aspx"),
                              answer(first_answer));
         server->set_response(QStringLiteral("/pics/moyu.png"), answer(picture, "image/png"));

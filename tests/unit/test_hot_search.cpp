@@ -352,9 +352,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("expected");
         QTest::newRow("refused") << QStringLiteral("403 Forbidden") << QStringLiteral("获取微博失败");
-        QTest::newRow("forbidden inside a page with a table")
-            << QStringLiteral("<html><body><table><tr><td>x</td></tr></table><p>nginx 403 Forbidden</p></body></html>")
-            << QStringLiteral("获取微博失败");
+        QTest::newRow("refused, with the line end of a plain-text answer")
+            << QStringLiteral("403 Forbidden\r\n") << QStringLiteral("获取微博失败");
+        // Only a body that is nothing but the words is a refusal: a trending title may hold them.
+        QTest::newRow("the words inside a page with a table")
+            << QStringLiteral("<html><body><table><tr><td>测试 403 Forbidden 页面</td></tr></table></body></html>")
+            << QStringLiteral("<table><tr><td>测试 403 Forbidden 页面</td></tr></table>");
         QTest::newRow("first of two tables")
             << QStringLiteral(
                    "<html><body><div><table id=\"a\"><tr><td>一</td></tr></table></div>"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include "config/service_settings.h"
 #include "loopback_http_server.h"
 #include "platform/http_client.h"
-#include "platform/service_settings.h"
 
 using http_client::Request;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;

@@ -282,36 +282,15 @@ private slots:
         QVERIFY(logged_done_since(log_before));
     }
 
-    // A page with three days refreshes three slots; the last two keep the older forecast.
-    void short_page_keeps_later_slots()
-    {
-        QVERIFY(fill_from_real_page());
-        const Strip before = strip();
-        serve(default_page, read_fixture(QStringLiteral("weather/three_days.html")));
-        const int log_before = log_size();
-
-        OutputCapture out;
-        panel->update_weather_info();
-
-        const Strip after = strip();
-        const QStringList info = {QStringLiteral("23日 小雨转中雨"), QStringLiteral("24日\n多云转阴"),
-                                  QStringLiteral("25日\n霾"), before.info[3], before.info[4]};
-        QCOMPARE(after.info, info);
-        const QStringList temp = {QStringLiteral("22~30℃"), QStringLiteral("18℃"), QStringLiteral("15℃"),
-                                  before.temp[3], before.temp[4]};
-        QCOMPARE(after.temp, temp);
-        QVERIFY(after.image[0] == cell(panel->weather_blue_image, {560, 0}));  // d07, rain
-        QVERIFY(after.image[3] == before.image[3]);
-        QVERIFY(after.image[4] == before.image[4]);
-        QVERIFY(!logged_done_since(log_before));
-        QVERIFY2(has_error_line(out.lines()), qPrintable(out.text()));
-        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
-    }
-
-    // When the page cannot be read no slot changes, and the label still names the stored county.
-    void unreadable_page_changes_no_slot_data()
+    // A refresh that cannot read the whole forecast (a page with three days, a 404, a dropped connection,
+    // a page of another kind) shows the last forecast that was read whole, marked with the time it was
+    // read, and the county it is for, whatever county is chosen now. Nothing is shown half-new.
+    void failed_refresh_shows_the_kept_forecast_data()
     {
         QTest::addColumn<LoopbackResponse>("answer");
+        QTest::addColumn<bool>("chose_another_county");
+        LoopbackResponse short_page;
+        short_page.body = read_fixture(QStringLiteral("weather/three_days.html"));
         LoopbackResponse missing;
         missing.status = 404;
         missing.body = "<html><body>404</body></html>";
@@ -319,34 +298,89 @@ private slots:
         dropped.drop = true;
         LoopbackResponse other_page;
         other_page.body = read_fixture(QStringLiteral("weather/not_forecast.html"));
-        QTest::newRow("404") << missing;
-        QTest::newRow("connection dropped") << dropped;
-        QTest::newRow("not a forecast page") << other_page;
+        QTest::newRow("three days only") << short_page << false;
+        QTest::newRow("404") << missing << false;
+        QTest::newRow("connection dropped, another county chosen") << dropped << true;
+        QTest::newRow("not a forecast page, another county chosen") << other_page << true;
     }
-    void unreadable_page_changes_no_slot()
+    void failed_refresh_shows_the_kept_forecast()
     {
         QFETCH(LoopbackResponse, answer);
+        QFETCH(bool, chose_another_county);
+        set_clock(QDateTime(QDate(2023, 2, 4), QTime(8, 0, 0)));
         QVERIFY(fill_from_real_page());
+        QCOMPARE(panel->weather_label->text(), QString());
         const Strip before = strip();
-        workdir->write(city_file, beijing_setting);
-        server->set_response(beijing_page, answer);
-        panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
-        const int requests_before = server->requests().size();
+        set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
+        if (chose_another_county)
+            workdir->write(city_file, beijing_setting);
+        server->set_response(chose_another_county ? beijing_page : default_page, answer);
         const int log_before = log_size();
 
         OutputCapture out;
         panel->update_weather_info();
 
-        QVERIFY(server->requests().size() > requests_before);
-        QCOMPARE(last_target(), beijing_page);
+        QCOMPARE(last_target(), chose_another_county ? beijing_page : default_page);
         const Strip after = strip();
         QCOMPARE(after.info, before.info);
         QCOMPARE(after.temp, before.temp);
         for (int i = 0; i < 5; ++i)
             QVERIFY2(after.image[i] == before.image[i], qPrintable(QString::number(i)));
-        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 北京"));
+        QCOMPARE(panel->weather_label->text(), QStringLiteral("2月4日 08:00 的预报"));
+        // The forecast on screen is 杭州's, also when 北京 is the county chosen now.
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
         QVERIFY(!logged_done_since(log_before));
+        bool logged = false;
+        for (const QString& line : log_lines_since(log_before))
+            logged = logged || line.contains(QStringLiteral("] [ERROR] 获取天气失败,错误信息:"));
+        QVERIFY2(logged, qPrintable(log_lines_since(log_before).join('\n')));
         QVERIFY2(has_error_line(out.lines()), qPrintable(out.text()));
+    }
+
+    // The kept forecast is shown from today on: a day later the strip starts with its second day, and
+    // once none of its days is today or later the strip is empty and says that the weather failed.
+    void kept_forecast_moves_with_the_days_data()
+    {
+        QTest::addColumn<int>("days_later");
+        QTest::addColumn<QStringList>("info");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("the same day") << 0
+                                      << QStringList{"17日 晴", "18日\n多云", "19日\n多云转晴", "20日\n晴",
+                                                     "21日\n晴转多云"}
+                                      << QStringLiteral("3月17日 08:00 的预报");
+        QTest::newRow("a day later") << 1
+                                     << QStringList{"18日 多云", "19日\n多云转晴", "20日\n晴", "21日\n晴转多云", ""}
+                                     << QStringLiteral("3月17日 08:00 的预报");
+        QTest::newRow("four days later") << 4 << QStringList{"21日 晴转多云", "", "", "", ""}
+                                         << QStringLiteral("3月17日 08:00 的预报");
+        QTest::newRow("five days later: nothing left")
+            << 5 << QStringList{"", "", "", "", ""} << QStringLiteral("天气获取失败");
+        QTest::newRow("a clock before the forecast was read")
+            << -1 << QStringList{"", "", "", "", ""} << QStringLiteral("天气获取失败");
+    }
+    void kept_forecast_moves_with_the_days()
+    {
+        QFETCH(int, days_later);
+        QFETCH(QStringList, info);
+        QFETCH(QString, mark);
+        const QDateTime read_at(QDate(2020, 3, 17), QTime(8, 0, 0));
+        set_clock(read_at);
+        QVERIFY(fill_from_real_page());
+        set_clock(read_at.addDays(days_later).addSecs(3600));
+        LoopbackResponse down;
+        down.drop = true;
+        server->set_response(default_page, down);
+
+        OutputCapture out;
+        panel->update_weather_info();
+
+        QCOMPARE(strip().info, info);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(strip().temp[i].isEmpty(), info[i].isEmpty());
+            QCOMPARE(strip().image[i].isNull(), info[i].isEmpty());
+        }
+        QCOMPARE(panel->weather_label->text(), mark);
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
     }
 
     // A broken setting fails towards the caller: before any request when the county is not a number,
@@ -371,7 +405,12 @@ private slots:
         QVERIFY(fill_from_real_page());
         const Strip before = strip();
         workdir->write(city_file, setting);
-        serve(beijing_page, read_fixture(QStringLiteral("weather/three_days.html")));
+        const QList<Day> days = {{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
+                                 {"24日（明天）", "多云", "d01", "18℃", "25"},
+                                 {"25日（后天）", "晴", "d00", "15℃", "24"},
+                                 {"26日（周四）", "阴", "d02", "14℃", "20"},
+                                 {"27日（周五）", "霾", "d53", "13℃", "19"}};
+        serve(beijing_page, forecast_page(days));
         panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
         const int requests_before = server->requests().size();
 
@@ -381,7 +420,7 @@ private slots:
         QCOMPARE(server->requests().size(), requests_before + (strip_updated ? 1 : 0));
         QCOMPARE(panel->weather_info_label_1->text(),
                  strip_updated ? QStringLiteral("23日 小雨转中雨") : before.info[0]);
-        QCOMPARE(strip().temp[4], before.temp[4]);
+        QCOMPARE(strip().temp[4], strip_updated ? QStringLiteral("13~19℃") : before.temp[4]);
         // The setting file is the user's: a failed refresh leaves it as it was.
         QCOMPARE(workdir->read(city_file), setting);
     }

@@ -1,6 +1,7 @@
 // The panel shell: docking figures, refused close, slides, tray menu and its two texts, start-up log.
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QMenu>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
@@ -163,6 +164,27 @@ private slots:
         const int holiday_failure = messages.indexOf(QStringLiteral("[ERROR] 节假日接口: HTTP 状态 404"));
         QVERIFY2(holiday_failure >= 0, qPrintable(messages.join('|')));
         QCOMPARE(messages.value(holiday_failure + 1), QStringLiteral("[INFO] 倒计时更新完成"));
+        panel->quit_before();
+    }
+
+    // A first start with the weather service down and no forecast kept: no weather label shows the
+    // layout's placeholder forecast, and the strip says that the weather could not be read.
+    void startup_without_weather_shows_no_fake_forecast()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        for (const WeatherSlot& slot : panel->weather_list) {
+            QCOMPARE(slot.info->text(), QString());
+            QCOMPARE(slot.temp->text(), QString());
+            QVERIFY(slot.image->pixmap(Qt::ReturnByValue).isNull());
+        }
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            for (const QString& placeholder :
+                 {QStringLiteral("小到中雨"), QStringLiteral("1℃--17℃"), QStringLiteral("23日")})
+                QVERIFY2(!label->text().contains(placeholder), qPrintable(label->objectName() + ": " + label->text()));
+        QCOMPARE(panel->weather_label->text(), QStringLiteral("天气获取失败"));
+        QVERIFY(panel->weather_label->isVisibleTo(panel.get()));
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
         panel->quit_before();
     }
 

@@ -10,6 +10,7 @@
 #include "config/drinking_config.h"
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
+#include "config/service_settings.h"
 #include "platform/clock.h"
 #include "workdir.h"
 
@@ -289,6 +290,86 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + file))), qPrintable(errors[0]));
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + aside))), qPrintable(errors[0]));
+    }
+
+    // ---- The service settings file ----
+
+    // Where a service address comes from: its variable when it is set (also when empty), then the file
+    // (also an empty text there), then the compiled default.
+    void service_setting_precedence_data()
+    {
+        QTest::addColumn<QByteArray>("file");      // "" for no file
+        QTest::addColumn<QByteArray>("variable");  // "unset" for no variable
+        QTest::addColumn<QString>("expected");
+        // (No raw strings with "//" in them: moc takes that for a comment.)
+        const QByteArray in_file = "{\"weather_page_base\": \"http://file.example\"}";
+        QTest::newRow("default") << QByteArray() << QByteArray("unset") << "http://www.weather.com.cn";
+        QTest::newRow("file") << in_file << QByteArray("unset") << "http://file.example";
+        QTest::newRow("variable over file") << in_file << QByteArray("http://env.example") << "http://env.example";
+        QTest::newRow("variable set but empty") << in_file << QByteArray("") << "";
+        QTest::newRow("empty text in the file")
+            << QByteArray(R"({"weather_page_base": ""})") << QByteArray("unset") << "";
+        QTest::newRow("file without the key: default") << QByteArray("{\"content_api_base\": \"http://file.example\"}")
+                                                       << QByteArray("unset") << "http://www.weather.com.cn";
+    }
+    void service_setting_precedence()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, expected);
+        TempWorkdir dir;
+        if (!file.isEmpty())
+            dir.write("config/service_setting.json", file);
+        const QByteArray saved = qgetenv("VANTOR_WEATHER_PAGE_BASE");
+        const bool was_set = qEnvironmentVariableIsSet("VANTOR_WEATHER_PAGE_BASE");
+        if (variable == "unset")
+            qunsetenv("VANTOR_WEATHER_PAGE_BASE");
+        else
+            qputenv("VANTOR_WEATHER_PAGE_BASE", variable);
+        const QString value = service_settings::weather_page_base();
+        if (was_set)
+            qputenv("VANTOR_WEATHER_PAGE_BASE", saved);
+        else
+            qunsetenv("VANTOR_WEATHER_PAGE_BASE");
+        QCOMPARE(value, expected);
+        QVERIFY(errors.isEmpty());
+    }
+
+    // The first start writes every key with its default, readable by the user alone (the file holds the
+    // visitor tokens); a file the user wrote is left as it is.
+    void service_settings_file_is_created_with_the_defaults()
+    {
+        TempWorkdir dir;
+        service_settings::ensure_file();
+        const QByteArray defaults =
+            "{'weather_page_base': 'http://www.weather.com.cn', 'content_api_base': '', "
+            "'hot_search_base': 'https://s.weibo.com', 'calendar_image_api_base': '', "
+            "'news_image_fallback_base': '', 'daily_image_api_base': 'https://cn.bing.com', "
+            "'daily_image_file_base': 'https://cn.bing.com', 'hot_search_sub': '', 'hot_search_subp': ''}";
+        QCOMPARE(dir.read("config/service_setting.json"), QByteArray(defaults).replace('\'', '"'));
+        QCOMPARE(QFile::permissions(dir.file("config/service_setting.json")),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        const QByteArray mine = "{\"content_api_base\": \"http://127.0.0.1:9\"}";
+        dir.write("config/service_setting.json", mine);
+        service_settings::ensure_file();
+        QCOMPARE(dir.read("config/service_setting.json"), mine);
+    }
+
+    // A file that cannot be read is moved aside and logged once; the defaults hold, and the file is made
+    // anew. The tokens it held reach no log line.
+    void unusable_service_settings_file_is_moved_aside()
+    {
+        TempWorkdir dir;
+        const QByteArray broken = R"({"hot_search_sub": "SECRET-TOKEN-abc123", "hot_search_base": 7})";
+        dir.write("config/service_setting.json", broken);
+        qunsetenv("VANTOR_HOT_SEARCH_SUB");
+        QCOMPARE(service_settings::hot_search_sub(), QString());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(dir.read("config/service_setting.json.corrupt-20261214-101500"), broken);
+        service_settings::ensure_file();
+        QVERIFY(dir.read("config/service_setting.json").contains("\"hot_search_sub\": \"\""));
+        for (const QString& line : errors)
+            QVERIFY2(!line.contains(QStringLiteral("SECRET-TOKEN")), qPrintable(line));
     }
 
     void store_into_an_unusable_records_file_keeps_the_old_records()

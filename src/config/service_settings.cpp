@@ -1,0 +1,117 @@
+#include "config/service_settings.h"
+
+#include <QtGlobal>
+
+#include "config/json_file.h"
+
+namespace service_settings {
+namespace {
+
+using json_file::json;
+
+// The order of this table is the order of Id.
+const std::vector<Setting> table = {
+    {"weather_page_base", "VANTOR_WEATHER_PAGE_BASE", "http://www.weather.com.cn", false, "天气页面地址"},
+    {"content_api_base", "VANTOR_CONTENT_API_BASE", "", false, "内容接口地址"},
+    {"hot_search_base", "VANTOR_HOT_SEARCH_BASE", "https://s.weibo.com", false, "热搜站点地址"},
+    {"calendar_image_api_base", "VANTOR_CALENDAR_IMAGE_API_BASE", "", false, "摸鱼人日历接口地址"},
+    {"news_image_fallback_base", "VANTOR_NEWS_IMAGE_FALLBACK_BASE", "", false, "60秒读世界备用地址"},
+    {"daily_image_api_base", "VANTOR_DAILY_IMAGE_API_BASE", "https://cn.bing.com", false, "每日一图接口地址"},
+    {"daily_image_file_base", "VANTOR_DAILY_IMAGE_FILE_BASE", "https://cn.bing.com", false, "每日一图图片地址"},
+    {"hot_search_sub", "VANTOR_HOT_SEARCH_SUB", "", true, "热搜访客令牌SUB"},
+    {"hot_search_subp", "VANTOR_HOT_SEARCH_SUBP", "", true, "热搜访客令牌SUBP"},
+};
+
+const QString file_name = QStringLiteral("service_setting.json");
+
+// An object whose known members are texts; other members are left alone.
+bool has_settings_shape(const json& value)
+{
+    if (!value.is_object())
+        return false;
+    for (const Setting& setting : table) {
+        const auto member = value.find(setting.name);
+        if (member != value.end() && !member->is_string())
+            return false;
+    }
+    return true;
+}
+
+json defaults()
+{
+    json object = json::object();
+    for (const Setting& setting : table)
+        object[setting.name] = setting.default_value;
+    return object;
+}
+
+QString at(Id id) { return value(setting(id)); }
+
+}  // namespace
+
+const std::vector<Setting>& all() { return table; }
+
+const Setting& setting(Id id) { return table.at(static_cast<size_t>(id)); }
+
+QString file_path() { return json_file::config_path(file_name); }
+
+QString value(const Setting& setting)
+{
+    if (qEnvironmentVariableIsSet(setting.env_var))
+        return qEnvironmentVariable(setting.env_var);
+    // A file that cannot be read is reported and moved aside by the reader; the defaults then hold.
+    try {
+        if (const std::optional<json> stored = json_file::read(file_path(), has_settings_shape)) {
+            const auto member = stored->find(setting.name);
+            if (member != stored->end())
+                return QString::fromStdString(member->get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        json_file::log_error(QString::fromUtf8(e.what()));
+    }
+    return QString::fromUtf8(setting.default_value);
+}
+
+void ensure_file()
+{
+    try {
+        json_file::read_or_default(file_path(), defaults(), has_settings_shape, json_file::Access::owner_only);
+    } catch (const std::exception& e) {
+        json_file::log_error(QString::fromUtf8(e.what()));
+    }
+}
+
+NotSet::NotSet(const Setting& setting)
+    : std::runtime_error(QStringLiteral("%1未设置: 请在 config/%2 中设置 %3, 或设置环境变量 %4")
+                             .arg(QString::fromUtf8(setting.label), file_name, QString::fromUtf8(setting.name),
+                                  QString::fromUtf8(setting.env_var))
+                             .toStdString()),
+      setting_(&setting)
+{
+}
+
+QString NotSet::advice() const
+{
+    return QStringLiteral("%1未设置: config/%2 的 %3")
+        .arg(QString::fromUtf8(setting_->label), file_name, QString::fromUtf8(setting_->name));
+}
+
+QString required(Id id)
+{
+    const QString v = at(id);
+    if (v.isEmpty())
+        throw NotSet(setting(id));
+    return v;
+}
+
+QString weather_page_base() { return at(Id::weather_page); }
+QString content_api_base() { return at(Id::content_api); }
+QString hot_search_base() { return at(Id::hot_search); }
+QString calendar_image_api_base() { return at(Id::calendar_image_api); }
+QString news_image_fallback_base() { return at(Id::news_image_fallback); }
+QString daily_image_api_base() { return at(Id::daily_image_api); }
+QString daily_image_file_base() { return at(Id::daily_image_file); }
+QString hot_search_sub() { return at(Id::sub); }
+QString hot_search_subp() { return at(Id::subp); }
+
+}  // namespace service_settings

@@ -1,0 +1,80 @@
+#pragma once
+// Where the panel's outside services live, and the two visitor tokens of the hot-search site.
+//
+// Each setting is read at every use, from (first that has it): its environment variable VANTOR_<NAME>,
+// then config/service_setting.json (one text member per setting, written with the compiled defaults
+// the first time the program starts, so a user sees what can be set), then the compiled default. A
+// variable that is set but empty makes the setting empty, and so does an empty text in the file.
+//
+// A base address is scheme and host (and an optional path prefix) without a trailing "/": the readers
+// append paths that begin with "/". A fetch against an empty base fails with NotSet, which names the
+// setting and where to set it.
+//
+// The file is written like the other settings files (atomically, in the same JSON form) and only the
+// user may read it: it holds the visitor tokens, which are never logged or shown.
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace service_settings {
+
+struct Setting {
+    const char* name;           // the key in the file, e.g. "weather_page_base"
+    const char* env_var;        // e.g. "VANTOR_WEATHER_PAGE_BASE"
+    const char* default_value;  // "" where no public service is named
+    bool secret;                // never logged or printed
+    const char* label;          // what it is, in the program's words: "内容接口地址"
+};
+
+// Every setting, in documentation order.
+const std::vector<Setting>& all();
+// The current value of one setting.
+QString value(const Setting& setting);
+
+// The file, config/service_setting.json under the working directory.
+QString file_path();
+// Writes the file with the compiled defaults when it is missing (or was moved aside as unreadable);
+// a file that exists is left as the user wrote it. A failure to write is logged, not thrown.
+void ensure_file();
+
+// A setting that a fetch needs is empty.
+class NotSet : public std::runtime_error {
+public:
+    explicit NotSet(const Setting& setting);
+    const Setting& setting() const { return *setting_; }
+    // For the user: what is missing and where to set it,
+    // "内容接口地址未设置: config/service_setting.json 的 content_api_base".
+    QString advice() const;
+
+private:
+    const Setting* setting_;
+};
+
+enum class Id {
+    weather_page,
+    content_api,
+    hot_search,
+    calendar_image_api,
+    news_image_fallback,
+    daily_image_api,
+    daily_image_file,
+    sub,
+    subp,
+};
+const Setting& setting(Id id);
+
+// The value of a setting that must not be empty; throws NotSet when it is.
+QString required(Id id);
+
+QString weather_page_base();
+QString content_api_base();
+QString hot_search_base();
+QString calendar_image_api_base();
+QString news_image_fallback_base();
+QString daily_image_api_base();
+QString daily_image_file_base();
+// The two visitor tokens of the hot-search cookie.
+QString hot_search_sub();
+QString hot_search_subp();
+
+}  // namespace service_settings

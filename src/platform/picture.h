@@ -1,0 +1,22 @@
+#pragma once
+// Pictures that come from outside (a service's answer): checked before they are decoded, so that a
+// small file declaring a huge canvas cannot take the memory and the time of the GUI thread.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace picture {
+
+// Limits on what is decoded: 40 megapixels, and 256 MiB once decoded.
+constexpr qint64 max_pixels = 40'000'000;
+constexpr qint64 max_decoded_bytes = 256LL * 1024 * 1024;
+
+// The declared size of a picture, read from its header without decoding it. Throws std::runtime_error,
+// saying why, for no bytes, bytes of no known picture format, a picture that does not declare its
+// size, or one over the limits.
+QSize checked_size(const QByteArray& bytes);
+
+// The picture decoded, after checked_size(); throws as it does, and when the data does not decode.
+QImage decode(const QByteArray& bytes);
+
+}  // namespace picture
