@@ -361,6 +361,33 @@ private slots:
         QCOMPARE(new_targets(), QList<QByteArray>{"/top/summary?cate=realtimehot"});
     }
 
+    // The visitor tokens go to the site, and nowhere else: not into log.log, not to the console.
+    void hot_search_tokens_reach_no_log()
+    {
+        const QByteArray sub = "SUB-token-value-1234567890";
+        const QByteArray subp = "SUBP-token-value.0987654321";
+        qputenv("VANTOR_HOT_SEARCH_SUB", sub);
+        qputenv("VANTOR_HOT_SEARCH_SUBP", subp);
+        OutputCapture out(1);
+        OutputCapture err(2);
+        for (const LoopbackResponse& page :
+             {answer(read_fixture(QStringLiteral("hot_search_page.html")), "text/html"),
+              answer("403 Forbidden", "text/plain", 403), LoopbackResponse{200, "", {}, 0, true}}) {
+            server->set_response(QStringLiteral("/top/summary"), page);
+            panel->push_button_weibo_info->click();
+        }
+        qunsetenv("VANTOR_HOT_SEARCH_SUB");
+        qunsetenv("VANTOR_HOT_SEARCH_SUBP");
+        const QList<LoopbackRequest> sent = server->requests();
+        QVERIFY(sent.last().headers.value("cookie").startsWith("SUB=" + sub + "; SUBP=" + subp + "; "));
+        const QByteArray log = workdir->read(QStringLiteral("log.log"));
+        const QByteArray console = out.bytes() + err.bytes();
+        for (const QByteArray& token : {sub, subp}) {
+            QVERIFY(!log.contains(token));
+            QVERIFY(!console.contains(token));
+        }
+    }
+
     void hot_search_page_without_table()
     {
         panel->weibo_text_browser->setPlainText(QStringLiteral("earlier table"));
