@@ -1,6 +1,7 @@
 // Entry point of the panel.
 #include <QApplication>
 #include <QDir>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -38,6 +39,8 @@ bool window_system_usable()
 
 int main(int argc, char* argv[])
 {
+    // A file size limit (ulimit -f) must fail a write with its error, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!window_system_usable())
         return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

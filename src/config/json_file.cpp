@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/bounded_json.h"
 #include "platform/clock.h"
+#include "platform/write_fully.h"
 
 namespace json_file {
 namespace {
@@ -110,8 +113,12 @@ void append_string(std::string& out, const std::string& text)
     out += '"';
 }
 
-void append_value(std::string& out, const json& value)
+// depth: the nesting level of value, were it an array or an object (the outermost is 1).
+void append_value(std::string& out, const json& value, int depth)
 {
+    // The readers refuse deeper files; a value built deeper in the program is not written either.
+    if ((value.is_object() || value.is_array()) && depth > bounded_json::max_depth)
+        throw std::invalid_argument("value nested deeper than " + std::to_string(bounded_json::max_depth) + " levels");
     switch (value.type()) {
         case json::value_t::object: {
             out += '{';
@@ -122,7 +129,7 @@ void append_value(std::string& out, const json& value)
                 first = false;
                 append_string(out, member.key());
                 out += ": ";
-                append_value(out, member.value());
+                append_value(out, member.value(), depth + 1);
             }
             out += '}';
             break;
@@ -134,7 +141,7 @@ void append_value(std::string& out, const json& value)
                 if (!first)
                     out += ", ";
                 first = false;
-                append_value(out, element);
+                append_value(out, element, depth + 1);
             }
             out += ']';
             break;
@@ -161,7 +168,7 @@ bool is_empty_value(const json& value)
 std::string serialize(const json& value)
 {
     std::string out;
-    append_value(out, value);
+    append_value(out, value, 1);
     return out;
 }
 
@@ -201,9 +208,13 @@ std::optional<json> read(const QString& path, const ShapeCheck& shape)
 
     json value;
     try {
-        value = json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        value = bounded_json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const json::exception& e) {
         move_aside(path, QStringLiteral("不是有效的JSON: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    } catch (const bounded_json::TooDeep&) {
+        // The writer could not write it back: it is no settings file of ours.
+        move_aside(path, QStringLiteral("嵌套超过%1层").arg(bounded_json::max_depth));
         return std::nullopt;
     }
     if (is_empty_value(value))
@@ -236,19 +247,34 @@ void write(const QString& path, const json& value, Access access)
                                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
                                      .toStdString());
     QSaveFile file(path);
-    // flush() before commit(): commit() alone reports success for a buffer that only partly reached
-    // the disk (a full disk, a file size limit), and would put the cut-off file in place.
+    // Every byte written and flushed before commit(): commit() alone reports success for a file that
+    // only partly reached the disk (a full disk, a file size limit), and would put it in place.
     const bool written =
-        file.open(QIODevice::WriteOnly) &&
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
         (access == Access::shared || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.flush() &&
-        file.commit();
+        write_fully(file, text.data(), static_cast<qint64>(text.size())) && file.commit();
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw std::runtime_error(
             QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
     }
+}
+
+QStringList remove_leftover_temporaries()
+{
+    // QSaveFile writes to "<name>.XXXXXX" beside the file: six letters or digits after the name.
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    const QDir folder(config_path(QString()));
+    QStringList removed;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        const QString path = folder.filePath(name);
+        if (QFile::remove(path))
+            removed << QDir::toNativeSeparators(path);
+    }
+    return removed;
 }
 
 QString move_aside(const QString& path, const QString& reason)

@@ -11,6 +11,7 @@
 // overwritten: it is moved aside to "<name>.corrupt-<yyyyMMdd-HHmmss>", one error line names both
 // files, and the reader goes on as if the file were missing.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -49,6 +50,11 @@ json read_or_default(const QString& path, const json& default_value, const Shape
 // Replaces the file at path with the written form of value, creating its folder when missing.
 // Throws std::runtime_error when the file cannot be written; the previous file is then unchanged.
 void write(const QString& path, const json& value, Access access = Access::shared);
+
+// Removes what a write cut short left in config/: the temporary files "<name>.json.XXXXXX" that a
+// write goes through (the file it was to replace stays whole). Returns their paths. Only for start-up,
+// when no write of ours can be under way.
+QStringList remove_leftover_temporaries();
 
 // Moves the file at path aside to a free name "<path>.corrupt-<stamp>" and logs one error line naming
 // both files and the reason. Returns the new path; throws std::runtime_error when the move fails.

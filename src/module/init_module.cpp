@@ -18,11 +18,17 @@ namespace {
 
 void open_log(MyPyQtForm* main_object)
 {
-    main_object->info_logger =
-        std::make_unique<Logger>(QDir::current().filePath(QStringLiteral("log.log")), Logger::ERROR, Logger::DEBUG);
+    const QString log_path = QDir::current().filePath(QStringLiteral("log.log"));
+    const bool turned_over = Logger::turn_over(log_path);
+    main_object->info_logger = std::make_unique<Logger>(log_path, Logger::ERROR, Logger::DEBUG);
+    if (!turned_over)
+        main_object->info_logger->error(QStringLiteral("日志文件 %1 过大, 但无法改名为 log.log.1").arg(log_path));
     main_object->info_logger->info(main_object->app_name + QStringLiteral("启动中..."));
     // The settings files report what they cannot read (and where they moved it) in the same log.
     json_file::set_error_log([main_object](const QString& line) { main_object->info_logger->error(line); });
+    // A write cut short by a kill leaves its temporary file beside the settings file it was to replace.
+    for (const QString& leftover : json_file::remove_leftover_temporaries())
+        main_object->info_logger->info(QStringLiteral("已删除未写完的临时文件 %1").arg(leftover));
     // The service addresses a user can set: the file is made with the defaults on the first start.
     service_settings::ensure_file();
     // The settings files live in config/; a first start creates the folder.

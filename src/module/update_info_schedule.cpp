@@ -40,6 +40,9 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
     try {
         const QDateTime tick = minute_schedule::parse_tick(datetime_now_str);
         const minute_schedule::Plan plan = minute_schedule::plan_for(tick);
+        // A new day: a log grown large starts a new file (the panel may run for weeks).
+        if (plan.reset_count)
+            main_object->info_logger->turn_over_if_large();
         main_object->info_logger->info(QStringLiteral("定时刷新"));
         main_object->update_date_and_time_model(false);
         if (plan.weather)

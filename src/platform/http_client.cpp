@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "platform/bounded_json.h"
+
 #include <curl/curl.h>
 
 #include <QTextCodec>
@@ -96,9 +98,11 @@ nlohmann::ordered_json Response::json() const
     QTextCodec* codec = codec_for(content_type);
     const QByteArray utf8 = codec->mibEnum() == 106 ? body : codec->toUnicode(body).toUtf8();
     try {
-        return nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
+        return bounded_json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("response is not valid JSON: ") + e.what());
+    } catch (const bounded_json::TooDeep& e) {
+        throw std::runtime_error(std::string("response refused: ") + e.what());
     }
 }
 

@@ -66,6 +66,26 @@ void Logger::log(Level level, const QString& message)
     }
 }
 
+bool Logger::turn_over(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.exists() || file.size() <= limit)
+        return true;
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    return file.rename(older);
+}
+
+void Logger::turn_over_if_large(qint64 limit)
+{
+    if (file_->size() <= limit)
+        return;
+    file_->close();
+    const bool turned = turn_over(path_, limit);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append) || !turned)
+        log(ERROR, QStringLiteral("日志文件 %1 无法轮换: %2").arg(path_, file_->errorString()));
+}
+
 void Logger::debug(const QString& message) { log(DEBUG, message); }
 void Logger::info(const QString& message) { log(INFO, message); }
 void Logger::war(const QString& message) { log(WARNING, message); }

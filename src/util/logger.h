@@ -26,6 +26,15 @@ public:
 
     QString path() const { return path_; }
 
+    // Above this size the log is turned over (at start-up and at midnight): it becomes log.log.1, in
+    // place of the older one, and a new file starts; so two files at most, of about this size each.
+    static constexpr qint64 turn_over_bytes = 5 * 1024 * 1024;
+    // Turns the file at path over when it is larger than limit. False when it could not be renamed
+    // (it is then left as it is, and still appended to).
+    static bool turn_over(const QString& path, qint64 limit = turn_over_bytes);
+    // The same for this logger's own file, which is then opened anew.
+    void turn_over_if_large(qint64 limit = turn_over_bytes);
+
     static QString level_name(Level level);
     // The record line without its line end, stamped with the given local time text.
     static QString record_line(const QString& stamp, Level level, const QString& message);

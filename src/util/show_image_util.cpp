@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "my_pyqt_form.h"
+#include "platform/picture.h"
+#include "platform/write_fully.h"
 
 namespace show_image_util {
 namespace {
@@ -82,20 +84,23 @@ void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, con
         TemporaryPicture cleanup(path);
         {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
                 throw std::runtime_error(
                     QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
             cleanup.arm();
-            if (file.write(image_data) != image_data.size() || !file.flush())
+            if (!write_fully(file, image_data.constData(), image_data.size()))
                 throw std::runtime_error(
                     QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
         }
+
+        // Decoded from the bytes, after the check of its declared size: a picture too large to show is
+        // refused before it takes the memory, and no empty viewer opens for one that does not decode.
+        const QPixmap pixmap = QPixmap::fromImage(picture::decode(image_data));
 
         dialog_slot = std::make_unique<QDialog>();
         QDialog& dialog = *dialog_slot;
         dialog.setWindowTitle(title);
 
-        const QPixmap pixmap(path);
         const QSize client = fit_to_screen(screen_size, pixmap.size());
         auto* label = new QLabel(QStringLiteral("show"), &dialog);
         label->setPixmap(pixmap);

@@ -656,6 +656,11 @@ private slots:
             QStringLiteral("毒鸡汤②"), QString());
         row("cheesy love: data is a list", ReadingButton::cheesy_love, "/api/dm-saylove", json("{'data':['x']}"),
             QStringLiteral("土味情话"), QString());
+        // A title nested far too deep would be turned to text by a walk as deep: the answer is refused.
+        row("history: a title nested 200,000 levels", ReadingButton::history, "/api/dm-lishi?date=0204",
+            json("{'data':{'list':[{'lsdate':'1949-02-04','title':") + QByteArray(200000, '[') +
+                QByteArray(200000, ']') + "}]}}",
+            QStringLiteral("历史上的今天"), QString());
     }
     void reading_buttons()
     {

@@ -126,14 +126,19 @@ private slots:
         QCOMPARE(seen.pixmap_size, picture);
     }
 
-    void undecodable_bytes_open_an_empty_viewer()
+    // Bytes that are no picture open no viewer (an empty window would tell nothing): the viewer prints
+    // why, keeps the dialog it held, and leaves no file behind.
+    void undecodable_bytes_open_no_viewer()
     {
         TempWorkdir dir;
         install_runner();
-        std::unique_ptr<QDialog> slot;
+        std::unique_ptr<QDialog> slot = std::make_unique<QDialog>();
+        QDialog* before = slot.get();
+        OutputCapture out;
         show_image(slot, QStringLiteral("必应每日一图"), QByteArray("<html>not found</html>"));
-        QVERIFY(seen.ran);
-        QCOMPARE(seen.label_geometry.size(), QSize(0, 0));
+        QVERIFY(!seen.ran);
+        QCOMPARE(slot.get(), before);
+        QVERIFY2(out.text().contains(QStringLiteral("不是可识别的图片")), qPrintable(out.text()));
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("collection.jpg"))));
     }
 

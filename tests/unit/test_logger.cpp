@@ -116,6 +116,41 @@ private slots:
         QCOMPARE(dir.read("log.log"), QByteArray("[2023-02-04 23:59:59] [INFO] a\n[2023-02-05 00:00:00] [INFO] b\n"));
     }
 
+    // Past 5 MB the log is turned over: it becomes log.log.1 (an older one goes) and a new log.log starts.
+    void large_log_is_turned_over_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("at the limit: kept") << Logger::turn_over_bytes << false;
+        QTest::newRow("one byte past it: turned over") << Logger::turn_over_bytes + 1 << true;
+    }
+    void large_log_is_turned_over()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, turned);
+        TempWorkdir dir;
+        const QByteArray old_log(size, 'x');
+        dir.write("log.log", old_log);
+        dir.write("log.log.1", "the run before");
+        QVERIFY(Logger::turn_over(dir.file("log.log")));
+        QCOMPARE(dir.read("log.log").size(), turned ? 0 : size);
+        QCOMPARE(dir.read("log.log.1"), turned ? old_log : QByteArray("the run before"));
+    }
+
+    // A logger that runs for weeks turns its own file over, and goes on writing into the new one.
+    void running_logger_turns_its_file_over()
+    {
+        TempWorkdir dir;
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
+            logger.info(QStringLiteral("before"));
+            logger.turn_over_if_large(10);
+            logger.info(QStringLiteral("after"));
+        });
+        QCOMPARE(dir.read("log.log.1"), QByteArray("[2023-02-04 09:30:00] [INFO] before\n"));
+        QCOMPARE(dir.read("log.log"), QByteArray("[2023-02-04 09:30:00] [INFO] after\n"));
+    }
+
     void unopenable_file_names_the_path()
     {
         TempWorkdir dir;

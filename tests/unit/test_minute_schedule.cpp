@@ -1,4 +1,5 @@
 // The minute tick: its timestamp, what each minute refreshes, and the day's count across midnight.
+#include <QFileInfo>
 #include <QtTest>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/time_thread.h"
+#include "util/logger.h"
 #include "workdir.h"
 
 namespace {
@@ -228,6 +230,39 @@ private slots:
         panel->push_button_add_click();
         QCOMPARE(panel->schedule, 1);
         QCOMPARE(records(), QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 1}])"));
+    }
+
+    // The tick of 00:00 turns a log grown past 5 MB over; other ticks leave it.
+    void midnight_turns_a_large_log_over_data()
+    {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("00:00") << "2023-02-05 00:00:00" << true;
+        QTest::newRow("12:00") << "2023-02-04 12:00:00" << false;
+    }
+    void midnight_turns_a_large_log_over()
+    {
+        QFETCH(QString, tick);
+        QFETCH(bool, turned);
+        set_state(tick, 0, tick.left(10), QByteArray());
+        QFile::remove(workdir->file(QStringLiteral("log.log.1")));
+        {
+            QFile log(workdir->file(QStringLiteral("log.log")));
+            QVERIFY(log.open(QIODevice::Append));
+            log.write(QByteArray(Logger::turn_over_bytes, 'x'));
+        }
+        const qint64 before = QFileInfo(workdir->file(QStringLiteral("log.log"))).size();
+
+        panel->time_trigger_update(tick);
+
+        QCOMPARE(QFile::exists(workdir->file(QStringLiteral("log.log.1"))), turned);
+        if (turned) {
+            QCOMPARE(QFileInfo(workdir->file(QStringLiteral("log.log.1"))).size(), before);
+            QVERIFY(log_since(0).contains(QStringLiteral("定时刷新")));
+        } else {
+            QVERIFY(QFileInfo(workdir->file(QStringLiteral("log.log"))).size() > before);
+        }
+        QFile::remove(workdir->file(QStringLiteral("log.log.1")));
     }
 
     void unparsable_tick_changes_nothing()

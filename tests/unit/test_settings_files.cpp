@@ -2,8 +2,11 @@
 // records, and what happens to a file that cannot be used or cannot be written.
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QProcess>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 #include "config/city_setting.h"
@@ -24,6 +27,14 @@ const QByteArray drinking_default = R"({"drinking_count": 8, "view_message": "po
 json parse(const QByteArray& utf8) { return json::parse(utf8.constData(), utf8.constData() + utf8.size()); }
 
 QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+
+// A records file whose one record carries a member nested so that the file is `depth` levels deep (the
+// list and the record are the first two).
+QByteArray records_nested(int depth)
+{
+    return "[{\"date\": \"2023-02-04\", \"count\": 3, \"x\": " + QByteArray(depth - 2, '[') +
+           QByteArray(depth - 2, ']') + "}]";
+}
 
 // Every file name under config/, sorted.
 QStringList config_files()
@@ -255,6 +266,15 @@ private slots:
         QTest::newRow("records: not JSON") << "drinking_config.json" << QByteArray("[{\"date\": ") << QByteArray();
         QTest::newRow("records: one object, not a list")
             << "drinking_config.json" << QByteArray(R"({"date": "2023-02-04", "count": 3})") << QByteArray();
+        // Deeper than the writer may go: such a file would crash a program that wrote it back.
+        QTest::newRow("records: nested one level past the limit")
+            << "drinking_config.json" << records_nested(65) << QByteArray();
+        QTest::newRow("records: 10,000 levels") << "drinking_config.json" << records_nested(10000) << QByteArray();
+        QTest::newRow("setting: nested past the limit")
+            << "drinking_setting.json"
+            << QByteArray("{\"drinking_count\": 8, \"view_message\": \"positive\", \"x\": ") + QByteArray(64, '{') +
+                   QByteArray(64, '}') + "}"
+            << drinking_default;
         QTest::newRow("records: a record without count")
             << "drinking_config.json" << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05"}])")
             << QByteArray();
@@ -372,6 +392,28 @@ private slots:
             QVERIFY2(!line.contains(QStringLiteral("SECRET-TOKEN")), qPrintable(line));
     }
 
+    // A file as deep as the limit is read, and written back whole when its day's count is stored.
+    void records_nested_to_the_limit_are_kept()
+    {
+        TempWorkdir dir;
+        dir.write("config/drinking_config.json", records_nested(64));
+        QCOMPARE(get_drinking_config().size(), size_t(1));
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 4}});
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(records_nested(64)).replace("\"count\": 3", "\"count\": 4"));
+        QVERIFY(errors.isEmpty());
+    }
+
+    // Nor does the writer go deeper than the readers would read back: it refuses.
+    void writer_refuses_values_past_the_limit()
+    {
+        json value = json::array();
+        for (int i = 0; i < 64; ++i)
+            value = json::array({value});
+        QVERIFY_EXCEPTION_THROWN(json_file::serialize(value), std::invalid_argument);
+        QCOMPARE(json_file::serialize(value[0]).size(), size_t(2 * 64));
+    }
+
     void store_into_an_unusable_records_file_keeps_the_old_records()
     {
         TempWorkdir dir;
@@ -394,20 +436,74 @@ private slots:
         TempWorkdir dir;
         const QByteArray before = R"([{"date": "2023-02-04", "count": 3}])";
         dir.write("config/drinking_config.json", before);
-        bool refused = false;
+        QString message;
         {
             // Room for the old file, not for the new one: the write stops half-way, as on a full disk.
             // (Nothing may be reported inside this block: the limit holds for the test log too.)
             FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 10);
             try {
                 set_drinking_config({{"date", "2023-02-05"}, {"count", 1}});
-            } catch (const std::runtime_error&) {
-                refused = true;
+            } catch (const std::runtime_error& e) {
+                message = QString::fromUtf8(e.what());
             }
         }
-        QVERIFY(refused);
+        // The system's reason is told, not "Unknown error".
+        QVERIFY2(message.contains(QString::fromLocal8Bit(strerror(EFBIG))), qPrintable(message));
         QCOMPARE(dir.read("config/drinking_config.json"), before);
         QCOMPARE(config_files(), QStringList{"drinking_config.json"});  // no temporary file left behind
+    }
+
+    // On a full disk the write goes through in part and only the next write fails: the message keeps
+    // that reason. Needs a small file system of the test's own (root may mount a tmpfs).
+    void full_disk_keeps_the_reason()
+    {
+        TempWorkdir dir;
+        QDir().mkpath(dir.file("config"));
+        if (geteuid() != 0 ||
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir.file("config")}) != 0)
+            QSKIP("cannot mount a small file system here");
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+        } unmount{dir.file("config")};
+        const QByteArray before = R"([{"date": "2023-02-04", "count": 3}])";
+        dir.write("config/drinking_config.json", before);
+        json big = json::array();
+        for (int i = 0; i < 5000; ++i)
+            big.push_back({{"date", "2023-02-04"}, {"count", i}});
+        QString message;
+        try {
+            json_file::write(json_file::config_path(QStringLiteral("drinking_config.json")), big);
+        } catch (const std::runtime_error& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(message));
+        QCOMPARE(dir.read("config/drinking_config.json"), before);
+        QCOMPARE(config_files(), QStringList{"drinking_config.json"});
+    }
+
+    // What a kill during a write leaves: the temporary file of the write, beside the whole old file.
+    // Start-up removes such files of ours and nothing else.
+    void leftover_temporaries_are_removed()
+    {
+        TempWorkdir dir;
+        const QStringList kept{"drinking_config.json", "drinking_config.json.corrupt-20261214-101500",
+                               "notes.txt.Ab12Cd", "city_setting.json"};
+        const QStringList leftovers{"drinking_config.json.Xy12Zw", "city_setting.json.a1B2c3"};
+        for (const QString& name : kept + leftovers)
+            dir.write("config/" + name, "[]");
+        QStringList removed = json_file::remove_leftover_temporaries();
+        removed.sort();
+        QStringList expected_removed;
+        for (const QString& name : leftovers)
+            expected_removed << QDir::toNativeSeparators(dir.file("config/" + name));
+        expected_removed.sort();
+        QCOMPARE(removed, expected_removed);
+        QStringList expected_kept = kept;
+        expected_kept.sort();
+        QCOMPARE(config_files(), expected_kept);
     }
 
     void settings_reader_goes_on_when_the_default_cannot_be_written()

@@ -1,0 +1,136 @@
+// Pictures from outside are checked before they are decoded: a small file that declares a huge canvas
+// is refused from its header, without the memory the canvas would take.
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QtEndian>
+#include <QtTest>
+#include <stdexcept>
+
+#include "output_capture.h"
+#include "platform/picture.h"
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(type + data), crc.data());
+    return out + type + data + crc;
+}
+
+// The 33 bytes of a PNG's signature and header, declaring a canvas, and nothing of its pixels.
+QByteArray png_header(quint32 width, quint32 height, quint8 bit_depth = 8, quint8 colour_type = 6)
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(width, ihdr.data());
+    qToBigEndian(height, ihdr.data() + 4);
+    ihdr[8] = char(bit_depth);
+    ihdr[9] = char(colour_type);
+    // The reader reads the header up to the first data chunk, whose content it does not look at yet.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(16, 0)) +
+           chunk("IEND", {});
+}
+
+// The process's peak resident memory so far, in bytes.
+qint64 peak_resident_bytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+}  // namespace
+
+class TestPicture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refused_before_decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no bytes") << QByteArray() << QStringLiteral("空");
+        QTest::newRow("a web page") << QByteArray("<html><body>404</body></html>")
+                                    << QStringLiteral("不是可识别的图片");
+        QTest::newRow("20000 x 20000 declared") << png_header(20000, 20000) << QStringLiteral("太大");
+        QTest::newRow("just over 40 megapixels") << png_header(8000, 5001) << QStringLiteral("太大");
+        // 16 bits a channel decode to 8 bytes a pixel: 36 megapixels would take 288 MiB.
+        QTest::newRow("36 megapixels at 16 bits") << png_header(6000, 6000, 16) << QStringLiteral("太大");
+        QTest::newRow("a canvas of no size") << png_header(0, 100) << QString();
+    }
+    void refused_before_decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        OutputCapture err(2);  // the PNG reader complains about the empty canvas on standard error
+        try {
+            picture::decode(bytes);
+            QFAIL("accepted");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(why), e.what());
+        }
+        // Refused from the header: the canvas was never allocated.
+        QVERIFY2(peak_resident_bytes() < 100LL * 1024 * 1024, qPrintable(QString::number(peak_resident_bytes())));
+    }
+
+    void within_the_limits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        // Only the header is read here: the declared size is what is checked.
+        QTest::newRow("40 megapixels exactly, 8 bits") << png_header(8000, 5000) << QSize(8000, 5000);
+        QTest::newRow("32 megapixels at 16 bits (256 MiB)") << png_header(4096, 8192, 16) << QSize(4096, 8192);
+    }
+    void within_the_limits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QCOMPARE(picture::checked_size(bytes), size);
+    }
+
+    void ordinary_picture_decodes_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG") << QByteArray("PNG");
+        QTest::newRow("JPEG") << QByteArray("JPEG");
+    }
+    void ordinary_picture_decodes()
+    {
+        QFETCH(QByteArray, format);
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData()));
+        QCOMPARE(picture::decode(bytes).size(), QSize(320, 200));
+    }
+
+    // A header that promises pixels the file does not hold does not decode.
+    void header_without_pixels_fails_to_decode()
+    {
+        OutputCapture err(2);
+        QVERIFY_EXCEPTION_THROWN(picture::decode(png_header(64, 48)), std::runtime_error);
+    }
+};
+
+QTEST_MAIN(TestPicture)
+#include "test_picture.moc"
