@@ -50,10 +50,11 @@ bool window_system_usable()
 int main(int argc, char* argv[])
 {
     // Started from the desktop's menu, the working folder is the home folder: the program works in its
-    // own data folder instead. Everything it writes (log.log first) goes there.
+    // own data folder instead. Everything it writes (log.log first) goes there; when that folder cannot
+    // be had, it works where it was started and says so in that folder's log.
     QString folder_error;
     if (!app_folders::enter_working_folder(&folder_error))
-        std::fprintf(stderr, "%s\n", folder_error.toLocal8Bit().constData());
+        log_line(Logger::ERROR, folder_error);
     if (!window_system_usable())
         return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
