@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian package that building, running and testing the panel need.
+# Installs, only when missing, every Debian package that building, running, packaging and testing the
+# panel need (dpkg-dev and file: the package's library dependencies; lintian and desktop-file-utils:
+# its checks).
 set -euo pipefail
 
 packages=(
@@ -8,7 +10,8 @@ packages=(
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
   fonts-noto-cjk fontconfig
-  xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick
+  xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
+  dpkg-dev file lintian desktop-file-utils
 )
 
 missing=()

@@ -6,12 +6,29 @@
 #include <exception>
 
 #include "my_pyqt_form.h"
+#include "platform/app_folders.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
 
 namespace {
+
+// One record line in log.log (and, from the error level on, on standard error) before the panel's own
+// log is open; without a usable log file, the line goes to standard error alone.
+void log_line(Logger::Level level, const QString& message)
+{
+    try {
+        Logger logger(QDir::current().filePath(QStringLiteral("log.log")), Logger::ERROR, Logger::DEBUG);
+        if (level == Logger::ERROR)
+            logger.error(message);
+        else
+            logger.info(message);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
 
 // The panel docks itself beyond the screen edge and listens for Alt+1 on the whole desktop, which
 // only X11 (XWayland included) lets a program do. Without it the program says so and ends, rather
@@ -25,13 +42,7 @@ bool window_system_usable()
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
     }
-    const QString message = QStringLiteral("Vantor的桌面工具需要X11桌面(或XWayland): %1").arg(reason);
-    try {
-        // The log says it once, as a record line on standard error and in log.log.
-        Logger(QDir::current().filePath(QStringLiteral("log.log")), Logger::ERROR, Logger::DEBUG).error(message);
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    }
+    log_line(Logger::ERROR, QStringLiteral("Vantor的桌面工具需要X11桌面(或XWayland): %1").arg(reason));
     return false;
 }
 
@@ -41,6 +52,12 @@ int main(int argc, char* argv[])
 {
     // A file size limit (ulimit -f) must fail a write with its error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Started from the desktop's menu, the working folder is the home folder: the program works in its
+    // own data folder instead. Everything it writes (log.log first) goes there; when that folder cannot
+    // be had, it works where it was started and says so in that folder's log.
+    QString folder_error;
+    if (!app_folders::enter_working_folder(&folder_error))
+        log_line(Logger::ERROR, folder_error);
     if (!window_system_usable())
         return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -49,6 +66,23 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start brings the running panel in, as a click on its tray icon does, and ends.
+    SingleInstance instance(SingleInstance::default_folder(), SingleInstance::default_name());
+    QString instance_error;
+    switch (instance.claim(&instance_error)) {
+        case SingleInstance::Claim::handed_over:
+            log_line(Logger::INFO, QStringLiteral("Vantor的桌面工具已在运行: 已请它显示面板"));
+            return 0;
+        case SingleInstance::Claim::unreachable:
+            log_line(Logger::ERROR, instance_error);
+            return 1;
+        case SingleInstance::Claim::unguarded:
+        case SingleInstance::Claim::first:
+            if (!instance_error.isEmpty())
+                log_line(Logger::ERROR, instance_error);
+            break;
+    }
     fonts::map_missing_families();
 
     std::unique_ptr<MyPyQtForm> panel;
@@ -59,6 +93,7 @@ int main(int argc, char* argv[])
                            QStringLiteral("启动失败: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
+    QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
     panel->show();
     return app.exec();
 }

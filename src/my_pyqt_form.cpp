@@ -16,6 +16,7 @@
 #include "module/icon_tool.h"
 #include "module/init_module.h"
 #include "module/update_info.h"
+#include "platform/app_folders.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -84,6 +85,12 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     set_icon(this);
     set_tray_icon(this);
     setupUi(this);
+    // The layout names the weather placeholder by its path in the working folder; the installed copy
+    // stands in when the working folder has none.
+    const QPixmap placeholder(app_folders::data_file(QStringLiteral("img/weather/blue80_1_1.png")));
+    for (QLabel* label : {weather_image_label_1, weather_image_label_2, weather_image_label_3, weather_image_label_4,
+                          weather_image_label_5})
+        label->setPixmap(placeholder);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops.
     setStyleSheet(QStringLiteral("QPushButton#label_add, QPushButton#push_button_restart { border: none; }"));
@@ -108,12 +115,23 @@ void MyPyQtForm::show_hide_form(int click_button)
 {
     if (click_button == QSystemTrayIcon::Context)
         return;
-    if (x() == desktop_width) {
-        in_animation(this);
-        raise();
-        take_focus();
-        wake_clock();
-    }
+    if (x() == desktop_width)
+        slide_in_active();
+}
+
+void MyPyQtForm::bring_in()
+{
+    // Also while the panel slides out, as at the end of its start-up.
+    if (!show_form)
+        slide_in_active();
+}
+
+void MyPyQtForm::slide_in_active()
+{
+    in_animation(this);
+    raise();
+    take_focus();
+    wake_clock();
 }
 
 void MyPyQtForm::keyboard_active(const QString&)

@@ -79,6 +79,9 @@ public:
 public slots:
     // Slide and visibility
     void show_hide_form(int click_button);
+    // Another start of the program asks for the panel: it comes in as on a click of its tray icon
+    // (a person started it), and stays in when it is in already.
+    void bring_in();
     void keyboard_active(const QString& event);
     // A mouse button pressed anywhere on the desktop (physical pixels): outside the panel while it is
     // active, it is the loss of activation that a click elsewhere means.
@@ -131,6 +134,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Slides in and takes the keyboard, as a click on the tray icon does.
+    void slide_in_active();
     void wake_clock();
     // The panel takes the keyboard itself: the window manager does not manage it and so never gives
     // it the focus. The window that was active before is remembered for when the panel gives it up.

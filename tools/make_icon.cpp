@@ -1,6 +1,9 @@
-// make-icon: renders resources/icon/icon.svg into a multi-size Windows icon file.
+// make-icon: renders resources/icon/icon.svg into a multi-size Windows icon file, or into one PNG of
+// the given size (the desktop's icon theme takes one file per size).
 //   make-icon SVG ICO
-// Every size is stored as a 32-bit BGRA bitmap with its alpha channel, which every ICO reader takes.
+//   make-icon SVG PNG SIZE
+// Every size of the ICO is stored as a 32-bit BGRA bitmap with its alpha channel, which every ICO
+// reader takes.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -52,13 +55,24 @@ QByteArray bitmap_entry(const QImage& image)
     return dib;
 }
 
+QImage render(QSvgRenderer& renderer, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-icon SVG ICO\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make-icon SVG ICO\n       make-icon SVG PNG SIZE\n");
         return 2;
     }
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
@@ -66,17 +80,23 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
+    if (argc == 4) {
+        bool ok = false;
+        const int size = QByteArray(argv[3]).toInt(&ok);
+        if (!ok || size < 1 || size > 1024) {
+            std::fprintf(stderr, "not a size: %s\n", argv[3]);
+            return 2;
+        }
+        if (!render(renderer, size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     const int sizes[] = {16, 24, 32, 48, 64, 128};
     QList<QByteArray> entries;
-    for (int size : sizes) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-        painter.end();
-        entries.append(bitmap_entry(image));
-    }
+    for (int size : sizes)
+        entries.append(bitmap_entry(render(renderer, size)));
     QByteArray ico;
     put16(ico, 0);
     put16(ico, 1);  // icon

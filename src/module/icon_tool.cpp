@@ -1,17 +1,17 @@
 #include "module/icon_tool.h"
 
-#include <QDir>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "my_pyqt_form.h"
+#include "platform/app_folders.h"
 
 namespace {
 // The icon file of the working directory comes first; without a usable one the copy built into the
 // program is taken, so the tray never holds an empty slot that nobody can find or click.
 QIcon program_icon()
 {
-    const QIcon from_file(QDir::current().filePath(QStringLiteral("img/icon/icon.ico")));
+    const QIcon from_file(app_folders::data_file(QStringLiteral("img/icon/icon.ico")));
     if (!from_file.isNull() && !from_file.availableSizes().isEmpty())
         return from_file;
     return QIcon(QStringLiteral(":/img/icon/icon.ico"));

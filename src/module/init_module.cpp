@@ -11,6 +11,7 @@
 #include "module/click_connect.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
+#include "platform/app_folders.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
 
@@ -50,8 +51,8 @@ void place_cards(MyPyQtForm* m)
 
 void load_weather_sheets(MyPyQtForm* m)
 {
-    m->weather_black_image = QPixmap(QDir::current().filePath(QStringLiteral("img/weather/black80.png")));
-    m->weather_blue_image = QPixmap(QDir::current().filePath(QStringLiteral("img/weather/blue80.png")));
+    m->weather_black_image = QPixmap(app_folders::data_file(QStringLiteral("img/weather/black80.png")));
+    m->weather_blue_image = QPixmap(app_folders::data_file(QStringLiteral("img/weather/blue80.png")));
     m->weather_list = {
         {m->weather_image_label_1, m->weather_info_label_1, m->weather_temp_label_1},
         {m->weather_image_label_2, m->weather_info_label_2, m->weather_temp_label_2},

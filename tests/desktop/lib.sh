@@ -59,6 +59,18 @@ start_display() {
   wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
 }
 
+# start_session_bus: a D-Bus session bus of the run's own, as every desktop session has one (without it,
+# the toolkit's D-Bus library would launch one itself and note it in ~/.dbus).
+start_session_bus() {
+  local dir
+  dir=$(new_temp_dir)
+  dbus-daemon --session --nofork --print-address=1 >"$dir/address" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 grep -q . "$dir/address" || fail "dbus-daemon did not start"
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address")
+}
+
 # start_wm NAME [tray|notray]: the window manager, and with "tray" (the default) its tray: icewm's own
 # taskbar tray, or trayer along the bottom edge for openbox and xfwm4 (xfwm4 with its compositor on).
 start_wm() {
@@ -159,6 +171,15 @@ tray_icon_geometry() {
 }
 
 tray_icon_docked() { [ -n "$(tray_icon_geometry)" ]; }
+
+# tray_icon_count: how many icons of the program are docked in tray hosts.
+tray_icon_count() {
+  xwininfo -root -tree | awk '/^      +0x[0-9a-f]+ "vantor-desktop-tool": \("vantor-desktop-tool" "vantor-desktop-tool"\)/ {
+      split($(NF-1), s, "x"); sub(/\+.*/, "", s[2]); if (s[1] + 0 > 4 && s[2] + 0 > 4) n++ } END { print n + 0 }'
+}
+
+# panel_count: how many panel windows exist.
+panel_count() { xdotool search --name "^${PANEL_TITLE}\$" 2>/dev/null | wc -l; }
 
 # tray_icon_drawn: true when the icon's pixels on screen are not one flat colour.
 tray_icon_drawn() {

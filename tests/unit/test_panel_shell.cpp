@@ -1,4 +1,5 @@
-// The panel shell: docking figures, refused close, slides, tray menu and its two texts, start-up log.
+// The panel shell: docking figures, refused close, slides (also when another start asks), tray menu
+// and its two texts, start-up log.
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -231,6 +232,34 @@ private slots:
         QCOMPARE(panel->x(), out_x);
         QApplication::sendEvent(panel.get(), &deactivate);  // out: unchanged
         QVERIFY(panel->group->state() == QAbstractAnimation::Stopped);
+        panel->quit_before();
+    }
+
+    void another_start_brings_the_panel_in()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+
+        // At once, while the start-up slide out still runs (two starts at the same moment).
+        QVERIFY(panel->group && panel->group->state() == QAbstractAnimation::Running);
+        panel->bring_in();
+        QCOMPARE(panel->show_form, true);
+        settle(panel.get());
+        QCOMPARE(panel->x(), in_x);
+
+        QAbstractAnimation* slide = panel->group;
+        panel->bring_in();  // in: it stays, without a new slide
+        QCOMPARE(panel->group, slide);
+        QCOMPARE(panel->x(), in_x);
+
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->x(), out_x);
+        panel->bring_in();  // parked
+        QCOMPARE(panel->show_form, true);
+        settle(panel.get());
+        QCOMPARE(panel->x(), in_x);
         panel->quit_before();
     }
 
