@@ -7,6 +7,7 @@
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QX11Info>
 
 #include "city.h"
 #include "config/json_file.h"
@@ -128,6 +129,8 @@ void MyPyQtForm::bring_in()
 
 void MyPyQtForm::slide_in_active()
 {
+    if (window_system::is_x11())
+        slide_in_press_time_ = QX11Info::appUserTime();
     in_animation(this);
     raise();
     take_focus();
@@ -148,19 +151,41 @@ void MyPyQtForm::keyboard_active(const QString&)
     }
 }
 
-void MyPyQtForm::pointer_pressed(const QPoint& root)
+void MyPyQtForm::pointer_pressed(const QPoint& root, int button, quint32 time)
 {
-    if (!show_form || !isActiveWindow() || frameGeometry().contains(window_system::to_logical(root)))
+    const QPoint at = window_system::to_logical(root);
+    // X server times wrap around after 49 days: "not after" is a signed difference.
+    const bool brought_it_in = qint32(time - slide_in_press_time_) <= 0;
+    if (!show_form || !isActiveWindow() || brought_it_in || frameGeometry().contains(at))
         return;
-    give_up_focus(root);
+    // A press on a window of our own (the tray icon, its menu) is handled by that window: a right click
+    // on the icon opens the menu, which must keep the keyboard until it closes (tray_menu_closed).
+    const QWidget* own = QApplication::widgetAt(at);
+    if (!own)
+        give_up_focus(root);
+    else if (button == Qt::LeftButton)
+        give_up_focus(std::nullopt);
     out_animation(this);
     refresh_drink_card();
 }
 
+void MyPyQtForm::tray_menu_closed()
+{
+    // After the menu has gone: as it closes, Qt gives the keyboard back to the window it came from.
+    QTimer::singleShot(0, this, [this] {
+        if (!show_form && isActiveWindow())
+            give_up_focus(std::nullopt);
+    });
+}
+
 void MyPyQtForm::take_focus()
 {
-    if (window_system::is_x11() && !isActiveWindow())
-        focus_before_ = window_system::active_window(winId());
+    // Asked of the window system, not of Qt, which learns of a focus change only later: the window the
+    // keyboard would go back to is the last one active that is not the panel.
+    if (window_system::is_x11()) {
+        if (const window_system::WindowId active = window_system::active_window(winId()))
+            focus_before_ = active;
+    }
     activateWindow();
 }
 
@@ -168,7 +193,6 @@ void MyPyQtForm::give_up_focus(std::optional<QPoint> physical_press)
 {
     if (window_system::is_x11())
         window_system::hand_focus_back(physical_press, focus_before_, winId());
-    focus_before_ = 0;
 }
 
 void MyPyQtForm::other_window_shown(QWidget* window)

@@ -85,7 +85,9 @@ public slots:
     void keyboard_active(const QString& event);
     // A mouse button pressed anywhere on the desktop (physical pixels): outside the panel while it is
     // active, it is the loss of activation that a click elsewhere means.
-    void pointer_pressed(const QPoint& root);
+    void pointer_pressed(const QPoint& root, int button, quint32 time);
+    // The tray menu closed: a panel that went out while it was open gives the keyboard back now.
+    void tray_menu_closed();
     // Tray menu
     void open_city_view();
     void open_drinking_setting_view();
@@ -146,6 +148,9 @@ private:
     void other_window_shown(QWidget* window);
 
     window_system::WindowId focus_before_ = 0;
+    // The X server time of the click on the tray icon that last slid the panel in: the listener reports
+    // that same press too, later, and it is no click elsewhere.
+    quint32 slide_in_press_time_ = 0;
 
     qint64 shown_second_ = -1;  // the second the time label shows, since the epoch
 

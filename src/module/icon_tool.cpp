@@ -47,6 +47,7 @@ void set_tray_icon(MyPyQtForm* main_object)
     m->tray_icon = new QSystemTrayIcon(m);
     m->tray_icon->setIcon(m->sys_icon);
     m->tray_icon->setContextMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToHide, m, &MyPyQtForm::tray_menu_closed);
     QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
                      [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
     m->tray_icon->show();

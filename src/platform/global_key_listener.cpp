@@ -72,7 +72,8 @@ void on_record(XPointer closure, XRecordInterceptData* recorded)
                 (*s->handler)(s->kind_of(detail, event->u.keyButtonPointer.state, pressed), pressed);
             } else if (type == ButtonPress && detail >= Button1 && detail <= Button3 && s->press_handler &&
                        *s->press_handler) {
-                (*s->press_handler)(QPoint(event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY));
+                (*s->press_handler)(QPoint(event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY),
+                                    int(detail), event->u.keyButtonPointer.time);
             }
         } catch (const std::exception& e) {
             s->handler_error = QString::fromUtf8(e.what());

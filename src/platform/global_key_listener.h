@@ -36,8 +36,9 @@ public:
     virtual void stop() = 0;
 
     // Called by run(), on its thread, for every press of one of the three mouse buttons anywhere on
-    // the desktop, with the pointer's position on the root window in physical pixels. Set before run().
-    using PressHandler = std::function<void(const QPoint& root)>;
+    // the desktop, with the pointer's position on the root window in physical pixels, the button (1 left,
+    // 2 middle, 3 right) and the X server's time of the press. Set before run().
+    using PressHandler = std::function<void(const QPoint& root, int button, unsigned long time)>;
     void set_press_handler(PressHandler handler) { press_handler_ = std::move(handler); }
 
     // The listener of the window system the application runs on, opened; null, with the reason in

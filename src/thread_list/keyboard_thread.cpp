@@ -47,7 +47,9 @@ void KeyboardThread::run()
                 return;
             current_ = listener.get();
         }
-        listener->set_press_handler([this](const QPoint& root) { emit pointer_press_signal(root); });
+        listener->set_press_handler([this](const QPoint& root, int button, unsigned long time) {
+            emit pointer_press_signal(root, button, quint32(time));
+        });
         const bool stopped = keyboard_thread::listen(
             *listener, [this] { emit keyboard_trigger(QStringLiteral("11")); }, &error);
         {

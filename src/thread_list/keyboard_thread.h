@@ -30,8 +30,9 @@ public:
 
 signals:
     void keyboard_trigger(const QString& text);  // "11", on every Alt+1
-    // A mouse button pressed anywhere on the desktop, at this root position in physical pixels.
-    void pointer_press_signal(const QPoint& root);
+    // A mouse button (1 left, 2 middle, 3 right) pressed anywhere on the desktop, at this root
+    // position in physical pixels, at this X server time.
+    void pointer_press_signal(const QPoint& root, int button, quint32 time);
     // One line saying why the hotkey is off (no X11 session, no display, the listener failed);
     // the thread then ends. Written to standard error when nothing is connected.
     void listener_error_signal(const QString& message);

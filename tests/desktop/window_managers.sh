@@ -114,6 +114,24 @@ click_tray_icon
 wait_for 2 panel_x_is $parked_x || fail "a second tray click did not slide the panel out (x = $(panel_x))"
 echo "3. a second tray click slid it out"
 
+# A right click on the icon of the active panel opens the menu (several times over: it once failed at
+# random) and slides the panel out; once the menu is closed, the keys go where they went before.
+for attempt in 1 2 3; do
+  click_tray_icon
+  wait_for 2 panel_x_is $in_x || fail "a tray click did not slide the panel in"
+  sleep 0.3
+  click_tray_icon 3
+  wait_for 3 menu_open || fail "a right click on the icon of the active panel opened no menu (attempt $attempt)"
+  wait_for 2 panel_x_is $parked_x || fail "the panel stayed in while the tray menu was open"
+  xdotool key Escape
+  menu_closed() { ! menu_open; }
+  wait_for 2 menu_closed || fail "Escape did not close the tray menu"
+done
+sleep 0.3
+xdotool type --delay 20 menu
+wait_for 3 grep -q 'menu$' "$typed" || fail "after the tray menu the keys did not reach the window active before (got '$(cat "$typed" 2>/dev/null)')"
+echo "3. a right click on the icon opened the menu each time; the keys went back where they were"
+
 # 4 and 5: windows opened from the slid-in panel come up in front, under the pointer.
 # opened_in_front TITLE CLOSING_KEY: the window is shown, on top at its centre, the panel goes out,
 # and the key closes the window.

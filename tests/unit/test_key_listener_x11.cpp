@@ -321,11 +321,11 @@ private slots:
     void reports_pointer_presses()
     {
         X11RecordKeyListener listener(display_);
-        QList<QPoint> presses;
+        QList<QPair<QPoint, int>> presses;
         QMutex mutex;
-        listener.set_press_handler([&](const QPoint& root) {
+        listener.set_press_handler([&](const QPoint& root, int button, unsigned long) {
             QMutexLocker lock(&mutex);
-            presses << root;
+            presses << qMakePair(root, button);
         });
         QString error;
         QVERIFY2(listener.open(&error), qPrintable(error));
@@ -343,7 +343,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count(), 2, 5000);
         QThread::msleep(200);
         QMutexLocker lock(&mutex);
-        QCOMPARE(presses, (QList<QPoint>{QPoint(300, 200), QPoint(700, 500)}));
+        QCOMPARE(presses, (QList<QPair<QPoint, int>>{{QPoint(300, 200), 1}, {QPoint(700, 500), 3}}));
     }
 
     // A layout that puts "1" on the shifted level of its key (French) still has that key as the 1 key.
