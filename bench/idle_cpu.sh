@@ -6,7 +6,7 @@
 # spends over SECONDS with the panel slid out, and over SECONDS with the panel slid in (Alt+1 sent
 # through XTEST): utime + stime from /proc/PID/stat, and the scheduler's nanoseconds from
 # /proc/PID/task/*/schedstat. It prints the figures and the ratios panel / conky.
-# Targets: slid out at most 1, slid in at most 2.
+# Targets: slid out at most 1, slid in at most 1.5.
 #
 # Usage: bench/idle_cpu.sh [PANEL_BINARY] [SECONDS]
 #   PANEL_BINARY defaults to $VANTOR_BUILD_DIR/vantor-desktop-tool, else build/vantor-desktop-tool.
@@ -161,4 +161,4 @@ xdotool key alt+1
 
 echo
 report "slid out" "$out_pt" "$out_pn" "$out_ct" "$out_cn" 1
-report "slid in" "$in_pt" "$in_pn" "$in_ct" "$in_cn" 2
+report "slid in" "$in_pt" "$in_pn" "$in_ct" "$in_cn" 1.5

@@ -84,6 +84,7 @@ int main(int argc, char* argv[])
             break;
     }
     fonts::map_missing_families();
+    fonts::use_panel_face_by_default();
 
     std::unique_ptr<MyPyQtForm> panel;
     try {

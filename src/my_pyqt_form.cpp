@@ -17,7 +17,6 @@
 #include "module/icon_tool.h"
 #include "module/init_module.h"
 #include "module/update_info.h"
-#include "platform/app_folders.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -86,15 +85,12 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     set_icon(this);
     set_tray_icon(this);
     setupUi(this);
-    // The layout names the weather placeholder by its path in the working folder; the installed copy
-    // stands in when the working folder has none.
-    const QPixmap placeholder(app_folders::data_file(QStringLiteral("img/weather/blue80_1_1.png")));
-    for (QLabel* label : {weather_image_label_1, weather_image_label_2, weather_image_label_3, weather_image_label_4,
-                          weather_image_label_5})
-        label->setPixmap(placeholder);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
-    // paints their bevel black. Without a border of their own they look as on other desktops.
-    setStyleSheet(QStringLiteral("QPushButton#label_add, QPushButton#push_button_restart { border: none; }"));
+    // paints their bevel black. Without a border of their own they look as on other desktops. (On the
+    // buttons themselves: a style sheet on the panel would put every widget of it under the slower
+    // style-sheet style.)
+    for (QPushButton* flat : {label_add, push_button_restart})
+        flat->setStyleSheet(flat->styleSheet() + QStringLiteral("border: none;"));
     // The clock changes every second over the white clock card: painting its own white background
     // spares repainting the card and its shadow beneath it each time.
     QPalette clock_palette = time_label->palette();

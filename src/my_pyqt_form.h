@@ -66,6 +66,7 @@ public:
     // The local day that `schedule` counts; a store on another day starts that day from 0.
     QDate schedule_date;
     std::unique_ptr<Logger> info_logger;
+    // The icon sheets, while the weather strip is being filled; null in between.
     QPixmap weather_black_image;
     QPixmap weather_blue_image;
     QList<WeatherSlot> weather_list;

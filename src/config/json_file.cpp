@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdio>
 #include <limits>
@@ -264,11 +263,20 @@ void write(const QString& path, const json& value, Access access)
 QStringList remove_leftover_temporaries()
 {
     // QSaveFile writes to "<name>.XXXXXX" beside the file: six letters or digits after the name.
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    const auto is_temporary = [](const QString& name) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 1 || name.size() - dot - 1 != 6 || !name.leftRef(dot).endsWith(QLatin1String(".json")) ||
+            dot == int(sizeof(".json")) - 1)
+            return false;
+        for (const QChar c : name.midRef(dot + 1))
+            if (c.unicode() >= 128 || !c.isLetterOrNumber())
+                return false;
+        return true;
+    };
     const QDir folder(config_path(QString()));
     QStringList removed;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (!temporary.match(name).hasMatch())
+        if (!is_temporary(name))
             continue;
         const QString path = folder.filePath(name);
         if (QFile::remove(path))

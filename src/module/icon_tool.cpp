@@ -1,5 +1,6 @@
 #include "module/icon_tool.h"
 
+#include <QImageReader>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -7,14 +8,27 @@
 #include "platform/app_folders.h"
 
 namespace {
+// Every size an icon file holds. Read as ICO by name: a reader left to guess would load every
+// picture plugin to ask each whether the file is its kind.
+QIcon icon_from(const QString& path)
+{
+    QIcon icon;
+    QImageReader reader(path, "ico");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    for (int i = 0; reader.jumpToImage(i) && reader.read(&image); ++i)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
 // The icon file of the working directory comes first; without a usable one the copy built into the
 // program is taken, so the tray never holds an empty slot that nobody can find or click.
 QIcon program_icon()
 {
-    const QIcon from_file(app_folders::data_file(QStringLiteral("img/icon/icon.ico")));
-    if (!from_file.isNull() && !from_file.availableSizes().isEmpty())
+    const QIcon from_file = icon_from(app_folders::data_file(QStringLiteral("img/icon/icon.ico")));
+    if (!from_file.availableSizes().isEmpty())
         return from_file;
-    return QIcon(QStringLiteral(":/img/icon/icon.ico"));
+    return icon_from(QStringLiteral(":/img/icon/icon.ico"));
 }
 }  // namespace
 

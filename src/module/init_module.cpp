@@ -11,7 +11,6 @@
 #include "module/click_connect.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
-#include "platform/app_folders.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
 
@@ -49,10 +48,10 @@ void place_cards(MyPyQtForm* m)
         area->setGeometry(18, 495, 364, 520);
 }
 
-void load_weather_sheets(MyPyQtForm* m)
+// The five weather slots. The icon sheets they are cut from are decoded only while the strip is
+// filled (update_info): kept whole, they would hold 5 MB for five small icons.
+void set_up_weather_slots(MyPyQtForm* m)
 {
-    m->weather_black_image = QPixmap(app_folders::data_file(QStringLiteral("img/weather/black80.png")));
-    m->weather_blue_image = QPixmap(app_folders::data_file(QStringLiteral("img/weather/blue80.png")));
     m->weather_list = {
         {m->weather_image_label_1, m->weather_info_label_1, m->weather_temp_label_1},
         {m->weather_image_label_2, m->weather_info_label_2, m->weather_temp_label_2},
@@ -107,7 +106,7 @@ void init_module(MyPyQtForm* main_object)
     m->start_thread_list();
     m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
     guarded(m, [m] { m->update_date_and_time_model(true); });
-    load_weather_sheets(m);
+    set_up_weather_slots(m);
     guarded(m, [m] { m->update_weather_info(); });
     m->update_count_down_list_by_api();
     click_connect(m);

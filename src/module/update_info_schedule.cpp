@@ -1,5 +1,4 @@
 // The minute tick: what the panel refreshes at the start of each minute.
-#include <QRegularExpression>
 #include <stdexcept>
 
 #include "module/drink_counter.h"
@@ -12,9 +11,15 @@ namespace minute_schedule {
 
 QDateTime parse_tick(const QString& datetime_now_str)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+    // Exactly "dddd-dd-dd dd:dd:dd" with ASCII digits (fromString alone takes other digits too).
+    static const QString form = QStringLiteral("dddd-dd-dd dd:dd:dd");
+    bool shaped = datetime_now_str.size() == form.size();
+    for (int i = 0; shaped && i < form.size(); ++i) {
+        const QChar c = datetime_now_str[i];
+        shaped = form[i] == QLatin1Char('d') ? (c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c == form[i];
+    }
     const QDateTime tick = QDateTime::fromString(datetime_now_str, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!form.match(datetime_now_str).hasMatch() || !tick.isValid())
+    if (!shaped || !tick.isValid())
         throw std::runtime_error(QStringLiteral("定时刷新: 时间文本 \"%1\" 不是 yyyy-MM-dd HH:mm:ss 格式")
                                      .arg(datetime_now_str)
                                      .toStdString());

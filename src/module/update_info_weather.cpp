@@ -12,8 +12,10 @@
 #include "module/update_info.h"
 #include "module/weather_strip.h"
 #include "my_pyqt_form.h"
+#include "platform/app_folders.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
+#include "platform/picture.h"
 #include "util/logger.h"
 
 namespace {
@@ -23,10 +25,38 @@ const QString default_county_name = QStringLiteral("杭州");
 const QString position_mark = QStringLiteral("◉ ");
 const QString time_form = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-void show_day(MyPyQtForm* m, int i, const DayRecord& record)
+// The icon sheets in the panel's fields while the strip is filled, decoded when first needed, and
+// dropped again afterwards: the few 80 x 80 icons shown are all that is kept.
+class SheetsWhileFilling {
+public:
+    explicit SheetsWhileFilling(MyPyQtForm* m) : m_(m) {}
+    ~SheetsWhileFilling()
+    {
+        m_->weather_black_image = QPixmap();
+        m_->weather_blue_image = QPixmap();
+    }
+    SheetsWhileFilling(const SheetsWhileFilling&) = delete;
+    SheetsWhileFilling& operator=(const SheetsWhileFilling&) = delete;
+
+    const QPixmap& sheet(bool rainy)
+    {
+        QPixmap& sheet = rainy ? m_->weather_blue_image : m_->weather_black_image;
+        if (sheet.isNull())
+            sheet = QPixmap::fromImage(
+                picture::read_own(app_folders::data_file(rainy ? QStringLiteral("img/weather/blue80.png")
+                                                               : QStringLiteral("img/weather/black80.png")),
+                                  "png"));
+        return sheet;
+    }
+
+private:
+    MyPyQtForm* m_;
+};
+
+void show_day(MyPyQtForm* m, SheetsWhileFilling& sheets, int i, const DayRecord& record)
 {
     const WeatherSlot& slot = m->weather_list[i];
-    const QPixmap& sheet = weather_strip::is_rainy(record.weather) ? m->weather_blue_image : m->weather_black_image;
+    const QPixmap& sheet = sheets.sheet(weather_strip::is_rainy(record.weather));
     // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
     // than showing the icon of an older forecast beside the new texts.
     slot.image->setPixmap(get_weather_image(record, sheet));
@@ -76,10 +106,11 @@ void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
         const nlohmann::ordered_json& days = cache->at("days");
         const qint64 first = read_at.isValid() ? read_at.date().daysTo(today) : -1;
         if (first >= 0 && first < qint64(days.size())) {
+            SheetsWhileFilling sheets(m);
             for (int i = 0; i < m->weather_list.size(); ++i) {
                 const size_t k = size_t(first) + size_t(i);
                 if (k < days.size())
-                    show_day(m, i,
+                    show_day(m, sheets, i,
                              DayRecord{text(days[k], "date"), text(days[k], "weather"), text(days[k], "temp"),
                                        text(days[k], "image")});
                 else
@@ -122,8 +153,9 @@ QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, qint6
         main_object->info_logger->error(QStringLiteral("获取天气失败,错误信息:%1").arg(cause));
         return {};
     }
+    SheetsWhileFilling sheets(main_object);
     for (int i = 0; i < main_object->weather_list.size(); ++i)
-        show_day(main_object, i, reading.days[i]);
+        show_day(main_object, sheets, i, reading.days[i]);
     main_object->info_logger->info(QStringLiteral("天气更新完成"));
     return reading.days;
 }

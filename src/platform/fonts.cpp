@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace fonts {
@@ -14,6 +15,13 @@ void map_missing_families()
         if (!installed.contains(family, Qt::CaseInsensitive))
             QFont::insertSubstitution(family, fallback);
     }
+}
+
+void use_panel_face_by_default()
+{
+    QFont font = QGuiApplication::font();
+    font.setFamily(QStringLiteral("思源黑体"));
+    QGuiApplication::setFont(font);
 }
 
 }  // namespace fonts

@@ -53,4 +53,11 @@ QImage decode(const QByteArray& bytes)
     return image;
 }
 
+QImage read_own(const QString& path, const char* format)
+{
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 }  // namespace picture

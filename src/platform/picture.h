@@ -19,4 +19,9 @@ QSize checked_size(const QByteArray& bytes);
 // The picture decoded, after checked_size(); throws as it does, and when the data does not decode.
 QImage decode(const QByteArray& bytes);
 
+// One of the program's own picture files, read in the format given. Telling the format keeps Qt
+// from loading every picture plugin to ask each whether the file is its kind. A null image when the
+// file is missing or unreadable.
+QImage read_own(const QString& path, const char* format);
+
 }  // namespace picture

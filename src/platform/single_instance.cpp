@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -37,8 +36,19 @@ QString SingleInstance::default_name()
 {
     // ":0" and ":0.0" are the same display; anything but plain characters is kept out of a file name.
     QString display = qEnvironmentVariable("DISPLAY");
-    display.remove(QRegularExpression(QStringLiteral("\\.\\d+$")));
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    const int screen = display.lastIndexOf(QLatin1Char('.'));
+    if (screen > display.lastIndexOf(QLatin1Char(':')) && screen + 1 < display.size()) {
+        bool number = false;
+        display.midRef(screen + 1).toInt(&number);
+        if (number)
+            display.truncate(screen);
+    }
+    for (QChar& c : display) {
+        const bool plain = c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') ||
+                                                 c == QLatin1Char('.') || c == QLatin1Char('-'));
+        if (!plain)
+            c = QLatin1Char('_');
+    }
     return QStringLiteral("vantor-desktop-tool-%1-%2").arg(getuid()).arg(display);
 }
 

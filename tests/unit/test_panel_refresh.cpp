@@ -90,6 +90,8 @@ class TestPanelRefresh : public QObject {
     std::unique_ptr<TempWorkdir> workdir;
     std::unique_ptr<LoopbackHttpServer> server;
     std::unique_ptr<MyPyQtForm> panel;
+    QPixmap black_sheet;  // the icon sheets, to compare the icons shown with
+    QPixmap blue_sheet;
     // Read by the time thread too, hence one atomic number rather than a QDateTime.
     std::atomic<qint64> clock_ms{0};
 
@@ -161,8 +163,12 @@ private slots:
         // Refreshes come from the test alone, not from minute ticks of the time thread.
         QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
         QCOMPARE(panel->weather_list.size(), 5);
-        QVERIFY(!panel->weather_black_image.isNull());
-        QVERIFY(!panel->weather_blue_image.isNull());
+        // The sheets are decoded only while the strip is filled.
+        QVERIFY(panel->weather_black_image.isNull());
+        QVERIFY(panel->weather_blue_image.isNull());
+        black_sheet = QPixmap(workdir->file(QStringLiteral("img/weather/black80.png")));
+        blue_sheet = QPixmap(workdir->file(QStringLiteral("img/weather/blue80.png")));
+        QVERIFY(!black_sheet.isNull() && !blue_sheet.isNull());
     }
 
     void init() { set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0))); }
@@ -225,7 +231,7 @@ private slots:
         // Before 17:00 the day icons: d00, d01, d01, d00, d00, none of them rainy.
         const QList<QPoint> cells = {{0, 0}, {80, 0}, {80, 0}, {0, 0}, {0, 0}};
         for (int i = 0; i < 5; ++i)
-            QVERIFY2(s.image[i] == cell(panel->weather_black_image, cells[i]), qPrintable(QString::number(i)));
+            QVERIFY2(s.image[i] == cell(black_sheet, cells[i]), qPrintable(QString::number(i)));
         QVERIFY(logged_done_since(log_before));
         QVERIFY2(!has_error_line(out.lines()), qPrintable(out.text()));
     }
@@ -250,8 +256,8 @@ private slots:
         QCOMPARE(s.info.value(0), QStringLiteral("5日 小雨"));
         QCOMPARE(s.temp.value(4), QStringLiteral("-1~3℃"));
         for (int i = 0; i < 5; ++i) {
-            const QImage blue = cell(panel->weather_blue_image, cells[i]);
-            const QImage black = cell(panel->weather_black_image, cells[i]);
+            const QImage blue = cell(blue_sheet, cells[i]);
+            const QImage black = cell(black_sheet, cells[i]);
             // Otherwise the comparison below could not tell the sheets apart.
             QVERIFY2(blue != black, qPrintable(QString::number(i)));
             QVERIFY2(s.image[i] == (rainy[i] ? blue : black), qPrintable(QStringLiteral("slot %1").arg(i)));
@@ -278,7 +284,7 @@ private slots:
         QCOMPARE(panel->weather_info_label_3->text(), QStringLiteral("7日\n阴"));
         QCOMPARE(panel->weather_temp_label_3->text(), QStringLiteral("4~12℃"));
         QCOMPARE(panel->weather_info_label_5->text(), QStringLiteral("9日\n晴"));
-        QVERIFY(strip().image[4] == cell(panel->weather_black_image, {0, 0}));
+        QVERIFY(strip().image[4] == cell(black_sheet, {0, 0}));
         QVERIFY(logged_done_since(log_before));
     }
 
