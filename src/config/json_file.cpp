@@ -21,96 +21,10 @@ ErrorLog& error_log()
     return log;
 }
 
-void append_hex4(std::string& out, unsigned value)
-{
-    static const char digits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(value >> shift) & 0xf];
-}
-
-// Decodes the UTF-8 sequence at text[i], advancing i past it. A malformed sequence yields U+FFFD and
-// skips one byte.
-char32_t next_code_point(const std::string& text, size_t& i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xe0) == 0xc0) {
-        extra = 1, cp = lead & 0x1f, min = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        extra = 2, cp = lead & 0x0f, min = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-        ++i;
-        return 0xfffd;
-    }
-    if (i + extra >= text.size()) {
-        ++i;
-        return 0xfffd;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) {
-            ++i;
-            return 0xfffd;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3f);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-        ++i;
-        return 0xfffd;
-    }
-    i += extra + 1;
-    return cp;
-}
-
-void append_string(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = next_code_point(text, i);
-        switch (cp) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (cp >= 0x20 && cp < 0x7f) {
-                    out += static_cast<char>(cp);
-                } else if (cp < 0x10000) {
-                    append_hex4(out, cp);
-                } else {
-                    const char32_t v = cp - 0x10000;
-                    append_hex4(out, 0xd800 + (v >> 10));
-                    append_hex4(out, 0xdc00 + (v & 0x3ff));
-                }
-        }
-    }
-    out += '"';
-}
+// A string, number, boolean or null as JSON text: nlohmann's own writer, every character outside ASCII
+// (DEL included) as a lower-case \u escape, a surrogate pair beyond the Basic Multilingual Plane. Bytes
+// that are not UTF-8 become U+FFFD rather than stopping the write.
+std::string scalar_text(const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); }
 
 // depth: the nesting level of value, were it an array or an object (the outermost is 1).
 void append_value(std::string& out, const json& value, int depth)
@@ -126,7 +40,7 @@ void append_value(std::string& out, const json& value, int depth)
                 if (!first)
                     out += ", ";
                 first = false;
-                append_string(out, member.key());
+                out += scalar_text(member.key());
                 out += ": ";
                 append_value(out, member.value(), depth + 1);
             }
@@ -145,14 +59,10 @@ void append_value(std::string& out, const json& value, int depth)
             out += ']';
             break;
         }
-        case json::value_t::string:
-            append_string(out, value.get_ref<const std::string&>());
-            break;
         case json::value_t::binary:
             throw std::invalid_argument("binary values have no JSON text form");
         default:
-            // null, booleans and numbers: nlohmann's text is the JSON text (integers stay integers).
-            out += value.dump();
+            out += scalar_text(value);
     }
 }
 

@@ -31,13 +31,12 @@ QString get_week_str(const QDate& date)
 
 QString get_lunar_calendar_str(const QDate& date)
 {
-    // The converter's text: "二〇二三年" + "正月十四 癸卯年 (兔年)"; the block shows "癸卯兔年 农历正月十四".
-    QString text = lunar_calendar::lunar_text(date).mid(5);
-    text.remove(QStringLiteral("年 (")).remove(QStringLiteral(")"));
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() < 2)
+    // "癸卯兔年 农历正月十四": the year's stem-branch name and animal, then the month and the day.
+    const lunar_calendar::LunarDate lunar = lunar_calendar::from_solar(date);
+    if (!lunar.valid)
         return QString();
-    return parts[1] + QStringLiteral(" 农历") + parts[0];
+    return lunar_calendar::stem_branch(lunar.year) + lunar_calendar::animal(lunar.year) + QStringLiteral("年 农历") +
+           lunar_calendar::month_name(lunar.month, lunar.leap) + lunar_calendar::day_name(lunar.day);
 }
 
 QString get_constellation(const QDate& date)

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QtTest>
 
+#include "platform/lunar_calendar.h"
 #include "util/time_util.h"
 
 class TestTimeUtil : public QObject {
@@ -16,6 +17,7 @@ private slots:
     void week_number();
     void unaffected_by_locale();
     void outside_lunar_range();
+    void lunar_line_matches_the_full_lunar_text();
 };
 
 void TestTimeUtil::date_block_data()
@@ -128,4 +130,20 @@ void TestTimeUtil::outside_lunar_range()
 }
 
 QTEST_MAIN(TestTimeUtil)
+// The date block's lunar line is built from the calendar's numbers; the calendar's whole text (checked
+// against an independent reference elsewhere) says the same on every day of 1901..2100.
+void TestTimeUtil::lunar_line_matches_the_full_lunar_text()
+{
+    for (QDate d(1901, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
+        // "二〇二三年正月十四 癸卯年 (兔年)": year digits and 年, month and day, stem-branch and 年, animal.
+        const QString text = lunar_calendar::lunar_text(d);
+        const QStringList parts = text.mid(text.indexOf(QStringLiteral("年")) + 1).split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 3);
+        const QString animal = parts[2].mid(1, parts[2].size() - 3);  // "(兔年)" -> 兔
+        const QString expected = parts[1].chopped(1) + animal + QStringLiteral("年 农历") + parts[0];
+        if (get_lunar_calendar_str(d) != expected)
+            QFAIL(qPrintable(d.toString(Qt::ISODate) + ": " + get_lunar_calendar_str(d) + " / " + expected));
+    }
+}
+
 #include "test_time_util.moc"

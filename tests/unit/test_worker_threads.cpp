@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <atomic>
 
+#include "output_capture.h"
 #include "thread_list/keyboard_thread.h"
 #include "util/thread_util.h"
 
@@ -103,7 +104,13 @@ class TestWorkerThreads : public QObject {
 private slots:
     // close_one_thread
 
-    void close_null_returns() { close_one_thread(nullptr); }
+    // Null is no thread: nothing is stopped, nothing is said (a forced termination would be reported).
+    void close_null_does_nothing()
+    {
+        OutputCapture err(2);
+        close_one_thread(nullptr);
+        QCOMPARE(err.bytes(), QByteArray());
+    }
 
     void close_finished_thread_asks_once()
     {
