@@ -11,6 +11,7 @@
 #include "module/click_connect.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
+#include "platform/busy_cursor.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
 
@@ -101,6 +102,8 @@ void guarded(MyPyQtForm* m, Step step)
 void init_module(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
+    // The panel is shown only once start-up is over.
+    const BusyCursor::NothingShown not_on_screen_yet;
     open_log(m);
     place_cards(m);
     m->start_thread_list();

@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic_int in_force{0};
+int nothing_shown = 0;  // GUI thread only
 
 // Qt hands cursor changes to the X server with the next batch of requests, which a blocked event
 // loop never sends.
@@ -22,7 +23,7 @@ void flush_window_system()
 BusyCursor::BusyCursor()
 {
     ++in_force;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (nothing_shown == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         flush_window_system();
         shown_ = true;
@@ -39,3 +40,6 @@ BusyCursor::~BusyCursor()
 }
 
 int BusyCursor::active() { return in_force; }
+
+BusyCursor::NothingShown::NothingShown() { ++nothing_shown; }
+BusyCursor::NothingShown::~NothingShown() { --nothing_shown; }

@@ -12,6 +12,16 @@ public:
     // How many are in force right now; read from any thread (tests look from a server thread).
     static int active();
 
+    // While one lives, the cursor is left alone: before any window is on screen (start-up) there is no
+    // cursor of ours to change, and fetching the cursor theme would only slow the start.
+    class NothingShown {
+    public:
+        NothingShown();
+        ~NothingShown();
+        NothingShown(const NothingShown&) = delete;
+        NothingShown& operator=(const NothingShown&) = delete;
+    };
+
 private:
     bool shown_ = false;
 };
