@@ -219,6 +219,8 @@ menu_open() {
   return 1
 }
 
+menu_closed() { ! menu_open; }
+
 # wait_exit PID SECONDS: waits for the process to end; sets exit_code to its exit code, or to
 # "timeout". It must run in the shell that started the process (not in a $(...) subshell).
 wait_exit() {
@@ -232,6 +234,18 @@ wait_exit() {
   done
   exit_code=0
   wait "$pid" || exit_code=$?
+}
+
+# has_focus ID: true when the X input focus is on the window (or inside it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# region_sum X Y W H: a checksum of what the screen shows there; changes_from SUM X Y W H: true once it
+# differs from SUM. For waiting on something to be drawn.
+region_sum() { import -window root -crop "${3}x${4}+${1}+${2}" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+changes_from() {
+  local sum=$1
+  shift
+  [ "$(region_sum "$@")" != "$sum" ]
 }
 
 screenshot() {

@@ -91,7 +91,7 @@ target=$(window_named typing-target)
 read -r tx ty tw th <<<"$(window_geometry "$target")"
 click_target() { xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 1; }
 click_target
-sleep 0.3
+wait_for 3 has_focus "$target" || fail "a click into the typing target did not give it the keyboard"
 
 # 2. Tray click in; a click into the other program out, and its keyboard is back.
 rm -f "$typed"
@@ -109,7 +109,7 @@ echo "2. in after $elapsed_ms ms; a click elsewhere slid it out and the keys wen
 # 3. A second tray click slides it out.
 click_tray_icon
 wait_for 2 panel_x_is $in_x || fail "a tray click did not slide the panel in"
-sleep 0.3
+wait_for 2 has_focus "$(panel_window)" || fail "a tray click did not give the panel the keyboard"
 click_tray_icon
 wait_for 2 panel_x_is $parked_x || fail "a second tray click did not slide the panel out (x = $(panel_x))"
 echo "3. a second tray click slid it out"
@@ -119,15 +119,15 @@ echo "3. a second tray click slid it out"
 for attempt in 1 2 3; do
   click_tray_icon
   wait_for 2 panel_x_is $in_x || fail "a tray click did not slide the panel in"
-  sleep 0.3
+  wait_for 2 has_focus "$(panel_window)" || fail "a tray click did not give the panel the keyboard"
   click_tray_icon 3
   wait_for 3 menu_open || fail "a right click on the icon of the active panel opened no menu (attempt $attempt)"
   wait_for 2 panel_x_is $parked_x || fail "the panel stayed in while the tray menu was open"
   xdotool key Escape
-  menu_closed() { ! menu_open; }
   wait_for 2 menu_closed || fail "Escape did not close the tray menu"
+  sleep 0.3  # a person's pause: a click on the heels of a closing menu is taken as part of closing it
 done
-sleep 0.3
+wait_for 3 has_focus "$target" || fail "after the tray menu the keyboard did not go back to the window active before"
 xdotool type --delay 20 menu
 wait_for 3 grep -q 'menu$' "$typed" || fail "after the tray menu the keys did not reach the window active before (got '$(cat "$typed" 2>/dev/null)')"
 echo "3. a right click on the icon opened the menu each time; the keys went back where they were"
@@ -144,24 +144,28 @@ opened_in_front() {
   xdotool key "$key"
   wait_for 3 sh -c "! xwininfo -id $id 2>/dev/null | grep -q IsViewable" || fail "$key did not close '$title'"
 }
+# open_card BUTTON: a card button, and the card area drawn anew.
+open_card() {
+  local area=($((in_x + 18)) 495 364 520) sum
+  sum=$(region_sum "${area[@]}")
+  click_panel_at "$@"
+  wait_for 3 changes_from "$sum" "${area[@]}" || fail "the card button at $* showed no card"
+}
 bring_in_with_hotkey
-click_panel_at "${reading_button[@]}"
-sleep 0.3
+open_card "${reading_button[@]}"
 click_panel_at "${reading_life[@]}"
 opened_in_front 生活小窍门 Return
 echo "4. the reading text's box came up in front; Return closed it"
 
 bring_in_with_hotkey
-click_panel_at "${looking_button[@]}"
-sleep 0.3
+open_card "${looking_button[@]}"
 click_panel_at "${looking_fish[@]}"
 opened_in_front 摸鱼人日历 Escape
 wait_for 3 sh -c "[ ! -e '$work/collection.jpg' ]" || fail "collection.jpg was left behind"
 echo "5. the picture viewer came up in front; Escape closed it"
 
 bring_in_with_hotkey
-click_panel_at "${reading_button[@]}"
-sleep 0.3
+open_card "${reading_button[@]}"
 click_panel_at "${reading_rainbow[@]}"
 opened_in_front 错误信息 Return
 echo "5. the error box came up in front; Return closed it"
@@ -169,10 +173,12 @@ echo "5. the error box came up in front; Return closed it"
 # 6. Alt+1 does not activate: a click elsewhere leaves the panel in. A click on it does.
 bring_in_with_hotkey
 click_target
+wait_for 3 has_focus "$target" || fail "a click into the typing target did not give it the keyboard"
+# Nothing is to happen here: a moment for a slide that should not start.
 sleep 0.5
 panel_x_is $in_x || fail "after Alt+1 a click into another window slid the panel out"
 click_panel_at "${bare_panel[@]}"
-sleep 0.3
+wait_for 2 has_focus "$(panel_window)" || fail "a click on the panel did not give it the keyboard"
 click_target
 wait_for 2 panel_x_is $parked_x || fail "after a click on the panel, a click elsewhere did not slide it out"
 echo "6. Alt+1 then a click elsewhere: stays in; a click on it, then elsewhere: out"
@@ -182,6 +188,7 @@ bring_in_with_hotkey
 xdotool mousemove $((in_x + 200)) 4 mousedown 1
 xdotool mousemove $((in_x + 100)) 150 mousemove 900 400
 xdotool mouseup 1
+# A moment for a move that should not happen.
 sleep 0.3
 read -r x y w h <<<"$(panel_geometry)"
 [ "$x $y" = "$in_x 0" ] || fail "a drag on the top strip moved the panel to $x,$y"
@@ -198,7 +205,6 @@ wait_for 2 arc_drawn || fail "the ring did not change after ＋ (pixel $(ring_pi
 today=$(date +%Y-%m-%d)
 [ "$(cat "$work/config/drinking_config.json")" = "[{\"date\": \"$today\", \"count\": 1}]" ] ||
   fail "＋ stored $(cat "$work/config/drinking_config.json")"
-sleep 0.3
 screenshot "$artifacts/panel-$wm.png"
 echo "＋ stored one cup and the ring shows it; screenshot in $artifacts/panel-$wm.png"
 xdotool key alt+1
@@ -208,8 +214,11 @@ wait_for 2 panel_x_is $parked_x || fail "Alt+1 did not slide the panel out"
 click_tray_icon 3
 wait_for 3 menu_open || fail "a right click did not open the tray menu"
 xdotool key Escape
-sleep 0.3
+wait_for 2 menu_closed || fail "Escape did not close the tray menu"
 panel_x_is $parked_x || fail "a right click moved the panel"
+# A person's pause before the next menu: a click right on the heels of a closing menu is taken by Qt
+# as part of closing it.
+sleep 0.3
 
 quit_panel
 grep -q 'Vantor的桌面工具V2.1.1启动中...' "$work/log.log" || fail "log.log lacks the start-up line"
