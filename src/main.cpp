@@ -7,6 +7,7 @@
 
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
+#include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
@@ -26,7 +27,7 @@ void log_line(Logger::Level level, const QString& message)
         else
             logger.info(message);
     } catch (const std::exception&) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        console::err(message);
     }
 }
 

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/bounded_json.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/write_fully.h"
 
 namespace json_file {
@@ -221,9 +221,7 @@ void log_error(const QString& message)
         error_log()(message);
         return;
     }
-    const QByteArray line = message.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-    std::fflush(stderr);
+    console::err(message);
 }
 
 }  // namespace json_file

@@ -16,6 +16,7 @@
 
 #include "config/service_settings.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace get_micro_blog_info {
 namespace {
@@ -289,9 +290,7 @@ namespace {
 // What a failed page request gives: the failure printed and the "403 Forbidden" substitute.
 http_client::Response substitute_for(const std::exception& e, QString* failure)
 {
-    const QByteArray line = QByteArrayLiteral("Error:") + QByteArray(e.what()) + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    console::out(QStringLiteral("Error:") + QString::fromUtf8(e.what()));
     if (failure)
         *failure = QString::fromUtf8(e.what());
     http_client::Response substitute;

@@ -4,12 +4,12 @@
 #include <libxml/xpath.h>
 #include <QRect>
 #include <climits>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
 #include "config/service_settings.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/http_client.h"
 
 // Cells of the icon sheets; the sheets themselves come from tools/make_weather_sheets.cpp.
@@ -64,7 +64,7 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 using ContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
 using ObjectPtr = std::unique_ptr<xmlXPathObject, ObjectFree>;
 
-void print_error(const QString& description) { std::cout << "Error:" << description.toStdString() << std::endl; }
+void print_error(const QString& description) { console::out(QStringLiteral("Error:") + description); }
 
 ContextPtr new_context(xmlDoc* doc)
 {

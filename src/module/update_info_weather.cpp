@@ -2,7 +2,6 @@
 // read whole (marked with its time) while the page cannot be read. The strip never shows the layout's
 // placeholder weather, nor an old forecast's days as if they were new.
 #include <QLabel>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -15,6 +14,7 @@
 #include "platform/app_folders.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/picture.h"
 #include "util/logger.h"
 
@@ -149,7 +149,7 @@ QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, qint6
                                                             .arg(reading.days.size())
                                                             .arg(main_object->weather_list.size())
                                                       : reading.error;
-        std::cout << "Error:" << cause.toStdString() << std::endl;
+        console::out(QStringLiteral("Error:") + cause);
         main_object->info_logger->error(QStringLiteral("获取天气失败,错误信息:%1").arg(cause));
         return {};
     }

@@ -1,8 +1,8 @@
 #include "thread_list/keyboard_thread.h"
 
 #include <QMetaMethod>
-#include <cstdio>
 
+#include "platform/console.h"
 #include "thread_list/hotkey_rules.h"
 #include "util/thread_util.h"
 
@@ -78,5 +78,5 @@ void KeyboardThread::report(const QString& reason)
     if (isSignalConnected(QMetaMethod::fromSignal(&KeyboardThread::listener_error_signal)))
         emit listener_error_signal(message);
     else
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        console::err(message);
 }

@@ -1,5 +1,7 @@
 #include "thread_list/time_thread.h"
 
+#include "platform/console.h"
+
 #include <cxxabi.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -80,8 +82,8 @@ WallClockSleep::WallClockSleep(bool use_timer)
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (timer_fd_ >= 0 && wake_fd_ >= 0)
         return;
-    std::fprintf(stderr, "TimeThread: no wall-clock timer (%s), the minute tick sleeps without one\n",
-                 std::strerror(timer_fd_ < 0 ? timer_error : errno));
+    console::err(QStringLiteral("TimeThread: no wall-clock timer (%1), the minute tick sleeps without one")
+                     .arg(QString::fromLocal8Bit(std::strerror(timer_fd_ < 0 ? timer_error : errno))));
     if (timer_fd_ >= 0)
         close(timer_fd_);
     if (wake_fd_ >= 0)
@@ -200,7 +202,7 @@ void TimeThread::run()
     hooks.pause = [this](int ms) { sleep_.pause(ms); };
     hooks.tick = [this](const QString& stamp) { emit zero_trigger(stamp); };
     hooks.trace = [](const QString& message) {
-        std::fprintf(stderr, "TimeThread: a pass of the minute tick failed: %s\n", message.toLocal8Bit().constData());
+        console::err(QStringLiteral("TimeThread: a pass of the minute tick failed: ") + message);
     };
     minute_tick::run(hooks);
 }

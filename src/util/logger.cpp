@@ -1,10 +1,10 @@
 #include "util/logger.h"
 
 #include <QFile>
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -12,12 +12,6 @@ constexpr char line_end[] = "\r\n";
 #else
 constexpr char line_end[] = "\n";
 #endif
-
-void write_all(FILE* stream, const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
 }  // namespace
 
 Logger::Logger(const QString& path, Level cmd_level, Level file_level)
@@ -54,12 +48,13 @@ QString Logger::record_line(const QString& stamp, Level level, const QString& me
 
 void Logger::log(Level level, const QString& message)
 {
-    write_all(stdout, message.toUtf8() + "\n");
+    console::out(message);
     const QString stamp = clock_source::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QByteArray line = record_line(stamp, level, message).toUtf8() + line_end;
+    const QString record = record_line(stamp, level, message);
     if (level >= cmd_level_)
-        write_all(stderr, line);
+        console::err(record);
     if (level >= file_level_) {
+        const QByteArray line = record.toUtf8() + line_end;
         // A record that cannot be written does not interrupt the caller.
         file_->write(line);
         file_->flush();

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
 #include "my_pyqt_form.h"
+#include "platform/console.h"
 #include "platform/picture.h"
 #include "platform/write_fully.h"
 
@@ -24,12 +24,7 @@ DialogRunner& runner()
     return r;
 }
 
-void print_failure(const QString& message)
-{
-    const QByteArray line = message.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
-}
+void print_failure(const QString& message) { console::out(message); }
 
 // Once armed, deletes the temporary picture when the viewer ends, however it ends.
 class TemporaryPicture {

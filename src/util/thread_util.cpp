@@ -1,6 +1,6 @@
 #include "util/thread_util.h"
 
-#include <cstdio>
+#include "platform/console.h"
 
 #include "thread_list/worker_thread.h"
 
@@ -21,8 +21,8 @@ void close_one_thread(WorkerThread* thread)
         thread->interrupt();
         thread->quit();
         if (!thread->wait(clean_stop_ms)) {
-            std::fprintf(stderr, "close_one_thread: the thread did not stop within %lu ms, terminating it\n",
-                         clean_stop_ms);
+            console::err(QStringLiteral("close_one_thread: the thread did not stop within %1 ms, terminating it")
+                             .arg(clean_stop_ms));
             thread->terminate();
             thread->wait();
         }
