@@ -214,7 +214,7 @@ xmlNode* first_table(xmlNode* node)
 {
     xmlNode* const top = node ? node->parent : nullptr;
     while (node) {
-        if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST "table") == 0)
+        if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>("table")) == 0)
             return node;
         if (node->children) {
             node = node->children;
