@@ -9,6 +9,9 @@ packages=(
   libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
   fonts-noto-cjk fontconfig
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
+  # symbolizer that puts file and line into a finding's report.
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
