@@ -19,6 +19,18 @@ qint64 decoded_pixel_bytes(const QImageReader& reader)
     return qMax(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
+// The canvas the reader will allocate for a picture of the given size(). A GIF decodes to its logical
+// screen (bytes 6 to 9, little-endian), but size() gives the first frame's extent instead when the screen
+// is many times larger than the frame, so a file of a few bytes declaring a huge screen would pass the
+// limits. A screen side of 0 takes the frame's.
+QSize canvas_size(const QImageReader& reader, const QByteArray& bytes, const QSize& size)
+{
+    if (!size.isValid() || reader.format() != "gif" || bytes.size() < 10)
+        return size;
+    const auto side = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    return QSize(qMax(size.width(), side(6)), qMax(size.height(), side(8)));
+}
+
 }  // namespace
 
 QSize checked_size(const QByteArray& bytes)
@@ -31,7 +43,7 @@ QSize checked_size(const QByteArray& bytes)
     QImageReader reader(&buffer);
     if (!reader.canRead())
         refuse(QStringLiteral("回答不是可识别的图片 (%1 字节)").arg(bytes.size()));
-    const QSize size = reader.size();
+    const QSize size = canvas_size(reader, bytes, reader.size());
     if (!size.isValid() || size.isEmpty())
         refuse(QStringLiteral("图片没有声明有效的尺寸"));
     const qint64 pixels = qint64(size.width()) * size.height();

@@ -57,7 +57,11 @@ QString holiday_data_list()
     request.query = {{QStringLiteral("date"), dates.join(QLatin1Char(','))}};
     request.connect_timeout_ms = holiday_connect_timeout_ms;
     request.total_timeout_ms = holiday_total_timeout_ms;
-    const http_client::Response response = http_client::get(request);
+    return holiday_list_from_answer(http_client::get(request));
+}
+
+QString holiday_list_from_answer(const http_client::Response& response)
+{
     if (response.status < 200 || response.status > 299)
         fail(QStringLiteral("HTTP 状态 %1").arg(response.status));
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/http_client.h"
+
 // The local date n days after today (before today when n is negative), as yyyy-MM-dd.
 QString get_day_of_day(int n = 0);
 
@@ -24,6 +26,9 @@ QString holiday_list_text(const QList<HolidayListDay>& days);
 // Throws std::runtime_error on every failure (no base address, transport, HTTP status, not JSON, a
 // member missing or of the wrong kind).
 QString holiday_data_list();
+// The list from the content API's answer alone: what holiday_data_list() makes of what it received. Throws
+// as it does for an HTTP status outside 2xx, a body that is not JSON, a member missing or of the wrong kind.
+QString holiday_list_from_answer(const http_client::Response& response);
 
 // The list for today and the next six days from the compiled-in table alone. Days of a year the table
 // does not cover are 工作日 or 周末 by their weekday; those years are listed, ascending, so the caller can

@@ -45,6 +45,20 @@ QByteArray png_header(quint32 width, quint32 height, quint8 bit_depth = 8, quint
            chunk("IEND", {});
 }
 
+// A GIF whose logical screen is screen_width x screen_height and whose one frame, at the top left, is
+// frame_width x frame_height, with a few bytes of pixels.
+QByteArray gif_screen(quint16 screen_width, quint16 screen_height, quint16 frame_width, quint16 frame_height)
+{
+    QByteArray out("GIF89a");
+    const auto side = [&out](quint16 v) { out += char(v & 0xff), out += char(v >> 8); };
+    side(screen_width), side(screen_height);
+    out += QByteArray(3, '\0');  // no colour table, background, aspect
+    out += ',';
+    side(0), side(0), side(frame_width), side(frame_height);
+    out += '\0';
+    return out + QByteArray("\x02\x02\x4c\x01\x00;", 7);  // LZW code size 2, one block, end
+}
+
 // The process's peak resident memory so far, in bytes.
 qint64 peak_resident_bytes()
 {
@@ -75,6 +89,9 @@ private slots:
         // 16 bits a channel decode to 8 bytes a pixel: 36 megapixels would take 288 MiB.
         QTest::newRow("36 megapixels at 16 bits") << png_header(6000, 6000, 16) << QStringLiteral("太大");
         QTest::newRow("a canvas of no size") << png_header(0, 100) << QString();
+        // The reader's size() gives 8000 x 100, the frame, while the decoder fills the 640 MB screen.
+        QTest::newRow("GIF screen of 160 megapixels, frame of 0.8")
+            << gif_screen(8000, 20000, 8000, 100) << QStringLiteral("太大");
     }
     void refused_before_decoding()
     {
@@ -98,6 +115,9 @@ private slots:
         // Only the header is read here: the declared size is what is checked.
         QTest::newRow("40 megapixels exactly, 8 bits") << png_header(8000, 5000) << QSize(8000, 5000);
         QTest::newRow("32 megapixels at 16 bits (256 MiB)") << png_header(4096, 8192, 16) << QSize(4096, 8192);
+        QTest::newRow("GIF: the screen, not the smaller frame")
+            << gif_screen(3000, 3000, 100, 100) << QSize(3000, 3000);
+        QTest::newRow("GIF: a screen side of 0 takes the frame's") << gif_screen(0, 50, 40, 30) << QSize(40, 50);
     }
     void within_the_limits()
     {

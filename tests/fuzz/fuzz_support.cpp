@@ -1,0 +1,110 @@
+#include "fuzz_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "config/json_file.h"
+#include "platform/bounded_json.h"
+
+namespace fuzz {
+namespace {
+
+// The error lines the settings layer wrote for the current input.
+QStringList& error_lines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+// Moves into a temporary working folder once; the process stays there.
+void enter_workdir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (dir)
+        return;
+    dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid() || !QDir::setCurrent(dir->path()))
+        fail(QStringLiteral("no temporary working folder"));
+    json_file::set_error_log([](const QString& line) { error_lines() << line; });
+}
+
+bool holds_nothing(const json& value)
+{
+    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty()) ||
+           (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+void fail(const QString& why)
+{
+    std::fprintf(stderr, "property failed: %s\n", why.toUtf8().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+QString shown(const json& value)
+{
+    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return QString::fromStdString(text.size() > 300 ? text.substr(0, 300) + "..." : text);
+}
+
+QByteArray file_content(const QString& file_name)
+{
+    QFile file(json_file::config_path(file_name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read)
+{
+    enter_workdir();
+    QDir config(QStringLiteral("config"));
+    config.removeRecursively();
+    QDir().mkpath(QStringLiteral("config"));
+    {
+        QFile file(json_file::config_path(file_name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
+            fail(QStringLiteral("cannot write the input file"));
+    }
+    error_lines().clear();
+
+    read();
+
+    const QStringList aside = config.entryList({file_name + QStringLiteral(".corrupt-*")}, QDir::Files);
+    if (!aside.isEmpty()) {
+        if (aside.size() != 1)
+            fail(QStringLiteral("moved aside more than once: %1").arg(aside.join(QLatin1Char(' '))));
+        QFile copy(config.filePath(aside.first()));
+        if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != input)
+            fail(QStringLiteral("the copy moved aside differs from the file"));
+        if (error_lines().size() != 1)
+            fail(QStringLiteral("%1 error lines for one file moved aside: %2")
+                     .arg(error_lines().size())
+                     .arg(error_lines().join(QLatin1Char('\n'))));
+        return std::nullopt;
+    }
+
+    // Not moved aside: the reader must have been able to use it, so it parses within the nesting bound.
+    if (input.isEmpty())
+        return std::nullopt;
+    json value;
+    try {
+        value = bounded_json::parse(input.constData(), input.constData() + input.size());
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("a file that does not parse was not moved aside: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (holds_nothing(value))
+        return std::nullopt;
+    if (file_content(file_name) != input)
+        fail(QStringLiteral("the reader changed a file that it used"));
+    if (!error_lines().isEmpty())
+        fail(QStringLiteral("error lines for a file that was used: %1").arg(error_lines().join(QLatin1Char('\n'))));
+    return value;
+}
+
+}  // namespace fuzz
