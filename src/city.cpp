@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "config/city_setting.h"
+#include "platform/json_value.h"
 #include "platform/message_box.h"
 
 // The resource file lives in the static library; its registration must be pulled in by hand.
@@ -11,11 +12,11 @@ static void init_region_table_resource() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
+using json_value::text_of;
+
 const QString province_placeholder = QStringLiteral("--请选择省");
 const QString city_placeholder = QStringLiteral("--请选择市");
 const QString county_placeholder = QStringLiteral("--请选择县/区");
-
-QString text_of(const nlohmann::ordered_json& value) { return QString::fromStdString(value.get<std::string>()); }
 
 nlohmann::ordered_json load_region_table()
 {

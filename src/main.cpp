@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDir>
 #include <csignal>
-#include <cstdio>
 #include <exception>
 
 #include "my_pyqt_form.h"

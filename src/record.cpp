@@ -7,6 +7,7 @@
 
 #include "config/drinking_config.h"
 #include "config/json_file.h"
+#include "platform/json_value.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 QString cell_text(const nlohmann::ordered_json& value)
 {
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+        return json_value::text_of(value);
     if (value.is_null())
         return QString();
     return QString::fromStdString(json_file::serialize(value));

@@ -4,6 +4,7 @@
 
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
+#include "platform/json_value.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -25,7 +26,7 @@ SettingWindow::SettingWindow(QWidget* parent) : FramelessWindow(parent)
         const nlohmann::ordered_json setting = get_drinking_setting();
         if (const auto stored = drinking_count_value(setting.at("drinking_count")))
             target = *stored;
-        mode = QString::fromStdString(setting.at("view_message").get<std::string>());
+        mode = json_value::text_of(setting.at("view_message"));
     } catch (const std::exception& e) {
         // The window opens with the defaults; what went wrong is in the log.
         json_file::log_error(QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #include "config/drinking_config.h"
 
 #include "config/json_file.h"
+#include "platform/json_value.h"
 
 using json_file::json;
 
@@ -14,7 +15,8 @@ bool is_record(const json& value)
         return false;
     const auto date = value.find("date");
     const auto count = value.find("count");
-    return date != value.end() && date->is_string() && count != value.end() && json_file::int_value(*count).has_value();
+    return date != value.end() && date->is_string() && count != value.end() &&
+           json_value::int_number(*count, false).has_value();
 }
 
 bool has_records_shape(const json& value)

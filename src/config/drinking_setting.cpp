@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "config/json_file.h"
+#include "platform/json_value.h"
 
 using json_file::json;
 
@@ -24,16 +25,7 @@ bool has_setting_shape(const json& value)
 std::optional<int> drinking_count_value(const nlohmann::ordered_json& value)
 {
     // Anything beyond int is not a cup count.
-    if (value.is_number_integer())
-        return json_file::int_value(value);
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        bool ok = false;
-        const int n = text.toInt(&ok, 10);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
+    return json_value::int_number(value, true);
 }
 
 nlohmann::ordered_json get_drinking_setting()

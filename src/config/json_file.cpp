@@ -86,20 +86,6 @@ QString config_path(const QString& file_name)
     return QDir::current().filePath(QStringLiteral("config/") + file_name);
 }
 
-std::optional<int> int_value(const json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-            return static_cast<int>(n);
-    } else if (value.is_number_integer()) {
-        const auto n = value.get<std::int64_t>();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return static_cast<int>(n);
-    }
-    return std::nullopt;
-}
-
 std::optional<json> read(const QString& path, const ShapeCheck& shape)
 {
     QFile file(path);

@@ -27,9 +27,6 @@ std::string serialize(const json& value);
 // config/<file_name> under the working directory.
 QString config_path(const QString& file_name);
 
-// The value of a JSON integer that fits an int (signed or unsigned in the file); nothing otherwise.
-std::optional<int> int_value(const json& value);
-
 // Whether a parsed value has the shape a reader expects.
 using ShapeCheck = std::function<bool(const json&)>;
 

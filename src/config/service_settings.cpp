@@ -82,18 +82,13 @@ void ensure_file()
 }
 
 NotSet::NotSet(const Setting& setting)
-    : std::runtime_error(QStringLiteral("%1未设置: 请在 config/%2 中设置 %3, 或设置环境变量 %4")
-                             .arg(QString::fromUtf8(setting.label), file_name, QString::fromUtf8(setting.name),
-                                  QString::fromUtf8(setting.env_var))
-                             .toStdString()),
+    : Failure(QStringLiteral("%1未设置: 请在 config/%2 中设置 %3, 或设置环境变量 %4")
+                  .arg(QString::fromUtf8(setting.label), file_name, QString::fromUtf8(setting.name),
+                       QString::fromUtf8(setting.env_var)),
+              QStringLiteral("%1未设置: config/%2 的 %3")
+                  .arg(QString::fromUtf8(setting.label), file_name, QString::fromUtf8(setting.name))),
       setting_(&setting)
 {
-}
-
-QString NotSet::advice() const
-{
-    return QStringLiteral("%1未设置: config/%2 的 %3")
-        .arg(QString::fromUtf8(setting_->label), file_name, QString::fromUtf8(setting_->name));
 }
 
 QString required(Id id)

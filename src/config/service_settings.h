@@ -13,8 +13,9 @@
 // The file is written like the other settings files (atomically, in the same JSON form) and only the
 // user may read it: it holds the visitor tokens, which are never logged or shown.
 #include <QString>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace service_settings {
 
@@ -37,14 +38,13 @@ QString file_path();
 // a file that exists is left as the user wrote it. A failure to write is logged, not thrown.
 void ensure_file();
 
-// A setting that a fetch needs is empty.
-class NotSet : public std::runtime_error {
+// A setting that a fetch needs is empty. Its advice() says, for the user, what is missing and where to
+// set it: "内容接口地址未设置: config/service_setting.json 的 content_api_base"; its message also names the
+// environment variable.
+class NotSet : public Failure {
 public:
     explicit NotSet(const Setting& setting);
     const Setting& setting() const { return *setting_; }
-    // For the user: what is missing and where to set it,
-    // "内容接口地址未设置: config/service_setting.json 的 content_api_base".
-    QString advice() const;
 
 private:
     const Setting* setting_;

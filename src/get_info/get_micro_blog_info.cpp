@@ -8,7 +8,6 @@
 #include <QStringMatcher>
 #include <QStringView>
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include "config/service_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/xml_handles.h"
 
 namespace get_micro_blog_info {
 namespace {
@@ -230,13 +230,6 @@ xmlNode* first_table(xmlNode* node)
     return nullptr;
 }
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-struct BufferFree {
-    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
-};
-
 }  // namespace
 
 QString failed_card_text() { return QStringLiteral("获取微博失败"); }
@@ -327,7 +320,7 @@ bool is_refused(const http_client::Response& response)
 QString first_table_html(const QString& page)
 {
     const QByteArray bytes = page.toUtf8();
-    std::unique_ptr<xmlDoc, DocFree> doc(
+    xml_handles::DocPtr doc(
         htmlReadMemory(bytes.constData(), bytes.size(), nullptr, "UTF-8",
                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!doc)
@@ -336,7 +329,7 @@ QString first_table_html(const QString& page)
     if (!table)
         throw std::runtime_error("the page holds no table");
 
-    std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    xml_handles::BufferPtr buffer(xmlBufferCreate());
     xmlOutputBuffer* out = xmlOutputBufferCreateBuffer(buffer.get(), nullptr);
     if (!buffer || !out)
         throw std::runtime_error("out of memory while serialising the table");

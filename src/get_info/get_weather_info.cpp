@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/http_client.h"
+#include "platform/xml_handles.h"
 
 // Cells of the icon sheets; the sheets themselves come from tools/make_weather_sheets.cpp.
 // clang-format off
@@ -51,18 +52,9 @@ namespace {
 constexpr long page_timeout_ms = 2000;
 const QString degree = QStringLiteral("℃");
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct ContextFree {
-    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
-struct ObjectFree {
-    void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-using ContextPtr = std::unique_ptr<xmlXPathContext, ContextFree>;
-using ObjectPtr = std::unique_ptr<xmlXPathObject, ObjectFree>;
+using xml_handles::ContextPtr;
+using xml_handles::DocPtr;
+using xml_handles::ObjectPtr;
 
 void print_error(const QString& description) { console::out(QStringLiteral("Error:") + description); }
 

@@ -10,13 +10,16 @@
 #include <stdexcept>
 
 #include "config/service_settings.h"
+#include "get_info/get_calendar_image_info.h"
+#include "get_info/get_daily_image_info.h"
 #include "get_info/get_micro_blog_info.h"
+#include "get_info/get_news_fallback_info.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/message_box.h"
-#include "platform/picture.h"
 #include "util/browser_util.h"
 #include "util/logger.h"
 #include "util/show_image_util.h"
@@ -24,12 +27,16 @@
 namespace content_cards {
 namespace {
 
-using nlohmann::ordered_json;
-using Field = ReadingRow::Field;
-
 const QString error_title = QStringLiteral("错误信息");
 
 QString message_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// What the user can do about a failure: set the setting it names, if a setting is what is missing.
+QString advice_of(const std::exception& e)
+{
+    const auto* failure = dynamic_cast<const Failure*>(&e);
+    return failure ? failure->advice() : QString();
+}
 
 // Logs "获取<what>失败,错误信息:<message>" and shows "获取<what>失败,请稍后重试" — or, when what failed was
 // a service address left empty, what is missing and where to set it. `missing` holds what an earlier
@@ -37,53 +44,29 @@ QString message_of(const std::exception& e) { return QString::fromUtf8(e.what())
 void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e, QStringList missing = {})
 {
     m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, message_of(e)));
-    const auto* not_set = dynamic_cast<const service_settings::NotSet*>(&e);
-    if (not_set && !missing.contains(not_set->advice()))
-        missing << not_set->advice();
+    const QString advice = advice_of(e);
+    if (!advice.isEmpty() && !missing.contains(advice))
+        missing << advice;
     QStringList text;
-    if (!not_set)
+    if (advice.isEmpty())
         text << QStringLiteral("获取%1失败,请稍后重试").arg(what);
     text << missing;
     message_box::error(m, error_title, text.join(QLatin1Char('\n')));
 }
 
-QString text_of(const ordered_json& value) { return QString::fromStdString(value.get<std::string>()); }
-
-const ordered_json& list_of_data(const ordered_json& answer)
-{
-    const ordered_json& list = answer.at("data").at("list");
-    if (!list.is_array())
-        throw std::runtime_error("the field list of data is not a list");
-    return list;
-}
-
-void require_web_address(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw std::runtime_error(QStringLiteral("not an http or https address: %1").arg(address).toStdString());
-}
-
 // ---- Sixty-second news ----
 
 // One attempt with one source; the card changes only when the picture has arrived and decoded.
-void news_attempt(MyPyQtForm* m, const QString& source)
+void news_attempt(MyPyQtForm* m, QImage (*fetch)())
 {
-    auto label = std::make_unique<MyQLabel>(m);
-
-    http_client::Request request;
-    request.url = source;
-    request.connect_timeout_ms = news_connect_timeout_ms;
-    request.total_timeout_ms = news_total_timeout_ms;
-    request.max_body_bytes = picture_max_bytes;
-    http_client::Response response;
+    QImage picture;
     {
         BusyCursor busy;
-        response = http_client::get(request);
+        picture = fetch();
     }
 
-    const QPixmap pixmap = QPixmap::fromImage(picture::decode(response.body));
+    auto label = std::make_unique<MyQLabel>(m);
+    const QPixmap pixmap = QPixmap::fromImage(picture);
     label->setPixmap(pixmap);
     label->setScaledContents(true);
     label->setMaximumWidth(news_width);
@@ -96,24 +79,6 @@ void news_attempt(MyPyQtForm* m, const QString& source)
     m->see_card = QStringLiteral("60s");
     show_change(m);
     m->info_logger->info(QStringLiteral("获取每天60秒读懂世界完成"));
-}
-
-// ---- Reading ----
-
-const std::array<ReadingRow, 9>& reading_rows()
-{
-    static const std::array<ReadingRow, 9> rows{{
-        {ReadingButton::history, "/api/dm-lishi", Field::history_list, QStringLiteral("历史上的今天")},
-        {ReadingButton::life, "/api/dm-qiaomen", Field::content_of_data, QStringLiteral("生活小窍门")},
-        {ReadingButton::riddle, "/api/dm-naowan", Field::riddle_list, QStringLiteral("脑筋急转弯")},
-        {ReadingButton::rainbow, "/api/dm-caihongpi", Field::content_of_data, QStringLiteral("彩虹屁")},
-        {ReadingButton::morning, "/api/dm-zaoan", Field::content_of_data, QStringLiteral("早安心语")},
-        {ReadingButton::night, "/api/dm-wanan", Field::content_of_data, QStringLiteral("晚安心语")},
-        {ReadingButton::chicken_1, "/api/dm-dujitang", Field::msg, QStringLiteral("毒鸡汤①")},
-        {ReadingButton::chicken_2, "/api/dm-djtang", Field::content_of_data, QStringLiteral("毒鸡汤②")},
-        {ReadingButton::cheesy_love, "/api/dm-saylove", Field::content_of_data, QStringLiteral("土味情话")},
-    }};
-    return rows;
 }
 
 }  // namespace
@@ -202,18 +167,17 @@ int news_max_height(const QSize& picture)
 
 void push_button_60s_click(MyPyQtForm* m)
 {
-    using service_settings::Id;
     QStringList missing;
     try {
-        news_attempt(m, service_settings::required(Id::content_api) + QStringLiteral("/api/dm-60s"));
+        news_attempt(m, get_content_api_info::news_picture);
         return;
     } catch (const std::exception& e) {
-        if (const auto* not_set = dynamic_cast<const service_settings::NotSet*>(&e))
-            missing << not_set->advice();
+        if (!advice_of(e).isEmpty())
+            missing << advice_of(e);
         m->info_logger->error(QStringLiteral("获取每天60秒读懂世界分支1失败,错误信息:%1").arg(message_of(e)));
     }
     try {
-        news_attempt(m, service_settings::required(Id::news_image_fallback) + QStringLiteral("/php/tp/60.jpg"));
+        news_attempt(m, get_news_fallback_info::news_picture);
     } catch (const std::exception& e) {
         report_failure(m, QStringLiteral("每天60秒读懂世界"), e, missing);
     }
@@ -226,51 +190,14 @@ QString picture_title(PictureButton button)
     return button == PictureButton::fish ? QStringLiteral("摸鱼人日历") : QStringLiteral("必应每日一图");
 }
 
-http_client::Request picture_answer_request(PictureButton button)
-{
-    using service_settings::Id;
-    http_client::Request request;
-    if (button == PictureButton::fish) {
-        request.url = service_settings::required(Id::calendar_image_api) + QStringLiteral("/moyuribao/apis.php");
-        request.query = {{QStringLiteral("type"), QStringLiteral("json")}};
-    } else {
-        request.url = service_settings::required(Id::daily_image_api) + QStringLiteral("/HPImageArchive.aspx");
-        request.query = {{QStringLiteral("format"), QStringLiteral("js")},
-                         {QStringLiteral("idx"), QStringLiteral("0")},
-                         {QStringLiteral("n"), QStringLiteral("1")}};
-    }
-    request.connect_timeout_ms = picture_connect_timeout_ms;
-    request.total_timeout_ms = picture_answer_timeout_ms;
-    return request;
-}
-
-QString picture_url_from_answer(PictureButton button, const ordered_json& answer)
-{
-    const QString url = button == PictureButton::fish
-                            ? text_of(answer.at("data"))
-                            : service_settings::required(service_settings::Id::daily_image_file) +
-                                  text_of(answer.at("images").at(0).at("url"));
-    // The answer names the address; only web addresses are fetched.
-    require_web_address(url);
-    return url;
-}
-
 void picture_button_click(MyPyQtForm* m, PictureButton button)
 {
     const QString title = picture_title(button);
     QByteArray picture;
     try {
+        // A failure is told here, before any viewer opens.
         BusyCursor busy;
-        const ordered_json answer = http_client::get(picture_answer_request(button)).json();
-        http_client::Request request;
-        request.url = picture_url_from_answer(button, answer);
-        request.connect_timeout_ms = picture_connect_timeout_ms;
-        request.total_timeout_ms = picture_total_timeout_ms;
-        request.max_body_bytes = picture_max_bytes;
-        picture = http_client::get(request).body;
-        // An empty answer, a page instead of a picture or a picture too large to open is told here,
-        // before any viewer opens.
-        picture::checked_size(picture);
+        picture = button == PictureButton::fish ? get_calendar_image_info::picture() : get_daily_image_info::picture();
     } catch (const std::exception& e) {
         report_failure(m, title, e);
         return;
@@ -280,95 +207,13 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
 
 // ---- Reading ----
 
-const ReadingRow& reading_row(ReadingButton button)
-{
-    for (const ReadingRow& row : reading_rows())
-        if (row.button == button)
-            return row;
-    throw std::logic_error("unknown reading button");
-}
-
-QString reading_error_log(ReadingButton button)
-{
-    return QStringLiteral("获取%1失败,错误信息:{}").arg(reading_row(button).title);
-}
-
-QString reading_error_text(ReadingButton button)
-{
-    return QStringLiteral("获取%1失败,请稍后重试").arg(reading_row(button).title);
-}
-
-http_client::Request reading_request(ReadingButton button, const QDate& today)
-{
-    const ReadingRow& row = reading_row(button);
-    http_client::Request request;
-    request.url = service_settings::required(service_settings::Id::content_api) + QLatin1String(row.path);
-    if (row.field == Field::history_list)
-        request.query = {{QStringLiteral("date"), today.toString(QStringLiteral("MMdd"))}};
-    request.connect_timeout_ms = text_connect_timeout_ms;
-    request.total_timeout_ms = text_total_timeout_ms;
-    return request;
-}
-
-QString reading_text(ReadingButton button, const ordered_json& answer, const QDate& today)
-{
-    switch (reading_row(button).field) {
-        case Field::content_of_data:
-            return text_of(answer.at("data").at("content"));
-        case Field::msg:
-            return text_of(answer.at("msg"));
-        case Field::history_list:
-            return history_text(list_of_data(answer), today.year());
-        case Field::riddle_list:
-            return riddle_text(list_of_data(answer));
-    }
-    throw std::logic_error("unknown reading field");
-}
-
-QString history_text(const ordered_json& list, int year)
-{
-    if (!list.is_array())
-        throw std::runtime_error("the history list is not a list");
-    QString text;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const QString date = text_of(it->at("lsdate"));
-        bool ok = false;
-        const int event_year = date.left(4).trimmed().toInt(&ok);
-        if (!ok)
-            throw std::runtime_error(QStringLiteral("no year at the start of lsdate %1").arg(date).toStdString());
-        const ordered_json& title = it->at("title");
-        const QString title_text = title.is_string() ? text_of(title) : QString::fromStdString(title.dump());
-        text += QStringLiteral("【") + date + QStringLiteral("  距今") + QString::number(year - event_year) +
-                QStringLiteral("年】") + QString(title_text).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")) +
-                QStringLiteral("\r\n");
-    }
-    return text;
-}
-
-QString riddle_text(const ordered_json& list)
-{
-    if (!list.is_array())
-        throw std::runtime_error("the riddle list is not a list");
-    QString questions = QStringLiteral("问：\r\n");
-    QString answers = QStringLiteral("\r\n\r\n答：\r\n");
-    int i = 0;
-    for (const ordered_json& riddle : list) {
-        ++i;
-        const QString number = QStringLiteral("【%1】 ").arg(i);
-        questions += number + text_of(riddle.at("quest")) + QStringLiteral("\r\n");
-        answers += number + text_of(riddle.at("result")) + QStringLiteral("\r\n");
-    }
-    return questions + answers;
-}
-
 void reading_button_click(MyPyQtForm* m, ReadingButton button)
 {
-    const ReadingRow& row = reading_row(button);
+    const get_content_api_info::ReadingRow& row = get_content_api_info::reading_row(button);
     QString text;
     try {
         BusyCursor busy;
-        const QDate today = clock_source::now().date();
-        text = reading_text(button, http_client::get(reading_request(button, today)).json(), today);
+        text = get_content_api_info::read_text(button, clock_source::now().date());
     } catch (const std::exception& e) {
         report_failure(m, row.title, e);
         return;

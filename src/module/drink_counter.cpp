@@ -8,6 +8,7 @@
 #include "config/json_file.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
+#include "platform/json_value.h"
 #include "platform/message_box.h"
 #include "util/logger.h"
 
@@ -65,7 +66,7 @@ void load_config(MyPyQtForm* m)
         const nlohmann::ordered_json setting = get_drinking_setting();
         if (const auto target = drinking_count_value(setting.at("drinking_count")))
             m->drinking_count = *target;
-        m->view_message = QString::fromStdString(setting.at("view_message").get<std::string>());
+        m->view_message = json_value::text_of(setting.at("view_message"));
     } catch (const std::exception& e) {
         log_error(m, QString::fromUtf8(e.what()));
     }

@@ -15,6 +15,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/json_value.h"
 #include "platform/picture.h"
 #include "util/logger.h"
 
@@ -85,10 +86,7 @@ nlohmann::ordered_json cache_of(qint64 county, const QString& name, const QList<
             {"days", list}};
 }
 
-QString text(const nlohmann::ordered_json& object, const char* key)
-{
-    return QString::fromStdString(object.at(key).get<std::string>());
-}
+QString text(const nlohmann::ordered_json& object, const char* key) { return json_value::text_of(object.at(key)); }
 
 // Shows the stored forecast from today on, marked with the time it was read, when it still has a day
 // for today; otherwise empties the strip and says that the weather could not be read.
@@ -180,7 +178,7 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
         const auto stored_name = setting.find("countyName");
         if (stored_name == setting.end() || !stored_name->is_string())
             throw std::runtime_error("the city setting has a county but no county name");
-        name = QString::fromStdString(stored_name->get<std::string>());
+        name = json_value::text_of(*stored_name);
     }
     if (days.isEmpty()) {
         show_stored_forecast(main_object, name);

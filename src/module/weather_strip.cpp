@@ -1,8 +1,9 @@
 #include "module/weather_strip.h"
 
 #include <QVector>
-#include <limits>
 #include <stdexcept>
+
+#include "platform/json_value.h"
 
 namespace weather_strip {
 
@@ -23,18 +24,8 @@ QString slot_info_text(int slot_index, const QString& date, const QString& weath
 
 qint64 county_code(const nlohmann::ordered_json& county)
 {
-    if (county.is_number_unsigned()) {
-        const auto value = county.get<std::uint64_t>();
-        if (value <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return static_cast<qint64>(value);
-    } else if (county.is_number_integer()) {
-        return county.get<std::int64_t>();
-    } else if (county.is_string()) {
-        bool ok = false;
-        const qint64 value = QString::fromStdString(county.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return value;
-    }
+    if (const std::optional<qint64> code = json_value::whole_number(county, true))
+        return *code;
     throw std::runtime_error("the stored county code is not a whole number: " + county.dump());
 }
 

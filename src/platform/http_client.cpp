@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include "platform/bounded_json.h"
+#include "platform/failure.h"
 
 #include <curl/curl.h>
 
@@ -21,7 +22,7 @@ void global_init_once()
     std::call_once(once, [] {
         const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
         if (rc != CURLE_OK)
-            throw std::runtime_error(std::string("HTTP client: cannot initialise libcurl: ") + curl_easy_strerror(rc));
+            throw Failure(std::string("HTTP client: cannot initialise libcurl: ") + curl_easy_strerror(rc));
     });
 }
 
@@ -31,7 +32,7 @@ QByteArray encode_query_part(const QString& part) { return QUrl::toPercentEncodi
 void check_header_part(const QByteArray& part)
 {
     if (part.contains('\r') || part.contains('\n') || part.contains('\0'))
-        throw std::runtime_error("HTTP client: a request header holds a line break");
+        throw Failure("HTTP client: a request header holds a line break");
 }
 
 struct Transfer {
@@ -64,7 +65,7 @@ void set_option(CURL* handle, CURLoption option, T value)
 {
     const CURLcode rc = curl_easy_setopt(handle, option, value);
     if (rc != CURLE_OK)
-        throw std::runtime_error(std::string("HTTP client: cannot set a transfer option: ") + curl_easy_strerror(rc));
+        throw Failure(std::string("HTTP client: cannot set a transfer option: ") + curl_easy_strerror(rc));
 }
 
 QByteArray declared_charset(const QByteArray& content_type)
@@ -100,9 +101,9 @@ nlohmann::ordered_json Response::json() const
     try {
         return bounded_json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("response is not valid JSON: ") + e.what());
+        throw Failure(std::string("response is not valid JSON: ") + e.what());
     } catch (const bounded_json::TooDeep& e) {
-        throw std::runtime_error(std::string("response refused: ") + e.what());
+        throw Failure(std::string("response refused: ") + e.what());
     }
 }
 
@@ -130,29 +131,32 @@ std::function<void(const Request&)>& observer()
 
 void set_request_observer_for_tests(std::function<void(const Request&)> o) { observer() = std::move(o); }
 
+bool is_web_address(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 Response get(const Request& request)
 {
     if (observer())
         observer()(request);
     const QString address = full_url(request);
-    const QUrl parsed(request.url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (request.url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw std::runtime_error(
-            QStringLiteral(
-                "HTTP client: \"%1\" is not an absolute http(s) address (is its base address setting empty?)")
-                .arg(address)
-                .toStdString());
+    if (request.url.isEmpty() || !is_web_address(QUrl(request.url, QUrl::StrictMode)))
+        throw Failure(QStringLiteral(
+                          "HTTP client: \"%1\" is not an absolute http(s) address (is its base address setting empty?)")
+                          .arg(address)
+                          .toStdString());
     if (request.total_timeout_ms <= 0 && request.low_speed_time_s <= 0)
-        throw std::runtime_error("HTTP client: a request needs a total time-out or a low-speed time-out");
+        throw Failure("HTTP client: a request needs a total time-out or a low-speed time-out");
     if (request.connect_timeout_ms <= 0 || request.max_body_bytes <= 0)
-        throw std::runtime_error("HTTP client: a request needs a connect time-out and a body size cap");
+        throw Failure("HTTP client: a request needs a connect time-out and a body size cap");
 
     global_init_once();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle)
-        throw std::runtime_error("HTTP client: cannot create a transfer");
+        throw Failure("HTTP client: cannot create a transfer");
     CURL* h = handle.get();
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -163,7 +167,7 @@ Response get(const Request& request)
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
         curl_slist* appended = curl_slist_append(headers.get(), line.constData());
         if (!appended)
-            throw std::runtime_error("HTTP client: out of memory for request headers");
+            throw Failure("HTTP client: out of memory for request headers");
         headers.release();
         headers.reset(appended);
     }
@@ -197,15 +201,14 @@ Response get(const Request& request)
 
     const CURLcode rc = curl_easy_perform(h);
     if (transfer.over_cap || rc == CURLE_FILESIZE_EXCEEDED)
-        throw std::runtime_error(QStringLiteral("HTTP client: GET %1: the response body is larger than %2 bytes")
-                                     .arg(address)
-                                     .arg(request.max_body_bytes)
-                                     .toStdString());
+        throw Failure(QStringLiteral("HTTP client: GET %1: the response body is larger than %2 bytes")
+                          .arg(address)
+                          .arg(request.max_body_bytes)
+                          .toStdString());
     if (rc != CURLE_OK) {
         const QString detail = QString::fromUtf8(error_text[0] ? error_text : curl_easy_strerror(rc));
         const QString kind = rc == CURLE_OPERATION_TIMEDOUT ? QStringLiteral("timed out") : QStringLiteral("failed");
-        throw std::runtime_error(
-            QStringLiteral("HTTP client: GET %1 %2: %3").arg(address, kind, detail.trimmed()).toStdString());
+        throw Failure(QStringLiteral("HTTP client: GET %1 %2: %3").arg(address, kind, detail.trimmed()).toStdString());
     }
 
     Response response;

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <QtGlobal>
 #include <functional>
 #include <nlohmann/json.hpp>
+
+#include "platform/failure.h"
 
 namespace http_client {
 
@@ -37,14 +40,17 @@ struct Response {
 
     // The body decoded by the charset declared in Content-Type, UTF-8 when none (or an unknown one) is declared.
     QString text() const;
-    // The body parsed as JSON; throws std::runtime_error on invalid JSON.
+    // The body parsed as JSON; throws Failure on invalid JSON.
     nlohmann::ordered_json json() const;
 };
 
 // Any HTTP status is a response; callers decide what a 404 or 500 means to them. Throws
-// std::runtime_error with a clear message on any transport failure, time-out, body over the cap, or an
+// Failure with a clear message on any transport failure, time-out, body over the cap, or an
 // empty or relative URL (such as a path built on a base address setting that was left empty).
 Response get(const Request& request);
+
+// Whether an address is one the client fetches: valid, with a host, http or https.
+bool is_web_address(const QUrl& url);
 
 // The address that get() would request: url with the encoded query appended.
 QString full_url(const Request& request);

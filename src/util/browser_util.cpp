@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "platform/http_client.h"
+
 namespace browser_util {
 namespace {
 Opener& opener()
@@ -23,10 +25,7 @@ void open_url(const QString& url)
 
 bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!http_client::is_web_address(url))
         return false;
     return url.host().compare(hot_search_base.host(), Qt::CaseInsensitive) == 0 &&
            url.port(-1) == hot_search_base.port(-1) && url.userInfo().isEmpty();

@@ -5,30 +5,24 @@
 #include <QList>
 #include <QString>
 
-#include "platform/http_client.h"
+#include "get_info/get_content_api_info.h"
 
 // The local date n days after today (before today when n is negative), as yyyy-MM-dd.
 QString get_day_of_day(int n = 0);
 
 // One day of the list: its kind in the service's words (工作日, 调休日, a holiday's name, ...) and its
 // weekday written with 星期 (星期六).
-struct HolidayListDay {
-    QString kind;
-    QString weekday;
-};
+using HolidayDay = get_content_api_info::HolidayDay;
 
 // One line per day, in order, joined by line feeds (none at the end):
 //   今天:   <kind>                   the first day, its kind unchanged and its weekday unused
 //   周六:   调休日(工作日)            every later day: 星期 -> 周, and 调休日 marked as a working day
-QString holiday_list_text(const QList<HolidayListDay>& days);
+QString holiday_list_text(const QList<HolidayDay>& days);
 
 // Asks the content API about today and the next six days and builds the list from its answer.
-// Throws std::runtime_error on every failure (no base address, transport, HTTP status, not JSON, a
-// member missing or of the wrong kind).
+// Throws Failure on every failure (no base address, transport, HTTP status, not JSON, a member missing
+// or of the wrong kind).
 QString holiday_data_list();
-// The list from the content API's answer alone: what holiday_data_list() makes of what it received. Throws
-// as it does for an HTTP status outside 2xx, a body that is not JSON, a member missing or of the wrong kind.
-QString holiday_list_from_answer(const http_client::Response& response);
 
 // The list for today and the next six days from the compiled-in table alone. Days of a year the table
 // does not cover are 工作日 or 周末 by their weekday; those years are listed, ascending, so the caller can

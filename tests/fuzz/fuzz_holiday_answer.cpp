@@ -1,9 +1,9 @@
 // The content API's answer about the next seven days, as holiday_data_list() receives it: the first byte
 // picks the charset the answer declares, the rest is the body. Whatever the body, the list is made or a
-// std::runtime_error says why not.
-#include <stdexcept>
-
+// Failure says why not.
 #include "fuzz_support.h"
+#include "get_info/get_content_api_info.h"
+#include "platform/failure.h"
 #include "util/count_down_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     answer.content_type = content_types[data[0] % 3];
     answer.body = fuzz::bytes_of(data + 1, size - 1);
     try {
-        const QString text = holiday_list_from_answer(answer);
+        const QString text = holiday_list_text(get_content_api_info::holiday_days_from_answer(answer));
         if (!text.isEmpty() && !text.startsWith(QStringLiteral("今天:   ")))
             fuzz::fail(QStringLiteral("the list does not begin with today: %1").arg(text.left(100)));
-    } catch (const std::runtime_error&) {
+    } catch (const Failure&) {
     }
     return 0;
 }

@@ -1,18 +1,17 @@
 // The answers of the nine Reading buttons: the first byte picks the button (and the charset the answer
 // declares), the rest is the body, parsed as the panel parses it, with its bound on nesting. Whatever the
-// body, the button's text is made or an exception derived from std::exception says why not, which the
-// panel reports.
+// body, the button's text is made or a Failure says why not, which the panel reports.
 #include <QDate>
-#include <exception>
 
 #include "fuzz_support.h"
-#include "module/content_cards.h"
+#include "get_info/get_content_api_info.h"
+#include "platform/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    using content_cards::ReadingButton;
+    using get_content_api_info::ReadingButton;
     static const ReadingButton buttons[] = {
         ReadingButton::history,   ReadingButton::life,      ReadingButton::riddle,
         ReadingButton::rainbow,   ReadingButton::morning,   ReadingButton::night,
@@ -25,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     answer.content_type = content_types[(data[0] / 9) % 3];
     answer.body = fuzz::bytes_of(data + 1, size - 1);
     try {
-        content_cards::reading_text(button, answer.json(), QDate(2024, 2, 4));
-    } catch (const std::exception&) {
+        get_content_api_info::reading_text(button, answer.json(), QDate(2024, 2, 4));
+    } catch (const Failure&) {
     }
     return 0;
 }

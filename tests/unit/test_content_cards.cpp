@@ -18,6 +18,7 @@
 #include "output_capture.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/message_box.h"
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
@@ -734,7 +735,7 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(int, year);
         QFETCH(QByteArray, expected);
-        QCOMPARE(content_cards::history_text(ordered_json::parse(list.toStdString()), year).toUtf8(), expected);
+        QCOMPARE(get_content_api_info::history_text(ordered_json::parse(list.toStdString()), year).toUtf8(), expected);
     }
 
     void riddle_text_data()
@@ -754,7 +755,7 @@ private slots:
     {
         QFETCH(QByteArray, list);
         QFETCH(QByteArray, expected);
-        QCOMPARE(content_cards::riddle_text(ordered_json::parse(list.toStdString())).toUtf8(), expected);
+        QCOMPARE(get_content_api_info::riddle_text(ordered_json::parse(list.toStdString())).toUtf8(), expected);
     }
 
     void malformed_lists_fail_data()
@@ -776,10 +777,10 @@ private slots:
         bool threw = false;
         try {
             if (history)
-                content_cards::history_text(parsed, 2023);
+                get_content_api_info::history_text(parsed, 2023);
             else
-                content_cards::riddle_text(parsed);
-        } catch (const std::exception&) {
+                get_content_api_info::riddle_text(parsed);
+        } catch (const Failure&) {
             threw = true;
         }
         QVERIFY(threw);

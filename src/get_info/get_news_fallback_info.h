@@ -1,0 +1,11 @@
+#pragma once
+// The second source of the day's news picture (news_image_fallback_base), asked when the content API
+// does not give it. Throws Failure (service_settings::NotSet when the address is not set).
+#include <QImage>
+
+namespace get_news_fallback_info {
+
+// The news picture ("/php/tp/60.jpg"), checked and decoded; the same time limits as the first source.
+QImage news_picture();
+
+}  // namespace get_news_fallback_info
