@@ -10,6 +10,7 @@
 #include "platform/bounded_json.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/write_fully.h"
 
 namespace json_file {
@@ -92,9 +93,9 @@ std::optional<json> read(const QString& path, const ShapeCheck& shape)
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("无法读取文件 %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+        throw Failure(QStringLiteral("无法读取文件 %1: %2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString())
+                          .toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
     // Only a file of zero length holds nothing; anything else, a blank line too, must parse.
@@ -138,9 +139,9 @@ void write(const QString& path, const json& value, Access access)
     const std::string text = serialize(value);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
-                                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
-                                     .toStdString());
+        throw Failure(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
+                          .toStdString());
     QSaveFile file(path);
     // Every byte written and flushed before commit(): commit() alone reports success for a file that
     // only partly reached the disk (a full disk, a file size limit), and would put it in place.
@@ -151,8 +152,7 @@ void write(const QString& path, const json& value, Access access)
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw std::runtime_error(
-            QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+        throw Failure(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
     }
 }
 
@@ -190,7 +190,7 @@ QString move_aside(const QString& path, const QString& reason)
         target = base + QStringLiteral("-%1").arg(n);
     QFile file(path);
     if (!file.rename(target))
-        throw std::runtime_error(
+        throw Failure(
             QStringLiteral("文件 %1 无法使用(%2),也无法移到 %3: %4")
                 .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target), file.errorString())
                 .toStdString());

@@ -31,7 +31,7 @@ QString config_path(const QString& file_name);
 using ShapeCheck = std::function<bool(const json&)>;
 
 // Reads the file at path. Returns nothing when the file is missing, has zero length, holds an empty
-// value ({}, [], "" or null), or could not be used and was moved aside. Throws std::runtime_error when
+// value ({}, [], "" or null), or could not be used and was moved aside. Throws Failure when
 // the file exists but cannot be read, or cannot be moved aside (it is then left untouched).
 std::optional<json> read(const QString& path, const ShapeCheck& shape);
 
@@ -45,7 +45,7 @@ json read_or_default(const QString& path, const json& default_value, const Shape
                      Access access = Access::shared);
 
 // Replaces the file at path with the written form of value, creating its folder when missing.
-// Throws std::runtime_error when the file cannot be written; the previous file is then unchanged.
+// Throws Failure when the file cannot be written; the previous file is then unchanged.
 void write(const QString& path, const json& value, Access access = Access::shared);
 
 // Removes what a write cut short left in config/: the temporary files "<name>.json.XXXXXX" that a

@@ -44,11 +44,7 @@ QByteArray fetch_picture(const QString& url)
     QByteArray bytes = http_client::get(request).body;
     // An empty answer, a page instead of a picture or a picture too large to open is told here,
     // before any viewer opens.
-    try {
-        picture::checked_size(bytes);
-    } catch (const std::runtime_error& e) {
-        throw Failure(std::string(e.what()));
-    }
+    picture::checked_size(bytes);
     return bytes;
 }
 

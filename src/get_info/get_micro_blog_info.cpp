@@ -16,6 +16,7 @@
 #include "config/service_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/xml_handles.h"
 
 namespace get_micro_blog_info {
@@ -324,15 +325,15 @@ QString first_table_html(const QString& page)
         htmlReadMemory(bytes.constData(), bytes.size(), nullptr, "UTF-8",
                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!doc)
-        throw std::runtime_error("the page cannot be parsed as HTML");
+        throw Failure("the page cannot be parsed as HTML");
     xmlNode* table = first_table(xmlDocGetRootElement(doc.get()));
     if (!table)
-        throw std::runtime_error("the page holds no table");
+        throw Failure("the page holds no table");
 
     xml_handles::BufferPtr buffer(xmlBufferCreate());
     xmlOutputBuffer* out = xmlOutputBufferCreateBuffer(buffer.get(), nullptr);
     if (!buffer || !out)
-        throw std::runtime_error("out of memory while serialising the table");
+        throw Failure("out of memory while serialising the table");
     htmlNodeDumpFormatOutput(out, doc.get(), table, "UTF-8", 0);
     xmlOutputBufferClose(out);
     return QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),

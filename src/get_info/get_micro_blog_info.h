@@ -25,7 +25,7 @@ QString failed_card_text();
 // and is drawn six times, in cookie order.
 QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, const std::function<double()>& uniform);
 
-// Requests the hot-search page at page_url with the visitor cookies. Throws std::runtime_error on any
+// Requests the hot-search page at page_url with the visitor cookies. Throws Failure on any
 // transport failure; any HTTP status is a response.
 http_client::Response fetch_page(const QString& page_url);
 
@@ -44,14 +44,14 @@ QString hot_search_page_url();
 bool is_refused(const http_client::Response& response);
 
 // The first table element of an HTML page, serialised as HTML in UTF-8 without added formatting.
-// Throws std::runtime_error when the page holds no table.
+// Throws Failure when the page holds no table.
 QString first_table_html(const QString& page);
 
 // Restyles the serialised table for the text browser. Pure.
 QString change_css(const QString& html_content);
 
 // The card text for a fetched page body: "获取微博失败" for a body that is nothing but "403 Forbidden",
-// otherwise the restyled first table. Throws std::runtime_error when the page holds no table.
+// otherwise the restyled first table. Throws Failure when the page holds no table.
 QString card_text_from_page(const QString& body);
 
 }  // namespace get_micro_blog_info

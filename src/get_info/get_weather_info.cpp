@@ -10,6 +10,7 @@
 #include "config/service_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/http_client.h"
 #include "platform/xml_handles.h"
 
@@ -62,7 +63,7 @@ ContextPtr new_context(xmlDoc* doc)
 {
     ContextPtr context(xmlXPathNewContext(doc));
     if (!context)
-        throw std::runtime_error("out of memory for an XPath context");
+        throw Failure("out of memory for an XPath context");
     return context;
 }
 
@@ -90,7 +91,7 @@ QString required_text(xmlXPathContext* context, xmlNode* node, const QString& qu
 {
     xmlNode* found = first_node(context, node, query);
     if (!found)
-        throw std::runtime_error(QStringLiteral("day %1: no %2 (%3)").arg(day).arg(what, query).toStdString());
+        throw Failure(QStringLiteral("day %1: no %2 (%3)").arg(day).arg(what, query));
     return content_of(found);
 }
 
@@ -99,10 +100,10 @@ QString icon_name(const QString& icon_class, int day)
 {
     const QStringList words = icon_class.split(QLatin1Char(' '));
     if (words.size() < 2)
-        throw std::runtime_error(QStringLiteral("day %1: icon class \"%2\" has fewer than two words")
-                                     .arg(day)
-                                     .arg(icon_class)
-                                     .toStdString());
+        throw Failure(QStringLiteral("day %1: icon class \"%2\" has fewer than two words")
+                          .arg(day)
+                          .arg(icon_class)
+                          .toStdString());
     return words[1];
 }
 
@@ -134,7 +135,7 @@ DayRecord read_day(xmlXPathContext* context, xmlNode* list, int day, int hour)
 QString get_weather_tem(xmlNode* top, int index)
 {
     if (!top || !top->doc)
-        throw std::runtime_error("no forecast list to read a temperature from");
+        throw Failure("no forecast list to read a temperature from");
     ContextPtr context = new_context(top->doc);
     const QString low =
         required_text(context.get(), top, QStringLiteral("li[%1]/p[@class=\"tem\"]/i/text()").arg(index),
@@ -152,18 +153,18 @@ WeatherReading read_weather(const QByteArray& body, int hour, int days)
     WeatherReading reading;
     try {
         if (body.isEmpty())
-            throw std::runtime_error("the page is empty");
+            throw Failure("the page is empty");
         if (body.size() > INT_MAX)
-            throw std::runtime_error("the page is too large");
+            throw Failure("the page is too large");
         // No encoding is given: the page's own declaration decides.
         DocPtr doc(htmlReadMemory(body.constData(), body.size(), nullptr, nullptr,
                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
         if (!doc)
-            throw std::runtime_error("the page could not be parsed as HTML");
+            throw Failure("the page could not be parsed as HTML");
         ContextPtr context = new_context(doc.get());
         xmlNode* list = first_node(context.get(), nullptr, QStringLiteral("//ul[@class=\"t clearfix\"]"));
         if (!list)
-            throw std::runtime_error("no forecast list (ul class \"t clearfix\") in the page");
+            throw Failure("no forecast list (ul class \"t clearfix\") in the page");
         for (int day = 1; day <= days; ++day)
             reading.days.append(read_day(context.get(), list, day, hour));
     } catch (const std::exception& e) {

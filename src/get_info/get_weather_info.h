@@ -57,7 +57,7 @@ QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days = 
 QList<DayRecord> read_weather_page(const QByteArray& body, int hour, int days = 5);
 
 // The temperature text of day `index` (counted from 1) of the forecast list element `top`: the low
-// value alone, or low (without "℃") "~" high. Throws std::runtime_error when the low value, or the text
+// value alone, or low (without "℃") "~" high. Throws Failure when the low value, or the text
 // of a present high value, is missing.
 QString get_weather_tem(xmlNode* top, int index);
 

@@ -4,10 +4,12 @@
 #include <QImageReader>
 #include <stdexcept>
 
+#include "platform/failure.h"
+
 namespace picture {
 namespace {
 
-[[noreturn]] void refuse(const QString& why) { throw std::runtime_error(why.toStdString()); }
+[[noreturn]] void refuse(const QString& why) { throw Failure(why); }
 
 // The bytes of one pixel once decoded, by the format the reader says it will produce (16-bit PNGs
 // decode to 64-bit pixels); 4 when it cannot tell beforehand.

@@ -11,7 +11,7 @@ namespace picture {
 constexpr qint64 max_pixels = 40'000'000;
 constexpr qint64 max_decoded_bytes = 256LL * 1024 * 1024;
 
-// The declared size of a picture, read from its header without decoding it. Throws std::runtime_error,
+// The declared size of a picture, read from its header without decoding it. Throws Failure,
 // saying why, for no bytes, bytes of no known picture format, a picture that does not declare its
 // size, or one over the limits.
 QSize checked_size(const QByteArray& bytes);
