@@ -12,6 +12,8 @@ packages=(
   fonts-noto-cjk fontconfig
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   dpkg-dev file lintian desktop-file-utils
+  # The test format-check and the build's target format (scripts/format.sh).
+  clang-format
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
   # symbolizer that puts file and line into a finding's report.
   clang-14 libclang-rt-14-dev llvm-14

@@ -112,9 +112,12 @@ void MyPyQtForm::show_hide_form(int click_button)
 {
     if (click_button == QSystemTrayIcon::Context)
         return;
-    if (x() == desktop_width)
+    // Fully out and at rest: a slide that has just started has not moved the panel yet.
+    if (x() == desktop_width && !sliding())
         slide_in_active();
 }
+
+bool MyPyQtForm::sliding() const { return group && group->state() == QAbstractAnimation::Running; }
 
 void MyPyQtForm::bring_in()
 {
@@ -310,8 +313,7 @@ void MyPyQtForm::wake_clock()
 
 void MyPyQtForm::showtime()
 {
-    const bool sliding = group && group->state() == QAbstractAnimation::Running;
-    if (!show_form && !sliding) {
+    if (!show_form && !sliding()) {
         if (timer)
             timer->stop();
         return;

@@ -139,6 +139,8 @@ protected:
 private:
     // Slides in and takes the keyboard, as a click on the tray icon does.
     void slide_in_active();
+    // A slide is under way, even before its first step has moved the panel.
+    bool sliding() const;
     void wake_clock();
     // The panel takes the keyboard itself: the window manager does not manage it and so never gives
     // it the focus. The window that was active before is remembered for when the panel gives it up.

@@ -275,9 +275,9 @@ private slots:
         QTest::newRow("service answers") << true << answer << "2026-02-13"
                                          << QStringLiteral("今天:   工作日\n周六:   调休日(工作日)")
                                          << QStringList{"[INFO] 倒计时更新完成"} << QString();
-        QTest::newRow("no base: the table, quietly") << false << LoopbackResponse() << "2026-02-13"
-                                                     << spring_festival_2026 << QStringList{"[INFO] 倒计时更新完成"}
-                                                     << QString();
+        QTest::newRow("no base: the table, quietly")
+            << false << LoopbackResponse() << "2026-02-13" << spring_festival_2026
+            << QStringList{"[INFO] 倒计时更新完成"} << QString();
         LoopbackResponse server_error;
         server_error.status = 500;
         server_error.body = answer.body;

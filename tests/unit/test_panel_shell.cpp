@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -212,9 +213,12 @@ private slots:
 
         panel->show_hide_form(QSystemTrayIcon::Trigger);
         QCOMPARE(panel->show_form, true);
-        QAbstractAnimation* first = panel->group;
-        panel->show_hide_form(QSystemTrayIcon::DoubleClick);  // ignored while moving
-        QCOMPARE(panel->group, first);
+        // Ignored while moving, also before the slide's first step: the slide goes on, not a new one
+        // (a new group may reuse the old one's address, hence the guarded pointer).
+        QPointer<QAbstractAnimation> first = panel->group;
+        panel->show_hide_form(QSystemTrayIcon::DoubleClick);
+        QVERIFY(first);
+        QCOMPARE(panel->group, first.data());
         settle(panel.get());
         QCOMPARE(panel->x(), in_x);
 
