@@ -42,7 +42,7 @@ void KeyboardThread::run()
         {
             // A stop that came while the listener was opening finds no listener to stop; it is
             // seen here instead, under the same lock, so it cannot be lost.
-            QMutexLocker lock(&mutex_);
+            std::lock_guard<std::mutex> lock(mutex_);
             if (!active)
                 return;
             current_ = listener.get();
@@ -53,7 +53,7 @@ void KeyboardThread::run()
         const bool stopped = keyboard_thread::listen(
             *listener, [this] { emit keyboard_trigger(QStringLiteral("11")); }, &error);
         {
-            QMutexLocker lock(&mutex_);
+            std::lock_guard<std::mutex> lock(mutex_);
             current_ = nullptr;
         }
         // A listener only ends by itself when its connection broke; opening a new one right away
@@ -67,7 +67,7 @@ void KeyboardThread::run()
 
 void KeyboardThread::interrupt()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (current_)
         current_->stop();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The worker thread that keeps a global keyboard listener running for the whole run and announces
 // every Alt+1 pressed anywhere on the desktop, and every mouse button pressed anywhere on it.
-#include <QMutex>
 #include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/global_key_listener.h"
 #include "thread_list/worker_thread.h"
@@ -45,6 +45,6 @@ protected:
 private:
     void report(const QString& reason);
 
-    QMutex mutex_;
+    std::mutex mutex_;                      // a standard lock, which the thread sanitizer sees
     GlobalKeyListener* current_ = nullptr;  // the listener run() is inside, guarded by mutex_
 };

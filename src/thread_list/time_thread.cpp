@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -135,10 +136,10 @@ void WallClockSleep::sleep_until(const QDateTime& until)
 
 void WallClockSleep::plain_sleep_until(qint64 until_ms)
 {
-    QMutexLocker lock(&mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     qint64 remaining = until_ms - QDateTime::currentMSecsSinceEpoch();
     while (!wake_pending_ && remaining > 0) {
-        woken_.wait(&mutex_, QDeadlineTimer(remaining, Qt::PreciseTimer));
+        woken_.wait_for(lock, std::chrono::milliseconds(remaining));
         const qint64 left = until_ms - QDateTime::currentMSecsSinceEpoch();
         if (left >= remaining)
             break;  // the clock went back while sleeping: the caller has to see it
@@ -151,9 +152,8 @@ void WallClockSleep::pause(int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
     if (wake_fd_ < 0) {
-        QMutexLocker lock(&mutex_);
-        while (!wake_pending_ && !deadline.hasExpired())
-            woken_.wait(&mutex_, deadline);
+        std::unique_lock<std::mutex> lock(mutex_);
+        woken_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return wake_pending_; });
         wake_pending_ = false;
         return;
     }
@@ -168,9 +168,9 @@ void WallClockSleep::pause(int milliseconds)
 // Both ways, so that a sleep on the timer that falls back to the plain one can still be woken.
 void WallClockSleep::wake()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     wake_pending_ = true;
-    woken_.wakeAll();
+    woken_.notify_all();
     if (wake_fd_ >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
@@ -179,7 +179,7 @@ void WallClockSleep::wake()
 
 void WallClockSleep::drain_wake()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     wake_pending_ = false;
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(wake_fd_, &count, sizeof count);

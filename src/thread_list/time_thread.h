@@ -1,10 +1,10 @@
 #pragma once
 // The minute thread: it sleeps until the next minute begins on the wall clock and announces it.
 #include <QDateTime>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "thread_list/worker_thread.h"
 
@@ -72,9 +72,10 @@ private:
     int timer_fd_ = -1;
     int wake_fd_ = -1;
     qint64 last_reading_ms_ = 0;
-    // The plain sleep's; wake() sets wake_pending_ on the timer's side too.
-    QMutex mutex_;
-    QWaitCondition woken_;
+    // The plain sleep's; wake() sets wake_pending_ on the timer's side too. Standard C++ locks, which the
+    // thread sanitizer sees (the system's Qt is not built for it, so it cannot see Qt's).
+    std::mutex mutex_;
+    std::condition_variable woken_;
     bool wake_pending_ = false;
 };
 

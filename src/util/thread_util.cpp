@@ -27,4 +27,5 @@ void close_one_thread(WorkerThread* thread)
             thread->wait();
         }
     } while (thread->isRunning());
+    thread->joined();
 }

@@ -2,13 +2,12 @@
 // sent through XTEST by xdotool. Skipped where Xvfb or xdotool is not installed.
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "platform/global_key_listener.h"
@@ -42,7 +41,7 @@ public:
             QString error;
             outcome = listener_.run(
                 [this](KeyKind key, bool pressed) {
-                    QMutexLocker lock(&mutex_);
+                    std::lock_guard<std::mutex> lock(mutex_);
                     events_ << token(key, pressed);
                 },
                 &error);
@@ -56,12 +55,12 @@ public:
     }
     QStringList take()
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         return std::exchange(events_, {});
     }
     int count()
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         return events_.size();
     }
 
@@ -70,7 +69,7 @@ public:
 
 private:
     GlobalKeyListener& listener_;
-    QMutex mutex_;
+    std::mutex mutex_;
     QStringList events_;
     std::thread thread_;
 };
@@ -322,9 +321,9 @@ private slots:
     {
         X11RecordKeyListener listener(display_);
         QList<QPair<QPoint, int>> presses;
-        QMutex mutex;
+        std::mutex mutex;
         listener.set_press_handler([&](const QPoint& root, int button, unsigned long) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             presses << qMakePair(root, button);
         });
         QString error;
@@ -337,12 +336,12 @@ private slots:
              QStringLiteral("1"), QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("mousemove"),
              QStringLiteral("700"), QStringLiteral("500"), QStringLiteral("click"), QStringLiteral("3")}));
         const auto count = [&] {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             return presses.size();
         };
         QTRY_COMPARE_WITH_TIMEOUT(count(), 2, 5000);
         QThread::msleep(200);
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QCOMPARE(presses, (QList<QPair<QPoint, int>>{{QPoint(300, 200), 1}, {QPoint(700, 500), 3}}));
     }
 
@@ -403,12 +402,15 @@ private slots:
     void keyboard_thread_announces_alt_1()
     {
         DisplayKeyboardThread thread(display_);
-        QSignalSpy triggers(&thread, &KeyboardThread::keyboard_trigger);
+        // Received on this thread, as the panel receives them (a signal spy would record them on the
+        // emitting thread, under the test's reading).
+        QStringList triggers;
+        connect(&thread, &KeyboardThread::keyboard_trigger, this, [&](const QString& text) { triggers << text; });
         thread.start();
         QVERIFY(wait_until_recording([&] { return thread.seen > 0; }));
         QVERIFY(keys(QStringLiteral("alt+1")));
         QTRY_COMPARE(triggers.count(), 1);
-        QCOMPARE(triggers.at(0).at(0).toString(), QStringLiteral("11"));
+        QCOMPARE(triggers.at(0), QStringLiteral("11"));
         QVERIFY(keys(QStringLiteral("1")));
         QVERIFY(keys(QStringLiteral("alt+1")));
         QTRY_COMPARE(triggers.count(), 2);

@@ -1,9 +1,12 @@
 // The minute tick: the loop on a simulated wall clock that sleeps can move and that can be set, suspended
 // over, or stopped while it sleeps; the sleep on the real wall clock; and the thread's clean stop.
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "output_capture.h"
 #include "thread_list/time_thread.h"
@@ -114,17 +117,26 @@ QStringList stamps(const QStringList& minutes)
 // is woken until it does, so that nothing it uses goes away under it.
 bool returns_in_time(minute_tick::WallClockSleep& sleep, std::function<void()> body, int wake_after_ms = -1)
 {
-    std::unique_ptr<QThread> thread(QThread::create(std::move(body)));
-    thread->start();
+    std::atomic_bool returned{false};
+    std::thread thread([&] {
+        body();
+        returned = true;
+    });
     if (wake_after_ms >= 0) {
         QThread::msleep(wake_after_ms);
         sleep.wake();
     }
-    if (thread->wait(10000))
-        return true;
-    while (!thread->wait(100))
+    QElapsedTimer waited;
+    waited.start();
+    while (!returned && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    const bool in_time = returned;
+    while (!returned) {
         sleep.wake();
-    return false;
+        QThread::msleep(100);
+    }
+    thread.join();
+    return in_time;
 }
 
 void both_sleeps()

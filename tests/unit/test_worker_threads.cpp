@@ -17,7 +17,11 @@ class ProbeThread : public WorkerThread {
 public:
     enum Mode { returns_at_once, waits_for_interrupt, ignores_stop };
     explicit ProbeThread(Mode mode) : mode_(mode) {}
-    ~ProbeThread() override { wait(); }
+    ~ProbeThread() override
+    {
+        wait();
+        joined();
+    }
 
     void interrupt() override
     {
@@ -117,6 +121,7 @@ private slots:
         ProbeThread t(ProbeThread::returns_at_once);
         t.start();
         QVERIFY(t.wait(5000));
+        t.joined();
         close_one_thread(&t);
         QCOMPARE(t.interrupts.load(), 1);
         QVERIFY(!t.active);
@@ -142,6 +147,11 @@ private slots:
 
     void close_unresponsive_thread_terminates_it()
     {
+#ifdef __SANITIZE_THREAD__
+        // The thread sanitizer does not follow a thread cancelled inside a sleep: what the thread did
+        // before it was cut off looks unordered with everything after. The other builds run this.
+        QSKIP("a cancelled thread is beyond the thread sanitizer");
+#endif
         ProbeThread t(ProbeThread::ignores_stop);
         start_and_wait_until_running(t);
         QElapsedTimer elapsed;
@@ -161,6 +171,7 @@ private slots:
         QSignalSpy errors(&t, &KeyboardThread::listener_error_signal);
         t.start();
         QVERIFY(t.wait(5000));
+        t.joined();
         QCOMPARE(errors.count(), 1);
         QVERIFY(errors.at(0).at(0).toString().startsWith(QStringLiteral("全局快捷键Alt+1不可用: ")));
     }
@@ -185,6 +196,7 @@ private slots:
         t.interrupt();  // no listener yet
         t.opening.release(1000);
         QVERIFY(t.wait(2000));
+        t.joined();
         QCOMPARE(t.listeners_made.load(), 1);
     }
 
@@ -206,6 +218,7 @@ private slots:
         QSignalSpy errors(&t, &KeyboardThread::listener_error_signal);
         t.start();
         QVERIFY(t.wait(2000));
+        t.joined();
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("全局快捷键Alt+1不可用: no display"));
     }
