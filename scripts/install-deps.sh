@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
   fonts-noto-cjk fontconfig
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
+  # What a screen reader reads (tests/desktop/test_screen_reader.sh).
+  at-spi2-core python3-pyatspi
   dpkg-dev file lintian desktop-file-utils
   # The test format-check and the build's target format (scripts/format.sh).
   clang-format
