@@ -110,10 +110,10 @@ void WallClockSleep::sleep_until(const QDateTime& until)
     const qint64 until_ms = until.toMSecsSinceEpoch();
     if (timer_fd_ < 0 || until_ms <= 0)
         return plain_sleep_until(until_ms);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(until_ms / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(until_ms % 1000) * 1000000;
-    if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(until_ms / 1000);
+    when.it_value.tv_nsec = static_cast<long>(until_ms % 1000) * 1000000;
+    if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
         return plain_sleep_until(until_ms);
     // The timer is cancelled only by a change of the clock after it was armed; one between the
     // caller's reading and the arming shows as a clock behind that reading.
