@@ -15,7 +15,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VANTOR_BUILD_DIR:-$root/build}"
 runs="${1:-3}"
-title='Vantor的桌面工具V2.1.1'
 export LC_ALL=C.UTF-8
 
 "$root/scripts/build.sh" >/dev/null
@@ -23,34 +22,15 @@ panel="$build/vantor-desktop-tool"
 small="$build/bench/small-panel"
 waiter="$build/bench/wait-mapped"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 15 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-mkdir -p "$work/icewm"
-printf 'TaskBarAtTop=0\nShowTaskBar=1\nTaskBarEnableSystemTray=1\nTaskBarShowClock=0\n' >"$work/icewm/preferences"
-ICEWM_PRIVCFG="$work/icewm" icewm >/dev/null 2>&1 &
-pids+=($!)
-wait_for 15 sh -c 'xwininfo -root -tree | grep -q "\"SystemTray\""' || { echo "icewm showed no tray" >&2; exit 1; }
+# The desktop as the desktop tests make it (tests/desktop/lib.sh): Xvfb on a display it picks itself,
+# icewm with its taskbar tray; everything started is ended, and the temporary folders removed, on exit.
+export SELECTION_OWNER="${SELECTION_OWNER:-$build/tests/selection_owner}"
+[ -x "$SELECTION_OWNER" ] || { echo "missing $SELECTION_OWNER (build with the tests: scripts/build.sh)" >&2; exit 1; }
+# shellcheck source=../tests/desktop/lib.sh
+source "$root/tests/desktop/lib.sh"
+work=$(new_temp_dir)
+start_display 1920 1080
+start_wm icewm
 for v in WEATHER_PAGE_BASE CONTENT_API_BASE HOT_SEARCH_BASE CALENDAR_IMAGE_API_BASE NEWS_IMAGE_FALLBACK_BASE \
   DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
   export "VANTOR_$v=http://127.0.0.1:9"
@@ -61,7 +41,7 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # one_run PROGRAM_KIND: prints "START_MS RSS_KIB" for one start of the panel or the small program.
 one_run() {
   local kind=$1 name pid mapped start dir
-  if [ "$kind" = panel ]; then name=$title; else name=small-panel; fi
+  if [ "$kind" = panel ]; then name=$PANEL_TITLE; else name=small-panel; fi
   "$waiter" "$name" 30 >"$work/mapped" &
   local waiter_pid=$!
   wait_for 10 grep -q ready "$work/mapped"

@@ -16,7 +16,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 panel="${1:-${VANTOR_BUILD_DIR:-$root/build}/vantor-desktop-tool}"
 seconds="${2:-60}"
-title='Vantor的桌面工具V2.1.1'
 screen_width=1280
 panel_width=400
 export LC_ALL=C.UTF-8
@@ -36,36 +35,15 @@ for tool in Xvfb icewm xdotool xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# wait_for SECONDS COMMAND...: retries the command every 100 ms until it succeeds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
-}
-
-# The desktop: Xvfb on a display it picks itself, icewm with a taskbar and a tray, no taskbar clock.
-Xvfb -displayfd 3 -screen 0 "${screen_width}x800x24" -dpi 96 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 15 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-mkdir -p "$work/icewm"
-printf 'TaskBarAtTop=0\nShowTaskBar=1\nTaskBarEnableSystemTray=1\nTaskBarShowClock=0\n' >"$work/icewm/preferences"
-ICEWM_PRIVCFG="$work/icewm" icewm >/dev/null 2>&1 &
-pids+=($!)
-wait_for 15 sh -c 'xwininfo -root -tree | grep -q "\"SystemTray\""' || { echo "icewm showed no tray" >&2; exit 1; }
+# The desktop as the desktop tests make it (tests/desktop/lib.sh): Xvfb on a display it picks itself,
+# icewm with its taskbar tray; everything started is ended, and the temporary folders removed, on exit.
+export SELECTION_OWNER="${SELECTION_OWNER:-$(dirname "$panel")/tests/selection_owner}"
+[ -x "$SELECTION_OWNER" ] || { echo "missing $SELECTION_OWNER (build with the tests: scripts/build.sh)" >&2; exit 1; }
+# shellcheck source=../tests/desktop/lib.sh
+source "$root/tests/desktop/lib.sh"
+work=$(new_temp_dir)
+start_display "$screen_width" 800
+start_wm icewm
 
 # The panel, as the run script starts it: its own working directory with the pictures in it.
 mkdir -p "$work/panel"
@@ -73,8 +51,8 @@ cp -r "$root/resources/img" "$work/panel/"
 (cd "$work/panel" && exec "$panel" >"$work/panel.out" 2>"$work/panel.err") &
 panel_pid=$!
 pids+=("$panel_pid")
-wait_for 60 xdotool search --name "$title" || { echo "the panel window did not appear" >&2; exit 1; }
-panel_window="$(xdotool search --name "$title" | head -n1)"
+wait_for 60 xdotool search --name "$PANEL_TITLE" || { echo "the panel window did not appear" >&2; exit 1; }
+panel_window="$(xdotool search --name "$PANEL_TITLE" | head -n1)"
 
 # conky in a window of its own: the time with seconds and the date, redrawn every second.
 cat >"$work/conky.conf" <<'EOF'
