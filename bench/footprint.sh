@@ -41,7 +41,7 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # one_run PROGRAM_KIND: prints "START_MS RSS_KIB" for one start of the panel or the small program.
 one_run() {
   local kind=$1 name pid mapped start dir
-  if [ "$kind" = panel ]; then name=$PANEL_TITLE; else name=small-panel; fi
+  if [ "$kind" = panel ]; then name=$PANEL_TITLE; else name="small panel window"; fi
   "$waiter" "$name" 30 >"$work/mapped" &
   local waiter_pid=$!
   wait_for 10 grep -q ready "$work/mapped"

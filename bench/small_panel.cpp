@@ -15,7 +15,9 @@ int main(int argc, char* argv[])
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowTitle(QStringLiteral("small-panel"));
+    // Not the program's name: Qt names its other windows (the tray icon's among them) after the program,
+    // and footprint.sh must time the map of this one.
+    window.setWindowTitle(QStringLiteral("small panel window"));
     window.setGeometry(0, 0, 400, 1000);
     const QStringList texts = {
         QStringLiteral("2026年12月14日 星期一"),
