@@ -41,15 +41,19 @@ nlohmann::ordered_json set_drinking_config(const nlohmann::ordered_json& record)
 {
     json records = get_drinking_config();
     const json& date = record.at("date");
-    bool updated = false;
+    bool found = false;
     for (json& stored : records) {
         if (stored.at("date") == date) {
+            // The minute tick stores today's count every minute: a count the file already holds is not
+            // written again, so an idle panel does not rewrite (and flush) the file once a minute.
+            if (stored.at("count") == record.at("count"))
+                return records;
             stored["count"] = record.at("count");
-            updated = true;
+            found = true;
             break;
         }
     }
-    if (!updated)
+    if (!found)
         records.push_back(record);
     json_file::write(path(), records);
     return records;

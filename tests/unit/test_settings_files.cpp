@@ -219,6 +219,15 @@ private slots:
         QCOMPARE(dir.read("config/drinking_config.json"), both);
         QCOMPARE(bytes(json_file::serialize(written)), both);
         QCOMPARE(get_drinking_config(), parse(both));
+
+        // A count the file already holds is not written again: the file keeps its own spelling.
+        dir.write("config/drinking_config.json", R"([{"date":"2023-02-04","count":4}])");
+        QCOMPARE(get_drinking_config(), parse(R"([{"date": "2023-02-04", "count": 4}])"));
+        QCOMPARE(set_drinking_config({{"date", "2023-02-04"}, {"count", 4}}),
+                 parse(R"([{"date": "2023-02-04", "count": 4}])"));
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date":"2023-02-04","count":4}])"));
+        set_drinking_config({{"date", "2023-02-04"}, {"count", 5}});
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-04", "count": 5}])"));
     }
 
     void update_touches_only_the_first_record_of_the_date()
