@@ -11,6 +11,8 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QWidget>
 
+#include "my_pyqt/clock_label.h"
+
 namespace kestrum_desktop_tool_form {
 #include "ui_kestrum_desktop_tool_form.h"
 }

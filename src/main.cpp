@@ -46,6 +46,24 @@ bool window_system_usable()
     return false;
 }
 
+// The panel idles for days, repainting its clock once a second and nothing else. Two settings of Qt
+// halve what that costs, and take nothing the panel uses: Qt's own event loop instead of GLib's (no
+// GLib-based library runs in the panel), and repaints sent to the X server with the request instead
+// of through shared memory (with shared memory Qt waits for the server before each repaint; the
+// clock's few pixels cost less to send). A value the user set is kept. The variables are read while
+// the application is made, then removed, so that programs the panel starts do not inherit them.
+QList<QByteArray> choose_light_idle_settings()
+{
+    QList<QByteArray> chosen;
+    for (const char* name : {"QT_NO_GLIB", "QT_XCB_NO_MITSHM"}) {
+        if (!qEnvironmentVariableIsSet(name)) {
+            qputenv(name, "1");
+            chosen << name;
+        }
+    }
+    return chosen;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -63,7 +81,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Nothing in the program draws with OpenGL. Without this, Qt loads the OpenGL driver for the first
+    // window all the same: with Mesa's software driver, some 50 MB more and 50 ms more before it shows.
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    const QList<QByteArray> idle_settings = choose_light_idle_settings();
     QApplication app(argc, argv);
+    for (const QByteArray& name : idle_settings)
+        qunsetenv(name.constData());
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

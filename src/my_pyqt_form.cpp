@@ -97,6 +97,8 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     clock_palette.setColor(QPalette::Window, Qt::white);
     time_label->setPalette(clock_palette);
     time_label->setAutoFillBackground(true);
+    // Its size is fixed: a new text then asks nothing of the panel's geometry.
+    time_label->setFixedSize(time_label->size());
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);
@@ -321,7 +323,7 @@ void MyPyQtForm::showtime()
     const qint64 now_ms = clock_source::msecs_since_epoch();
     if (now_ms / 1000 != shown_second_) {
         shown_second_ = now_ms / 1000;
-        time_label->setText(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
+        time_label->set_clock_text(QStringLiteral("   ") + clock_source::now().toString(QStringLiteral("HH:mm:ss")));
     }
     refresh_drink_card();
     // The label changes at the next whole second: the clock wakes then, not ten times a second.
