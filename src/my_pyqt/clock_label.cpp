@@ -47,6 +47,7 @@ const std::array<ClockLabel::Glyph, ClockLabel::glyph_count>& ClockLabel::glyphs
             glyph.ink = metrics.boundingRect(c).translated(0, metrics.ascent()) |
                         QRectF(0, 0, glyph.advance, metrics.ascent() + metrics.descent());
         }
+        line_height_ = metrics.ascent() + metrics.descent();
         glyphs_ready_ = true;
     }
     return glyphs_;
@@ -63,10 +64,9 @@ qreal ClockLabel::text_width(const QString& text) const
 // The top left of the text centred in the contents, as QLabel places one line.
 QPointF ClockLabel::text_origin(const QString& text) const
 {
-    const QFontMetricsF metrics(font());
+    const qreal width = text_width(text);  // the glyphs first: they measure the line height
     const QRectF area = contentsRect();
-    return {area.left() + (area.width() - text_width(text)) / 2,
-            area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2};
+    return {area.left() + (area.width() - width) / 2, area.top() + (area.height() - line_height_) / 2};
 }
 
 // Where a glyph drawn at x may put ink, one pixel wider on each side for the antialiased edge.

@@ -36,5 +36,6 @@ private:
     QRect glyph_box(QChar c, qreal x, qreal top) const;
 
     mutable std::array<Glyph, glyph_count> glyphs_;
+    mutable qreal line_height_ = 0;  // ascent + descent of the font
     mutable bool glyphs_ready_ = false;
 };
