@@ -113,24 +113,37 @@ void WallClockSleep::sleep_until(const QDateTime& until)
     itimerspec when{};
     when.it_value.tv_sec = static_cast<time_t>(until_ms / 1000);
     when.it_value.tv_nsec = static_cast<long>(until_ms % 1000) * 1000000;
-    if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
-        return plain_sleep_until(until_ms);
-    // The timer is cancelled only by a change of the clock after it was armed; one between the
-    // caller's reading and the arming shows as a clock behind that reading.
-    if (QDateTime::currentMSecsSinceEpoch() < last_reading_ms_)
-        return;
-    pollfd fds[2] = {{timer_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    while (poll(fds, 2, -1) < 0) {
-        if (errno != EINTR)
+    // The latest reading of the clock: a clock behind it has gone back.
+    qint64 seen_ms = last_reading_ms_;
+    for (;;) {
+        if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
             return plain_sleep_until(until_ms);
-    }
-    if (fds[1].revents != 0)
-        drain_wake();
-    if (fds[0].revents != 0) {
-        // The count of expirations, or ECANCELED when the clock was set: the caller reads the clock
-        // again either way, and the next sleep arms the timer anew.
+        // The timer is cancelled only by a change of the clock after it was armed; one between the
+        // caller's reading and the arming shows as a clock behind that reading.
+        const qint64 armed_ms = QDateTime::currentMSecsSinceEpoch();
+        if (armed_ms < seen_ms)
+            return;
+        seen_ms = armed_ms;
+        pollfd fds[2] = {{timer_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        while (poll(fds, 2, -1) < 0) {
+            if (errno != EINTR)
+                return plain_sleep_until(until_ms);
+        }
+        if (fds[1].revents != 0) {
+            drain_wake();
+            return;
+        }
         std::uint64_t expirations = 0;
-        [[maybe_unused]] const ssize_t n = read(timer_fd_, &expirations, sizeof expirations);
+        if (read(timer_fd_, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations) ||
+            errno != ECANCELED)
+            return;
+        // The clock was set. Gone back, the caller works out its next minute anew; set at or past the
+        // time, the time has come. Set forward short of it, or to what it was (some virtual machines
+        // set the clock many times a second), the same time is still the one to wait for.
+        const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+        if (now_ms < seen_ms || now_ms >= until_ms)
+            return;
+        seen_ms = now_ms;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <ctime>
+
 #include "output_capture.h"
 #include "thread_list/time_thread.h"
 #include "util/thread_util.h"
@@ -315,6 +317,34 @@ private slots:
             sleep, [&] { sleep.pause(3600 * 1000); }, 50));
         sleep.wake();
         QVERIFY(returns_in_time(sleep, [&] { sleep.pause(3600 * 1000); }));
+    }
+
+    // Setting the clock to the time it shows (as some virtual machines do many times a second) cancels
+    // the wall-clock timer, but the sleep goes on to its time. Setting the clock needs the right to.
+    void wall_clock_sleep_outlasts_clock_sets_to_the_same_time()
+    {
+        minute_tick::WallClockSleep sleep(true);
+        if (!sleep.uses_timer())
+            QSKIP("no wall-clock timer here");
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (clock_settime(CLOCK_REALTIME, &now) != 0)
+            QSKIP("the clock cannot be set here");
+        const QDateTime until = sleep.now().addMSecs(300);
+        std::atomic<bool> done{false};
+        std::thread sleeper([&] {
+            sleep.sleep_until(until);
+            done = true;
+        });
+        for (int i = 0; i < 4 && !done; ++i) {
+            QThread::msleep(50);
+            clock_gettime(CLOCK_REALTIME, &now);
+            clock_settime(CLOCK_REALTIME, &now);
+        }
+        const bool ended_early = done;
+        sleeper.join();
+        QVERIFY2(!ended_early, "a clock set to the same time ended the sleep");
+        QVERIFY(QDateTime::currentDateTime() >= until);
     }
 
     // Stopped while it sleeps until the next minute, the thread returns by itself: close_one_thread
