@@ -323,7 +323,7 @@ void MyPyQtForm::showtime()
     const qint64 now_ms = clock_source::msecs_since_epoch();
     if (now_ms / 1000 != shown_second_) {
         shown_second_ = now_ms / 1000;
-        const QTime time = clock_source::now().time();
+        const QTime time = QDateTime::fromMSecsSinceEpoch(now_ms).time();
         time_label->set_clock_text(QString::asprintf("   %02d:%02d:%02d", time.hour(), time.minute(), time.second()));
     }
     refresh_drink_card();
