@@ -5,16 +5,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace {
+// The characters a clock shows, in the order of the glyphs kept for them.
+constexpr char clock_characters[] = "0123456789: ";
+}  // namespace
+
 ClockLabel::ClockLabel(QWidget* parent) : QLabel(parent) {}
 
 int ClockLabel::glyph_index(QChar c)
 {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    if (c == QLatin1Char(':'))
-        return 10;
-    if (c == QLatin1Char(' '))
-        return 11;
+    static_assert(sizeof clock_characters - 1 == glyph_count, "one glyph per clock character");
+    for (int i = 0; i < glyph_count; ++i)
+        if (c == QLatin1Char(clock_characters[i]))
+            return i;
     return -1;
 }
 
@@ -35,9 +38,8 @@ const std::array<ClockLabel::Glyph, ClockLabel::glyph_count>& ClockLabel::glyphs
 {
     if (!glyphs_ready_) {
         const QFontMetricsF metrics(font());
-        static const char characters[] = "0123456789: ";
         for (int i = 0; i < glyph_count; ++i) {
-            const QChar c = QLatin1Char(characters[i]);
+            const QChar c = QLatin1Char(clock_characters[i]);
             Glyph& glyph = glyphs_[size_t(i)];
             glyph.text = QStaticText(QString(c));
             glyph.text.setTextFormat(Qt::PlainText);

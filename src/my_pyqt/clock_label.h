@@ -26,7 +26,7 @@ private:
         qreal advance = 0;
         QRectF ink;  // relative to the glyph's top left
     };
-    static constexpr int glyph_count = 12;
+    static constexpr int glyph_count = 12;  // digits, colon and space
 
     static int glyph_index(QChar c);
     bool paints_itself(const QString& text) const;

@@ -37,13 +37,22 @@ one_panel() {
   [ "$(tray_icon_count)" = 1 ] || fail "$(tray_icon_count) tray icons"
 }
 
-start_panel "$bin" "$src" "$work"
-wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
-wait_for 3 panel_x_is $parked_x || fail "the panel is not parked"
+# start_parked_panel LABEL: a new panel, its icon docked in the tray and the panel parked.
+start_parked_panel() {
+  start_panel "$bin" "$src" "$work"
+  wait_for 5 tray_icon_docked || fail "$1: the tray icon is not docked"
+  wait_for 3 panel_x_is $parked_x || fail "$1: the panel is not parked"
+}
 
-another_start "parked"
-wait_for 2 panel_x_is $in_x || fail "the running panel did not slide in (x = $(panel_x))"
-one_panel
+# later_start_brings_it_in LABEL: a later start ends, the running panel slides in, one of each.
+later_start_brings_it_in() {
+  another_start "$1"
+  wait_for 2 panel_x_is $in_x || fail "$1: the running panel did not slide in (x = $(panel_x))"
+  one_panel
+}
+
+start_parked_panel "first start"
+later_start_brings_it_in "parked"
 grep -q 'Vantor的桌面工具已在运行' "$work/log.log" || fail "log.log does not say that a later start handed over"
 another_start "slid in"
 sleep 0.5
@@ -89,10 +98,6 @@ wait_for 5 sh -c "! kill -0 $panel_pid 2>/dev/null" || fail "kill -9 did not end
 wait_for 5 sh -c "[ \"\$(xdotool search --name '^${PANEL_TITLE}\$' | wc -l)\" = 0 ]" || fail "the killed panel's window stayed"
 leftovers=$(find "$XDG_RUNTIME_DIR" -name 'vantor-desktop-tool-*' | wc -l)
 [ "$leftovers" = 2 ] || fail "after kill -9, $leftovers lock and socket files remain (expected the two)"
-start_panel "$bin" "$src" "$work"
-wait_for 5 tray_icon_docked || fail "after kill -9, the new panel's tray icon is not docked"
-wait_for 3 panel_x_is $parked_x || fail "after kill -9, the new panel is not parked"
-another_start "after kill -9"
-wait_for 2 panel_x_is $in_x || fail "after kill -9, the new panel did not slide in on a later start"
-one_panel
+start_parked_panel "after kill -9"
+later_start_brings_it_in "after kill -9"
 echo "after kill -9 a new start runs, and a later start reaches it"
