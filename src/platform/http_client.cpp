@@ -3,28 +3,33 @@
 #include "platform/bounded_json.h"
 #include "platform/failure.h"
 
-#include <curl/curl.h>
+#include "platform/fetch_wire.h"
 
+#include <QElapsedTimer>
 #include <QTextCodec>
 #include <QUrl>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+extern char** environ;
 
 namespace http_client {
 namespace {
 
-constexpr long max_redirects = 5;
-
-void global_init_once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (rc != CURLE_OK)
-            throw Failure(std::string("HTTP client: cannot initialise libcurl: ") + curl_easy_strerror(rc));
-    });
-}
+// How much longer than its own total time-out the helper may take before it is ended: the time to
+// start it and to hand over a large body.
+constexpr long helper_grace_ms = 5000;
 
 // Unreserved characters stay; so do the few that the services expect unencoded in a query value.
 QByteArray encode_query_part(const QString& part) { return QUrl::toPercentEncoding(part, ",:/@"); }
@@ -33,39 +38,6 @@ void check_header_part(const QByteArray& part)
 {
     if (part.contains('\r') || part.contains('\n') || part.contains('\0'))
         throw Failure("HTTP client: a request header holds a line break");
-}
-
-struct Transfer {
-    QByteArray body;
-    qint64 max_body_bytes = 0;
-    bool over_cap = false;
-};
-
-size_t write_body(char* data, size_t size, size_t count, void* user)
-{
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t bytes = size * count;
-    if (transfer->body.size() + static_cast<qint64>(bytes) > transfer->max_body_bytes) {
-        transfer->over_cap = true;
-        return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
-    }
-    transfer->body.append(data, static_cast<int>(bytes));
-    return bytes;
-}
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-template <typename T>
-void set_option(CURL* handle, CURLoption option, T value)
-{
-    const CURLcode rc = curl_easy_setopt(handle, option, value);
-    if (rc != CURLE_OK)
-        throw Failure(std::string("HTTP client: cannot set a transfer option: ") + curl_easy_strerror(rc));
 }
 
 QByteArray declared_charset(const QByteArray& content_type)
@@ -87,6 +59,175 @@ QTextCodec* codec_for(const QByteArray& content_type)
     const QByteArray charset = declared_charset(content_type);
     QTextCodec* codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
     return codec ? codec : QTextCodec::codecForName("UTF-8");
+}
+
+QString helper_override;
+std::mutex helper_override_mutex;
+
+// The folder of the running program, symbolic links resolved.
+std::string program_folder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    std::string folder(path, static_cast<std::size_t>(n));
+    return folder.substr(0, folder.rfind('/'));
+}
+
+// The helper beside the program (the build folder, where the tests' and tools' folders link to it),
+// else where the installation puts it relative to the program.
+std::string helper_path(std::string& looked_in)
+{
+    {
+        std::lock_guard<std::mutex> lock(helper_override_mutex);
+        if (!helper_override.isEmpty())
+            return helper_override.toStdString();
+    }
+    const std::string folder = program_folder();
+    for (const std::string& candidate :
+         {folder + "/vantor-fetch", folder + "/" VANTOR_FETCH_RELATIVE "/vantor-fetch"}) {
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        looked_in += (looked_in.empty() ? "" : ", ") + candidate;
+    }
+    return {};
+}
+
+QString describe_end(int status)
+{
+    if (WIFSIGNALED(status))
+        return QStringLiteral("was ended by signal %1").arg(WTERMSIG(status));
+    if (WIFEXITED(status))
+        return QStringLiteral("exited with code %1").arg(WEXITSTATUS(status));
+    return QStringLiteral("ended");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads the helper's whole reply. Gives up at the deadline (none when deadline_ms is 0: the helper's
+// own low-speed limit ends a stalled transfer) or when the reply outgrows its cap.
+enum class ReadEnd { complete, deadline, too_large, error };
+ReadEnd read_reply(int fd, qint64 deadline_ms, std::size_t cap, std::string& out)
+{
+    QElapsedTimer clock;
+    clock.start();
+    char chunk[64 * 1024];
+    for (;;) {
+        int wait_ms = -1;
+        if (deadline_ms > 0) {
+            const qint64 left = deadline_ms - clock.elapsed();
+            if (left <= 0)
+                return ReadEnd::deadline;
+            wait_ms = static_cast<int>(qMin<qint64>(left, INT_MAX));
+        }
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, wait_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return ReadEnd::error;
+        if (ready == 0)
+            continue;  // the deadline is checked above
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadEnd::error;
+        if (n == 0)
+            return ReadEnd::complete;
+        if (out.size() + static_cast<std::size_t>(n) > cap)
+            return ReadEnd::too_large;
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Starts the helper on one end of a socket pair, hands it the request and reads its reply; the
+// helper is always waited for, so none is left behind.
+fetch_wire::Reply run_helper(const fetch_wire::Request& request, const QString& address)
+{
+    const auto fail = [&address](const QString& kind, const QString& why) {
+        return Failure(QStringLiteral("HTTP client: GET %1 %2: %3").arg(address, kind, why).toStdString());
+    };
+    std::string looked_in;
+    const std::string helper = helper_path(looked_in);
+    if (helper.empty())
+        throw fail(QStringLiteral("failed"),
+                   QStringLiteral("the fetch helper vantor-fetch is missing (looked for %1); reinstall the program")
+                       .arg(QString::fromStdString(looked_in)));
+
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw fail(QStringLiteral("failed"),
+                   QStringLiteral("cannot make a socket for the fetch helper: %1").arg(qt_error_string(errno)));
+    FileDescriptor ours(ends[0]);
+    FileDescriptor theirs(ends[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        throw fail(QStringLiteral("failed"), QStringLiteral("cannot start the fetch helper %1: %2")
+                                                 .arg(QString::fromStdString(helper), qt_error_string(spawned)));
+    theirs.reset();
+
+    std::string bytes;
+    ReadEnd end = ReadEnd::error;
+    if (fetch_wire::write_all(ours.get(), fetch_wire::encode(request)) && ::shutdown(ours.get(), SHUT_WR) == 0) {
+        const qint64 deadline_ms = request.total_timeout_ms > 0 ? request.total_timeout_ms + helper_grace_ms : 0;
+        end = read_reply(ours.get(), deadline_ms, fetch_wire::max_reply_bytes(request.max_body_bytes), bytes);
+    }
+    ours.reset();
+    if (end != ReadEnd::complete)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    if (end == ReadEnd::deadline)
+        throw fail(QStringLiteral("timed out"), QStringLiteral("the fetch helper gave no answer within %1 ms")
+                                                    .arg(request.total_timeout_ms + helper_grace_ms));
+    const auto reply =
+        end == ReadEnd::complete ? fetch_wire::decode_reply(bytes, request.max_body_bytes) : std::nullopt;
+    if (!reply)
+        throw fail(QStringLiteral("failed"),
+                   bytes.empty()
+                       ? QStringLiteral("the fetch helper %1 without an answer").arg(describe_end(status))
+                       : QStringLiteral("the fetch helper's answer is garbled (it %1)").arg(describe_end(status)));
+    return *reply;
 }
 
 }  // namespace
@@ -131,6 +272,12 @@ std::function<void(const Request&)>& observer()
 
 void set_request_observer_for_tests(std::function<void(const Request&)> o) { observer() = std::move(o); }
 
+void set_fetch_helper_for_tests(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(helper_override_mutex);
+    helper_override = path;
+}
+
 bool is_web_address(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -153,70 +300,25 @@ Response get(const Request& request)
     if (request.connect_timeout_ms <= 0 || request.max_body_bytes <= 0)
         throw Failure("HTTP client: a request needs a connect time-out and a body size cap");
 
-    global_init_once();
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-    if (!handle)
-        throw Failure("HTTP client: cannot create a transfer");
-    CURL* h = handle.get();
-
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    fetch_wire::Request wire;
+    wire.url = address.toStdString();
     for (const auto& [name, value] : request.headers) {
         check_header_part(name);
         check_header_part(value);
-        // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
-        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        curl_slist* appended = curl_slist_append(headers.get(), line.constData());
-        if (!appended)
-            throw Failure("HTTP client: out of memory for request headers");
-        headers.release();
-        headers.reset(appended);
+        wire.headers.emplace_back(name.toStdString(), value.toStdString());
     }
+    wire.connect_timeout_ms = request.connect_timeout_ms;
+    wire.total_timeout_ms = request.total_timeout_ms;
+    wire.low_speed_time_s = request.low_speed_time_s;
+    wire.max_body_bytes = request.max_body_bytes;
 
-    const QByteArray url_bytes = address.toUtf8();
-    Transfer transfer;
-    transfer.max_body_bytes = request.max_body_bytes;
-    char error_text[CURL_ERROR_SIZE] = {};
-
-    set_option(h, CURLOPT_URL, url_bytes.constData());
-    set_option(h, CURLOPT_HTTPGET, 1L);
-    set_option(h, CURLOPT_NOSIGNAL, 1L);
-    set_option(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    set_option(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set_option(h, CURLOPT_FOLLOWLOCATION, 1L);
-    set_option(h, CURLOPT_MAXREDIRS, max_redirects);
-    set_option(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    set_option(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    set_option(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can decode; the cap counts decoded bytes
-    set_option(h, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
-    set_option(h, CURLOPT_TIMEOUT_MS, request.total_timeout_ms > 0 ? request.total_timeout_ms : 0L);
-    if (request.low_speed_time_s > 0) {
-        set_option(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set_option(h, CURLOPT_LOW_SPEED_TIME, request.low_speed_time_s);
-    }
-    set_option(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
-    set_option(h, CURLOPT_HTTPHEADER, headers.get());
-    set_option(h, CURLOPT_WRITEFUNCTION, &write_body);
-    set_option(h, CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
-    set_option(h, CURLOPT_ERRORBUFFER, error_text);
-
-    const CURLcode rc = curl_easy_perform(h);
-    if (transfer.over_cap || rc == CURLE_FILESIZE_EXCEEDED)
-        throw Failure(QStringLiteral("HTTP client: GET %1: the response body is larger than %2 bytes")
-                          .arg(address)
-                          .arg(request.max_body_bytes)
-                          .toStdString());
-    if (rc != CURLE_OK) {
-        const QString detail = QString::fromUtf8(error_text[0] ? error_text : curl_easy_strerror(rc));
-        const QString kind = rc == CURLE_OPERATION_TIMEDOUT ? QStringLiteral("timed out") : QStringLiteral("failed");
-        throw Failure(QStringLiteral("HTTP client: GET %1 %2: %3").arg(address, kind, detail.trimmed()).toStdString());
-    }
-
+    const fetch_wire::Reply reply = run_helper(wire, address);
+    if (!reply.ok)
+        throw Failure(reply.error);
     Response response;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    char* content_type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
-        response.content_type = QByteArray(content_type);
-    response.body = std::move(transfer.body);
+    response.status = static_cast<long>(reply.status);
+    response.content_type = QByteArray::fromStdString(reply.content_type);
+    response.body = QByteArray::fromStdString(reply.body);
     return response;
 }
 

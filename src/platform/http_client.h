@@ -2,6 +2,12 @@
 // Blocking HTTP GET for the panel's readers. Every call has a time-out, follows a bounded number of
 // redirects, verifies TLS certificates and refuses bodies beyond a size cap, so no reader can hang the
 // GUI thread forever or run the process out of memory.
+//
+// Each request runs in a helper program of its own, vantor-fetch (fetch_helper.cpp, speaking
+// fetch_wire.h), started for it and gone when it has answered. libcurl and the thirty-odd libraries
+// it loads (two TLS stacks, Kerberos, LDAP, ...) take some 8 MB once loaded and touched, and a library
+// like OpenSSL cannot be unloaded again; the panel, which fetches a few times an hour and idles for
+// days, thus never holds them. Starting the helper costs a few milliseconds a request.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -58,5 +64,8 @@ QString full_url(const Request& request);
 // Test seam: get() hands every request to the observer before it sends it, until reset with an
 // empty function.
 void set_request_observer_for_tests(std::function<void(const Request&)> observer);
+
+// Test seam: the helper program to start instead of the installed one, until reset with an empty path.
+void set_fetch_helper_for_tests(const QString& path);
 
 }  // namespace http_client

@@ -29,6 +29,7 @@ echo "package $(basename "$deb"); Depends: $depends"
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/$name
+  /usr/libexec/$name/vantor-fetch
   /usr/share/$name/img/icon/icon.ico
   /usr/share/$name/img/weather/black80.png
   /usr/share/$name/img/weather/blue80.png
@@ -48,11 +49,13 @@ done
 # Nothing outside /usr, and nothing that starts by itself at login.
 outside=$(grep -v '^/usr/' <<<"$files" || true)
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
-echo "file list: the binary, its pictures, the entries, ${#sizes[@]} PNG icons and the SVG, manual, copyright, changelog"
+echo "file list: the binary, its fetch helper, its pictures, the entries, ${#sizes[@]} PNG icons and the SVG, manual, copyright, changelog"
 
 root=$(new_temp_dir)
 dpkg -x "$deb" "$root"
-file "$root/usr/bin/$name" | grep -q ', stripped' || fail "the binary is not stripped: $(file "$root/usr/bin/$name")"
+for binary in "$root/usr/bin/$name" "$root/usr/libexec/$name/vantor-fetch"; do
+  file "$binary" | grep -q ', stripped' || fail "a program is not stripped: $(file "$binary")"
+done
 for size in "${sizes[@]}"; do
   png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png
   [ "$(identify -format '%wx%h %[channels]' "$png")" = "${size}x${size} srgba" ] ||
