@@ -5,7 +5,8 @@
 # pictures) and conky side by side, lets start-up settle, then reads the CPU time each process
 # spends over SECONDS with the panel slid out, and over SECONDS with the panel slid in (Alt+1 sent
 # through XTEST): utime + stime from /proc/PID/stat, and the scheduler's nanoseconds from
-# /proc/PID/task/*/schedstat. It prints the figures and the ratios panel / conky.
+# /proc/PID/task/*/schedstat, with the CPU time of the children each waited for (cutime + cstime:
+# the panel's fetch helper). It prints the figures and the ratios panel / conky.
 # Targets: slid out at most 1, slid in at most 1.5.
 #
 # Usage: bench/idle_cpu.sh [PANEL_BINARY] [SECONDS]
@@ -90,30 +91,41 @@ cpu_ticks() {
   stat="${stat##*) }"
   echo "$stat" | awk '{ print $12 + $13 }'
 }
+# cutime + cstime: the CPU time of its children that ended and were waited for (the panel's fetch
+# helper, one for each request), in clock ticks.
+child_ticks() {
+  local stat
+  stat="$(cat "/proc/$1/stat")"
+  stat="${stat##*) }"
+  echo "$stat" | awk '{ print $14 + $15 }'
+}
 # CPU time of a process's live threads in nanoseconds, from the scheduler: finer than clock ticks,
 # which matters for conky's few milliseconds a minute, but blind to threads that end in between.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
 hz="$(getconf CLK_TCK)"
 panel_x() { xwininfo -id "$panel_window" | awk '/Absolute upper-left X/ { print $4 }'; }
 
-# measure SECONDS: prints "panel_ticks panel_ns conky_ticks conky_ns" for the next SECONDS.
+# measure SECONDS: prints "panel_ticks panel_ns panel_child_ticks conky_ticks conky_ns
+# conky_child_ticks" for the next SECONDS.
 measure() {
-  local pt0 pn0 ct0 cn0 pt1 pn1 ct1 cn1
+  local pt0 pn0 pc0 ct0 cn0 cc0 pt1 pn1 pc1 ct1 cn1 cc1
   kill -0 "$panel_pid" && kill -0 "$conky_pid"
-  pt0="$(cpu_ticks "$panel_pid")" pn0="$(cpu_ns "$panel_pid")"
-  ct0="$(cpu_ticks "$conky_pid")" cn0="$(cpu_ns "$conky_pid")"
+  pt0="$(cpu_ticks "$panel_pid")" pn0="$(cpu_ns "$panel_pid")" pc0="$(child_ticks "$panel_pid")"
+  ct0="$(cpu_ticks "$conky_pid")" cn0="$(cpu_ns "$conky_pid")" cc0="$(child_ticks "$conky_pid")"
   sleep "$1"
-  pt1="$(cpu_ticks "$panel_pid")" pn1="$(cpu_ns "$panel_pid")"
-  ct1="$(cpu_ticks "$conky_pid")" cn1="$(cpu_ns "$conky_pid")"
-  echo "$((pt1 - pt0)) $((pn1 - pn0)) $((ct1 - ct0)) $((cn1 - cn0))"
+  pt1="$(cpu_ticks "$panel_pid")" pn1="$(cpu_ns "$panel_pid")" pc1="$(child_ticks "$panel_pid")"
+  ct1="$(cpu_ticks "$conky_pid")" cn1="$(cpu_ns "$conky_pid")" cc1="$(child_ticks "$conky_pid")"
+  echo "$((pt1 - pt0)) $((pn1 - pn0)) $((pc1 - pc0)) $((ct1 - ct0)) $((cn1 - cn0)) $((cc1 - cc0))"
 }
 
-# report LABEL PANEL_TICKS PANEL_NS CONKY_TICKS CONKY_NS TARGET
+# report LABEL PANEL_TICKS PANEL_NS PANEL_CHILD_TICKS CONKY_TICKS CONKY_NS CONKY_CHILD_TICKS TARGET
 report() {
-  awk -v label="$1" -v pt="$2" -v pn="$3" -v ct="$4" -v cn="$5" -v target="$6" -v hz="$hz" 'BEGIN {
-    # A thread that ended inside the window counts in the ticks only; take the larger figure.
+  awk -v label="$1" -v pt="$2" -v pn="$3" -v pc="$4" -v ct="$5" -v cn="$6" -v cc="$7" -v target="$8" -v hz="$hz" 'BEGIN {
+    # A thread that ended inside the window counts in the ticks only; take the larger figure. The
+    # time of the children is added: work handed to the fetch helper counts as work of the panel.
     p = pn / 1e9; if (pt / hz > p + 1 / hz) p = pt / hz
     c = cn / 1e9; if (ct / hz > c + 1 / hz) c = ct / hz
+    p += pc / hz; c += cc / hz; pt += pc; ct += cc
     printf "%-9s panel %8.3f s (%d ticks)   conky %8.3f s (%d ticks)   ", label, p, pt, c, ct
     if (c > 0) printf "ratio %.2f (target: at most %s)\n", p / c, target
     else print "ratio n/a (conky used no measurable CPU)"
@@ -127,16 +139,16 @@ sleep 5
 
 echo "display $DISPLAY, $seconds s per measurement, $hz clock ticks per second"
 echo "slid out (x = $(panel_x)): measuring..."
-read -r out_pt out_pn out_ct out_cn < <(measure "$seconds")
+read -r out_pt out_pn out_pc out_ct out_cn out_cc < <(measure "$seconds")
 
 xdotool key alt+1
 wait_for 5 sh -c "[ \"\$(xwininfo -id $panel_window | awk '/Absolute upper-left X/ { print \$4 }')\" -eq $((screen_width - panel_width)) ]" ||
   { echo "Alt+1 did not slide the panel in (x = $(panel_x))" >&2; exit 1; }
 sleep 1
 echo "slid in (x = $(panel_x)): measuring..."
-read -r in_pt in_pn in_ct in_cn < <(measure "$seconds")
+read -r in_pt in_pn in_pc in_ct in_cn in_cc < <(measure "$seconds")
 xdotool key alt+1
 
 echo
-report "slid out" "$out_pt" "$out_pn" "$out_ct" "$out_cn" 1
-report "slid in" "$in_pt" "$in_pn" "$in_ct" "$in_cn" 1.5
+report "slid out" "$out_pt" "$out_pn" "$out_pc" "$out_ct" "$out_cn" "$out_cc" 1
+report "slid in" "$in_pt" "$in_pn" "$in_pc" "$in_ct" "$in_cn" "$in_cc" 1.5

@@ -1,14 +1,66 @@
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 namespace {
+
 const QByteArray request = QByteArrayLiteral("activate\n");
+// A later start writes one short line and goes; more than this from one peer is not one of ours.
+constexpr int max_pending_bytes = 256;
+constexpr std::size_t max_connections = 16;
+
+QString system_error() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The address of a socket file; false when the path is too long for one.
+bool address_of(const QString& path, sockaddr_un* address)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (bytes.isEmpty() || bytes.size() >= static_cast<int>(sizeof address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+// Connects to the running panel and writes the request; false (with the reason) when nobody took it.
+bool ask_running_panel(const QString& socket_path, QString* why)
+{
+    sockaddr_un address;
+    if (!address_of(socket_path, &address)) {
+        *why = QStringLiteral("套接字路径过长");
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *why = system_error();
+        return false;
+    }
+    bool sent = false;
+    // A local connection is taken at once or refused; EAGAIN means the panel's queue is full.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
+        sent = n == request.size();
+    }
+    if (!sent)
+        *why = system_error();
+    ::close(fd);
+    return sent;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
@@ -18,11 +70,18 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
 {
     // The lock is held for the whole run, however long: only a dead owner makes it stale.
     lock_.setStaleLockTime(0);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::take_connection);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    while (!connections_.empty())
+        drop(connections_.begin()->first);
+    if (listener_ >= 0) {
+        listening_.reset();
+        ::close(listener_);
+        QFile::remove(socket_path_);
+    }
+}
 
 QString SingleInstance::default_folder()
 {
@@ -58,48 +117,120 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms)
     waited.start();
     for (;;) {
         if (lock_.tryLock(0)) {
-            // Whatever socket file is there belongs to a run that has ended.
-            QLocalServer::removeServer(socket_path_);
-            if (!server_.listen(socket_path_))
-                *error = QStringLiteral("无法监听 %1: %2").arg(socket_path_, server_.errorString());
+            listen(error);
             return Claim::first;
         }
         if (lock_.error() != QLockFile::LockFailedError) {
             *error = QStringLiteral("无法创建锁文件 %1").arg(QFileInfo(socket_path_).path());
             return Claim::unguarded;
         }
-        QLocalSocket socket;
-        socket.connectToServer(socket_path_);
-        if (socket.waitForConnected(500)) {
-            socket.write(request);
-            if (socket.waitForBytesWritten(500)) {
-                socket.disconnectFromServer();
-                return Claim::handed_over;
-            }
-        }
+        QString why;
+        if (ask_running_panel(socket_path_, &why))
+            return Claim::handed_over;
         // The owner may have only just taken the lock, or may just have died: try both again.
         if (waited.elapsed() >= patience_ms) {
-            *error = QStringLiteral("已有一个实例在运行, 但它没有回应: %1").arg(socket.errorString());
+            *error = QStringLiteral("已有一个实例在运行, 但它没有回应: %1").arg(why);
             return Claim::unreachable;
         }
         QThread::msleep(50);
     }
 }
 
-void SingleInstance::take_connection()
+bool SingleInstance::listen(QString* error)
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        // A start that asked and ended at once may be gone before its line is read here.
-        auto read_requests = [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == request)
-                    emit activation_requested();
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, this, read_requests);
-        connect(socket, &QLocalSocket::disconnected, this, [socket, read_requests] {
-            read_requests();
-            socket->deleteLater();
-        });
+    const auto fail = [&](const QString& why) {
+        *error = QStringLiteral("无法监听 %1: %2").arg(socket_path_, why);
+        return false;
+    };
+    // The socket file is made in a folder only we can enter and given the user's permissions there,
+    // then moved into place over whatever a run that has ended left: nobody else can connect to it in
+    // between.
+    QByteArray folder = QFile::encodeName(socket_path_ + QStringLiteral(".XXXXXX"));
+    if (!::mkdtemp(folder.data()))
+        return fail(system_error());
+    const QString private_path = QFile::decodeName(folder) + QStringLiteral("/socket");
+    sockaddr_un address;
+    if (!address_of(private_path, &address)) {
+        ::rmdir(folder.constData());
+        return fail(QStringLiteral("套接字路径过长"));
     }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 8) == 0 &&
+              ::rename(address.sun_path, QFile::encodeName(socket_path_).constData()) == 0;
+    const QString why = ok ? QString() : system_error();
+    ::unlink(address.sun_path);  // left only when the move failed
+    ::rmdir(folder.constData());
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail(why);
+    }
+    listener_ = fd;
+    listening_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(listening_.get(), &QSocketNotifier::activated, this, &SingleInstance::take_connections);
+    return true;
+}
+
+void SingleInstance::take_connections()
+{
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // none left (EAGAIN), or a connection that went before it was taken
+        }
+        // Only this user's own processes may ask; the file's permissions say so too.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid() ||
+            connections_.size() >= max_connections) {
+            ::close(fd);
+            continue;
+        }
+        Connection& connection = connections_[fd];
+        connection.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(connection.readable.get(), &QSocketNotifier::activated, this, [this, fd] { read_from(fd); });
+    }
+}
+
+void SingleInstance::read_from(int fd)
+{
+    // A start that asked and ended at once may be gone before its line is read here: what it wrote
+    // is read all the same, up to the end of the stream.
+    char bytes[256];
+    for (;;) {
+        const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            drop(fd);
+            return;
+        }
+        QByteArray& pending = connections_[fd].pending;
+        pending.append(bytes, static_cast<int>(n));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const bool asked = pending.left(end + 1) == request;
+            pending.remove(0, end + 1);
+            if (asked)
+                emit activation_requested();
+        }
+        if (pending.size() > max_pending_bytes) {
+            drop(fd);
+            return;
+        }
+    }
+}
+
+void SingleInstance::drop(int fd)
+{
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    found->second.readable.reset();
+    connections_.erase(found);
+    ::close(fd);
 }

@@ -2,11 +2,16 @@
 // One panel per user and X display. The first start holds a lock file and listens on a local socket
 // beside it; a later start finds the lock held, connects, asks the running panel to come in, and ends.
 // A lock left by a run that crashed (its process is gone) is taken over, and the socket file it left
-// is replaced.
-#include <QLocalServer>
+// is replaced. The socket is the system's own (no network library is loaded for it); only the user's
+// own processes can reach it, by its permissions and by the peer's credentials.
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -35,9 +40,19 @@ signals:
     void activation_requested();
 
 private:
-    void take_connection();
+    struct Connection {
+        std::unique_ptr<QSocketNotifier> readable;
+        QByteArray pending;  // bytes of a line not yet ended
+    };
+
+    bool listen(QString* error);
+    void take_connections();
+    void read_from(int fd);
+    void drop(int fd);
 
     QString socket_path_;
     QLockFile lock_;
-    QLocalServer server_;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> listening_;
+    std::map<int, Connection> connections_;
 };

@@ -77,6 +77,45 @@ private slots:
         QCOMPARE(elsewhere.claim(&error), Claim::first);
     }
 
+    void only_the_user_and_only_the_request_get_in()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path(), QStringLiteral("panel"));
+        QSignalSpy requests(&first, &SingleInstance::activation_requested);
+        QString error;
+        QCOMPARE(first.claim(&error), Claim::first);
+        const QString socket_path = dir.filePath(QStringLiteral("panel.socket"));
+        QCOMPARE(QFileInfo(socket_path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::Permissions());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"panel.lock", "panel.socket"}));
+
+        // A peer that sends other lines, and one that sends an endless line and stays, change nothing
+        // and keep no later start out.
+        const auto connected = [&socket_path] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray bytes = socket_path.toLocal8Bit();
+            memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+            return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 ? fd : -1;
+        };
+        const int other = connected();
+        const int endless = connected();
+        QVERIFY(other >= 0 && endless >= 0);
+        QCOMPARE(::write(other, "quit\nactivate now\n", 19), 19);
+        const QByteArray long_line(4096, 'a');
+        QCOMPARE(::write(endless, long_line.constData(), size_t(long_line.size())), 4096);
+        QTest::qWait(200);
+        QCOMPARE(requests.count(), 0);
+        SingleInstance later(dir.path(), QStringLiteral("panel"));
+        QCOMPARE(later.claim(&error), Claim::handed_over);
+        QTRY_COMPARE(requests.count(), 1);
+        ::close(other);
+        ::close(endless);
+    }
+
     void a_clean_end_frees_the_place()
     {
         QTemporaryDir dir;
