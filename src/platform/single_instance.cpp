@@ -1,7 +1,5 @@
 #include "platform/single_instance.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -197,32 +195,42 @@ void SingleInstance::take_connections()
 
 void SingleInstance::read_from(int fd)
 {
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    QByteArray& pending = found->second.pending;
     // A start that asked and ended at once may be gone before its line is read here: what it wrote
     // is read all the same, up to the end of the stream.
+    int asked = 0;
+    bool ended = false;
     char bytes[256];
     for (;;) {
         const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
+            break;
         if (n <= 0) {
-            drop(fd);
-            return;
+            ended = true;
+            break;
         }
-        QByteArray& pending = connections_[fd].pending;
         pending.append(bytes, static_cast<int>(n));
         for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const bool asked = pending.left(end + 1) == request;
+            if (pending.left(end + 1) == request)
+                ++asked;
             pending.remove(0, end + 1);
-            if (asked)
-                emit activation_requested();
         }
         if (pending.size() > max_pending_bytes) {
-            drop(fd);
-            return;
+            ended = true;
+            break;
         }
     }
+    if (ended)
+        drop(fd);
+    // Told last, when nothing of this connection is in use any more: a receiver may run an event
+    // loop of its own.
+    for (; asked > 0; --asked)
+        emit activation_requested();
 }
 
 void SingleInstance::drop(int fd)
