@@ -159,7 +159,7 @@ int main()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 
     std::string bytes;
-    if (!fetch_wire::read_all(0, fetch_wire::max_request_bytes, bytes))
+    if (fetch_wire::read_to_end(0, 0, fetch_wire::max_request_bytes, bytes) != fetch_wire::ReadEnd::complete)
         return fetch_wire::write_all(1, encode(refusal("fetch helper: cannot read the request"))) ? 2 : 3;
     const auto request = fetch_wire::decode_request(bytes);
     if (!request)

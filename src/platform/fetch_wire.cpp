@@ -1,9 +1,13 @@
 #include "platform/fetch_wire.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace fetch_wire {
@@ -179,19 +183,35 @@ bool write_all(int fd, const std::string& bytes)
     return true;
 }
 
-bool read_all(int fd, std::size_t cap, std::string& out)
+ReadEnd read_to_end(int fd, std::int64_t deadline_ms, std::size_t cap, std::string& out)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
     char chunk[64 * 1024];
     for (;;) {
+        int wait_ms = -1;
+        if (deadline_ms > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return ReadEnd::deadline;
+            wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
+        }
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, wait_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return ReadEnd::error;
+        if (ready == 0)
+            continue;  // the deadline is checked above
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return ReadEnd::error;
         if (n == 0)
-            return true;
+            return ReadEnd::complete;
         if (out.size() + static_cast<std::size_t>(n) > cap)
-            return false;
+            return ReadEnd::too_large;
         out.append(chunk, static_cast<std::size_t>(n));
     }
 }

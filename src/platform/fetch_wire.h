@@ -53,7 +53,9 @@ std::size_t max_reply_bytes(std::int64_t max_body_bytes);
 // has gone makes it return false, never raises SIGPIPE in the writer when fd is a socket.
 bool write_all(int fd, const std::string& bytes);
 
-// Reads until the end of the stream into `out`; false on a read error or more than `cap` bytes.
-bool read_all(int fd, std::size_t cap, std::string& out);
+// Reads until the end of the stream into `out`. Gives up at the deadline (none when deadline_ms is 0)
+// or when more than `cap` bytes come.
+enum class ReadEnd { complete, deadline, too_large, error };
+ReadEnd read_to_end(int fd, std::int64_t deadline_ms, std::size_t cap, std::string& out);
 
 }  // namespace fetch_wire

@@ -5,13 +5,11 @@
 
 #include "platform/fetch_wire.h"
 
-#include <QElapsedTimer>
 #include <QTextCodec>
 #include <QUrl>
 #include <mutex>
 #include <stdexcept>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -20,7 +18,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 extern char** environ;
 
@@ -121,43 +118,6 @@ private:
     int fd_;
 };
 
-// Reads the helper's whole reply. Gives up at the deadline (none when deadline_ms is 0: the helper's
-// own low-speed limit ends a stalled transfer) or when the reply outgrows its cap.
-enum class ReadEnd { complete, deadline, too_large, error };
-ReadEnd read_reply(int fd, qint64 deadline_ms, std::size_t cap, std::string& out)
-{
-    QElapsedTimer clock;
-    clock.start();
-    char chunk[64 * 1024];
-    for (;;) {
-        int wait_ms = -1;
-        if (deadline_ms > 0) {
-            const qint64 left = deadline_ms - clock.elapsed();
-            if (left <= 0)
-                return ReadEnd::deadline;
-            wait_ms = static_cast<int>(qMin<qint64>(left, INT_MAX));
-        }
-        pollfd readable{fd, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, wait_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return ReadEnd::error;
-        if (ready == 0)
-            continue;  // the deadline is checked above
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return ReadEnd::error;
-        if (n == 0)
-            return ReadEnd::complete;
-        if (out.size() + static_cast<std::size_t>(n) > cap)
-            return ReadEnd::too_large;
-        out.append(chunk, static_cast<std::size_t>(n));
-    }
-}
-
 // Starts the helper on one end of a socket pair, hands it the request and reads its reply; the
 // helper is always waited for, so none is left behind.
 fetch_wire::Reply run_helper(const fetch_wire::Request& request, const QString& address)
@@ -205,23 +165,25 @@ fetch_wire::Reply run_helper(const fetch_wire::Request& request, const QString& 
     theirs.reset();
 
     std::string bytes;
-    ReadEnd end = ReadEnd::error;
+    auto end = fetch_wire::ReadEnd::error;
     if (fetch_wire::write_all(ours.get(), fetch_wire::encode(request)) && ::shutdown(ours.get(), SHUT_WR) == 0) {
         const qint64 deadline_ms = request.total_timeout_ms > 0 ? request.total_timeout_ms + helper_grace_ms : 0;
-        end = read_reply(ours.get(), deadline_ms, fetch_wire::max_reply_bytes(request.max_body_bytes), bytes);
+        // Without a total time-out the helper's own low-speed limit ends a stalled transfer.
+        end = fetch_wire::read_to_end(ours.get(), deadline_ms, fetch_wire::max_reply_bytes(request.max_body_bytes),
+                                      bytes);
     }
     ours.reset();
-    if (end != ReadEnd::complete)
+    if (end != fetch_wire::ReadEnd::complete)
         ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 
-    if (end == ReadEnd::deadline)
+    if (end == fetch_wire::ReadEnd::deadline)
         throw fail(QStringLiteral("timed out"), QStringLiteral("the fetch helper gave no answer within %1 ms")
                                                     .arg(request.total_timeout_ms + helper_grace_ms));
     const auto reply =
-        end == ReadEnd::complete ? fetch_wire::decode_reply(bytes, request.max_body_bytes) : std::nullopt;
+        end == fetch_wire::ReadEnd::complete ? fetch_wire::decode_reply(bytes, request.max_body_bytes) : std::nullopt;
     if (!reply)
         throw fail(QStringLiteral("failed"),
                    bytes.empty()

@@ -20,8 +20,6 @@ const QByteArray request = QByteArrayLiteral("activate\n");
 constexpr int max_pending_bytes = 256;
 constexpr std::size_t max_connections = 16;
 
-QString system_error() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 // The address of a socket file; false when the path is too long for one.
 bool address_of(const QString& path, sockaddr_un* address)
 {
@@ -44,7 +42,7 @@ bool ask_running_panel(const QString& socket_path, QString* why)
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        *why = system_error();
+        *why = qt_error_string(errno);
         return false;
     }
     bool sent = false;
@@ -54,7 +52,7 @@ bool ask_running_panel(const QString& socket_path, QString* why)
         sent = n == request.size();
     }
     if (!sent)
-        *why = system_error();
+        *why = qt_error_string(errno);
     ::close(fd);
     return sent;
 }
@@ -145,7 +143,7 @@ bool SingleInstance::listen(QString* error)
     // between.
     QByteArray folder = QFile::encodeName(socket_path_ + QStringLiteral(".XXXXXX"));
     if (!::mkdtemp(folder.data()))
-        return fail(system_error());
+        return fail(qt_error_string(errno));
     const QString private_path = QFile::decodeName(folder) + QStringLiteral("/socket");
     sockaddr_un address;
     if (!address_of(private_path, &address)) {
@@ -156,7 +154,7 @@ bool SingleInstance::listen(QString* error)
     bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 8) == 0 &&
               ::rename(address.sun_path, QFile::encodeName(socket_path_).constData()) == 0;
-    const QString why = ok ? QString() : system_error();
+    const QString why = ok ? QString() : qt_error_string(errno);
     ::unlink(address.sun_path);  // left only when the move failed
     ::rmdir(folder.constData());
     if (!ok) {
