@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -111,14 +112,22 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms)
 {
     QElapsedTimer waited;
     waited.start();
+    bool ended_owner_seen = false;
     for (;;) {
         if (lock_.tryLock(0)) {
             listen(error);
             return Claim::first;
         }
-        if (lock_.error() != QLockFile::LockFailedError) {
+        // tryLock replaces the lock of a run that has ended; when it could not even then (a full disk,
+        // a file size limit), no panel runs, and this one runs without the lock.
+        const bool owner_ended = lock_.error() == QLockFile::LockFailedError && lock_owner_has_ended();
+        if (lock_.error() != QLockFile::LockFailedError || (owner_ended && ended_owner_seen)) {
             *error = QStringLiteral("无法创建锁文件 %1").arg(QFileInfo(socket_path_).path());
             return Claim::unguarded;
+        }
+        if (owner_ended) {
+            ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
+            continue;
         }
         QString why;
         if (ask_running_panel(socket_path_, &why))
@@ -130,6 +139,13 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms)
         }
         QThread::msleep(50);
     }
+}
+
+bool SingleInstance::lock_owner_has_ended() const
+{
+    qint64 pid = 0;
+    return lock_.getLockInfo(&pid, nullptr, nullptr) && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+           errno == ESRCH;
 }
 
 bool SingleInstance::listen(QString* error)

@@ -46,6 +46,7 @@ private:
     };
 
     bool listen(QString* error);
+    bool lock_owner_has_ended() const;
     void take_connections();
     void read_from(int fd);
     void drop(int fd);

@@ -1,5 +1,6 @@
 // One panel per user and display: the first start holds the lock and listens, a later start hands
 // over to it, a crashed run's leftovers are taken over, and a lock without a listener is reported.
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "platform/single_instance.h"
 
@@ -149,6 +151,36 @@ private slots:
         SingleInstance later(dir.path(), QStringLiteral("panel"));
         QCOMPARE(later.claim(&error), Claim::handed_over);
         QTRY_COMPARE(requests.count(), 1);
+    }
+
+    void a_crashed_runs_lock_it_cannot_replace_leaves_it_unguarded()
+    {
+        // Under a file size limit the lock of a crashed run can be found stale but not replaced: no
+        // panel runs, so this one must run (unguarded), not wait for an owner that is gone.
+        QTemporaryDir dir;
+        const qint64 pid = dead_pid();
+        QVERIFY(pid > 0);
+        QFile lock(dir.filePath(QStringLiteral("panel.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QStringLiteral("%1\nvantor-desktop-tool\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
+        lock.close();
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        SingleInstance instance(dir.path(), QStringLiteral("panel"));
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        const Claim claim = instance.claim(&error, 300);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previous_handler);
+        QCOMPARE(claim, Claim::unguarded);
+        QVERIFY2(error.contains(dir.path()), qPrintable(error));
+        QVERIFY(took.elapsed() < 300);
     }
 
     void a_lock_without_a_listener_is_unreachable()
