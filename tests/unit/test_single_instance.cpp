@@ -45,6 +45,18 @@ bool leave_dead_socket(const QString& path)
     return bound && QFileInfo::exists(path);
 }
 
+// The lock file of a run that crashed: its owner's pid is that of a process that has ended.
+bool leave_dead_lock(const QString& path)
+{
+    const qint64 pid = dead_pid();
+    QFile lock(path);
+    if (pid <= 0 || !lock.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray content =
+        QStringLiteral("%1\nvantor-desktop-tool\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8();
+    return lock.write(content) == content.size();
+}
+
 }  // namespace
 
 class TestSingleInstance : public QObject {
@@ -135,12 +147,7 @@ private slots:
     void a_crashed_runs_lock_and_socket_are_taken_over()
     {
         QTemporaryDir dir;
-        const qint64 pid = dead_pid();
-        QVERIFY(pid > 0);
-        QFile lock(dir.filePath(QStringLiteral("panel.lock")));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QStringLiteral("%1\nvantor-desktop-tool\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
-        lock.close();
+        QVERIFY(leave_dead_lock(dir.filePath(QStringLiteral("panel.lock"))));
         QVERIFY(leave_dead_socket(dir.filePath(QStringLiteral("panel.socket"))));
 
         SingleInstance first(dir.path(), QStringLiteral("panel"));
@@ -158,12 +165,7 @@ private slots:
         // Under a file size limit the lock of a crashed run can be found stale but not replaced: no
         // panel runs, so this one must run (unguarded), not wait for an owner that is gone.
         QTemporaryDir dir;
-        const qint64 pid = dead_pid();
-        QVERIFY(pid > 0);
-        QFile lock(dir.filePath(QStringLiteral("panel.lock")));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QStringLiteral("%1\nvantor-desktop-tool\n%2\n").arg(pid).arg(QSysInfo::machineHostName()).toUtf8());
-        lock.close();
+        QVERIFY(leave_dead_lock(dir.filePath(QStringLiteral("panel.lock"))));
 
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
