@@ -7,12 +7,16 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
+  # The WebP reader among the pictures the services send.
+  qt5-image-formats-plugins
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
   fonts-noto-cjk fontconfig
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
+  # Which files the panel opens (tests/desktop/test_outside_text.sh).
+  inotify-tools
   dpkg-dev file lintian desktop-file-utils
   # The test format-check and the build's target format (scripts/format.sh).
   clang-format

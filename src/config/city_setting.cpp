@@ -10,7 +10,9 @@ const char* const keys[] = {"province", "city", "county", "countyName"};
 
 QString path() { return json_file::config_path(QStringLiteral("city_setting.json")); }
 
-// An object whose known members are texts. Missing members are the caller's business.
+// An object whose known members are texts, and which names the county it stores: a county code without
+// its name would put one county's forecast under another's label. Other missing members are the
+// caller's business.
 bool has_city_shape(const json& value)
 {
     if (!value.is_object())
@@ -20,7 +22,10 @@ bool has_city_shape(const json& value)
         if (member != value.end() && !member->is_string())
             return false;
     }
-    return true;
+    const auto county = value.find("county");
+    const auto name = value.find("countyName");
+    const bool names_a_county = county != value.end() && !county->get_ref<const std::string&>().empty();
+    return !names_a_county || (name != value.end() && !name->get_ref<const std::string&>().empty());
 }
 
 }  // namespace

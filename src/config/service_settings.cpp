@@ -1,6 +1,7 @@
 #include "config/service_settings.h"
 
 #include <QtGlobal>
+#include <array>
 
 #include "config/json_file.h"
 
@@ -9,18 +10,35 @@ namespace {
 
 using json_file::json;
 
-// The order of this table is the order of Id.
-const std::vector<Setting> table = {
-    {"weather_page_base", "VANTOR_WEATHER_PAGE_BASE", "http://www.weather.com.cn", false, "天气页面地址"},
-    {"content_api_base", "VANTOR_CONTENT_API_BASE", "", false, "内容接口地址"},
-    {"hot_search_base", "VANTOR_HOT_SEARCH_BASE", "https://s.weibo.com", false, "热搜站点地址"},
-    {"calendar_image_api_base", "VANTOR_CALENDAR_IMAGE_API_BASE", "", false, "摸鱼人日历接口地址"},
-    {"news_image_fallback_base", "VANTOR_NEWS_IMAGE_FALLBACK_BASE", "", false, "60秒读世界备用地址"},
-    {"daily_image_api_base", "VANTOR_DAILY_IMAGE_API_BASE", "https://cn.bing.com", false, "每日一图接口地址"},
-    {"daily_image_file_base", "VANTOR_DAILY_IMAGE_FILE_BASE", "https://cn.bing.com", false, "每日一图图片地址"},
-    {"hot_search_sub", "VANTOR_HOT_SEARCH_SUB", "", true, "热搜访客令牌SUB"},
-    {"hot_search_subp", "VANTOR_HOT_SEARCH_SUBP", "", true, "热搜访客令牌SUBP"},
-};
+// Each row names its Id, and sits at that Id's place (checked when compiling): a row inserted anywhere
+// cannot point a reader at another service's address.
+constexpr std::array<Setting, 9> rows{{
+    {Id::weather_page, "weather_page_base", "VANTOR_WEATHER_PAGE_BASE", "http://www.weather.com.cn", false,
+     "天气页面地址"},
+    {Id::content_api, "content_api_base", "VANTOR_CONTENT_API_BASE", "", false, "内容接口地址"},
+    {Id::hot_search, "hot_search_base", "VANTOR_HOT_SEARCH_BASE", "https://s.weibo.com", false, "热搜站点地址"},
+    {Id::calendar_image_api, "calendar_image_api_base", "VANTOR_CALENDAR_IMAGE_API_BASE", "", false,
+     "摸鱼人日历接口地址"},
+    {Id::news_image_fallback, "news_image_fallback_base", "VANTOR_NEWS_IMAGE_FALLBACK_BASE", "", false,
+     "60秒读世界备用地址"},
+    {Id::daily_image_api, "daily_image_api_base", "VANTOR_DAILY_IMAGE_API_BASE", "https://cn.bing.com", false,
+     "每日一图接口地址"},
+    {Id::daily_image_file, "daily_image_file_base", "VANTOR_DAILY_IMAGE_FILE_BASE", "https://cn.bing.com", false,
+     "每日一图图片地址"},
+    {Id::sub, "hot_search_sub", "VANTOR_HOT_SEARCH_SUB", "", true, "热搜访客令牌SUB"},
+    {Id::subp, "hot_search_subp", "VANTOR_HOT_SEARCH_SUBP", "", true, "热搜访客令牌SUBP"},
+}};
+
+constexpr bool every_row_at_its_place()
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (static_cast<size_t>(rows[i].id) != i)
+            return false;
+    return rows.size() == static_cast<size_t>(Id::subp) + 1;
+}
+static_assert(every_row_at_its_place(), "the settings table has one row per Id, in the order of Id");
+
+const std::vector<Setting> table(rows.begin(), rows.end());
 
 const QString file_name = QStringLiteral("service_setting.json");
 

@@ -19,7 +19,21 @@
 
 namespace service_settings {
 
+// The settings by what they are for; each row of the table carries its own.
+enum class Id {
+    weather_page,
+    content_api,
+    hot_search,
+    calendar_image_api,
+    news_image_fallback,
+    daily_image_api,
+    daily_image_file,
+    sub,
+    subp,
+};
+
 struct Setting {
+    Id id;
     const char* name;           // the key in the file, e.g. "weather_page_base"
     const char* env_var;        // e.g. "VANTOR_WEATHER_PAGE_BASE"
     const char* default_value;  // "" where no public service is named
@@ -50,17 +64,6 @@ private:
     const Setting* setting_;
 };
 
-enum class Id {
-    weather_page,
-    content_api,
-    hot_search,
-    calendar_image_api,
-    news_image_fallback,
-    daily_image_api,
-    daily_image_file,
-    sub,
-    subp,
-};
 const Setting& setting(Id id);
 
 // The value of a setting that must not be empty; throws NotSet when it is.

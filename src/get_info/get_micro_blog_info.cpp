@@ -2,6 +2,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -231,6 +232,45 @@ xmlNode* first_table(xmlNode* node)
     return nullptr;
 }
 
+// Whether an element is a picture: what the card leaves out of the table.
+bool shows_a_picture(const xmlNode* node)
+{
+    static const char* const names[] = {"img", "picture", "source", "image", "svg"};
+    for (const char* name : names)
+        if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            return true;
+    return false;
+}
+
+// Takes every picture out of the subtree under top, whatever its spelling was in the page (attributes in
+// any order, upper case, line breaks inside the tag), and the background pictures that HTML attributes
+// name. The walk keeps no stack, as first_table's.
+void remove_pictures(xmlNode* top)
+{
+    std::vector<xmlNode*> pictures;
+    for (xmlNode* node = top->children; node && node != top;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            if (shows_a_picture(node)) {
+                pictures.push_back(node);
+            } else {
+                xmlUnsetProp(node, reinterpret_cast<const xmlChar*>("background"));
+                if (node->children) {
+                    node = node->children;
+                    continue;
+                }
+            }
+        }
+        while (!node->next && node != top)
+            node = node->parent;
+        if (node != top)
+            node = node->next;
+    }
+    for (xmlNode* picture : pictures) {
+        xmlUnlinkNode(picture);
+        xmlFreeNode(picture);
+    }
+}
+
 }  // namespace
 
 QString failed_card_text() { return QStringLiteral("获取微博失败"); }
@@ -329,6 +369,7 @@ QString first_table_html(const QString& page)
     xmlNode* table = first_table(xmlDocGetRootElement(doc.get()));
     if (!table)
         throw Failure("the page holds no table");
+    remove_pictures(table);
 
     xml_handles::BufferPtr buffer(xmlBufferCreate());
     xmlOutputBuffer* out = xmlOutputBufferCreateBuffer(buffer.get(), nullptr);

@@ -43,8 +43,9 @@ QString hot_search_page_url();
 // not refused.
 bool is_refused(const http_client::Response& response);
 
-// The first table element of an HTML page, serialised as HTML in UTF-8 without added formatting.
-// Throws Failure when the page holds no table.
+// The first table element of an HTML page without its pictures (img, picture, source, svg, video, frames,
+// and background attributes), serialised as HTML in UTF-8 without added formatting. Throws Failure when
+// the page holds no table.
 QString first_table_html(const QString& page);
 
 // Restyles the serialised table for the text browser. Pure.

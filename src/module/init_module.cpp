@@ -74,6 +74,18 @@ void set_up_weather_slots(MyPyQtForm* m)
     update_info::clear_weather_strip(m);
 }
 
+// The labels that show what a service sent (forecast texts, the county name read back with a stored
+// forecast, the holiday list) show it as it is: text that looks like markup is not rendered, and names no
+// picture for the label to load.
+void show_outside_text_as_is(MyPyQtForm* m)
+{
+    for (const WeatherSlot& slot : m->weather_list)
+        for (QLabel* label : {slot.info, slot.temp})
+            label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m->weather_position_label, m->weather_label, m->daily_schedule_label})
+        label->setTextFormat(Qt::PlainText);
+}
+
 void add_shadows(MyPyQtForm* m)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m->label, m->label_5, m->push_button_schedule,
@@ -110,6 +122,7 @@ void init_module(MyPyQtForm* main_object)
     m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
     guarded(m, [m] { m->update_date_and_time_model(true); });
     set_up_weather_slots(m);
+    show_outside_text_as_is(m);
     guarded(m, [m] { m->update_weather_info(); });
     m->update_count_down_list_by_api();
     click_connect(m);

@@ -168,18 +168,14 @@ void update_info::clear_weather_strip(MyPyQtForm* main_object)
 
 void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
 {
+    // The stored record is read whole before anything is fetched: a record that names a county without
+    // its name is moved aside by the reader, and the default county shown.
     const nlohmann::ordered_json setting = get_city_setting();
     const auto county = setting.find("county");
     const bool stored = county != setting.end() && !county->is_null() && *county != "";
     const qint64 code = stored ? weather_strip::county_code(*county) : default_county_code;
+    const QString name = stored ? json_value::text_of(setting.at("countyName")) : default_county_name;
     const QList<DayRecord> days = update_weather_info(main_object, code);
-    QString name = default_county_name;
-    if (stored) {
-        const auto stored_name = setting.find("countyName");
-        if (stored_name == setting.end() || !stored_name->is_string())
-            throw std::runtime_error("the city setting has a county but no county name");
-        name = json_value::text_of(*stored_name);
-    }
     if (days.isEmpty()) {
         show_stored_forecast(main_object, name);
         return;

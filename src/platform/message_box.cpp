@@ -16,10 +16,12 @@ void show(Kind kind, QWidget* parent, const QString& title, const QString& text)
         recorder()(kind, title, text);
         return;
     }
-    if (kind == Kind::information)
-        QMessageBox::information(parent, title, text);
-    else
-        QMessageBox::critical(parent, title, text);
+    // The text is shown as it is: a box often carries what a service sent, which must not be read as
+    // markup (nor name a picture for the box to load).
+    QMessageBox box(kind == Kind::information ? QMessageBox::Information : QMessageBox::Critical, title, text,
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 }  // namespace
 

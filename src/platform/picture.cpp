@@ -33,16 +33,52 @@ QSize canvas_size(const QImageReader& reader, const QByteArray& bytes, const QSi
     return QSize(qMax(size.width(), side(6)), qMax(size.height(), side(8)));
 }
 
-}  // namespace
+// A reader of bytes in one known format, which asks no other plugin: a file that merely calls itself a
+// picture never reaches the decoders of vector or document formats, which may open what it names.
+struct Reader {
+    explicit Reader(const QByteArray& bytes, const char* format) : reader(&buffer, format)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+    }
+    QBuffer buffer;
+    QImageReader reader;
+};
 
-QSize checked_size(const QByteArray& bytes)
+const char* checked_format(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         refuse(QStringLiteral("回答是空的, 不是图片"));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const char* format = format_of(bytes);
+    if (!format)
+        refuse(QStringLiteral("回答不是可识别的图片 (%1 字节; 只接受 PNG、JPEG、GIF、WebP、BMP)").arg(bytes.size()));
+    return format;
+}
+
+}  // namespace
+
+const char* format_of(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "webp";
+    // "BM", the file header's 14 bytes and at least the smallest information header's 12.
+    if (bytes.size() >= 26 && bytes.startsWith("BM"))
+        return "bmp";
+    return nullptr;
+}
+
+QSize checked_size(const QByteArray& bytes)
+{
+    Reader read(bytes, checked_format(bytes));
+    QImageReader& reader = read.reader;
     if (!reader.canRead())
         refuse(QStringLiteral("回答不是可识别的图片 (%1 字节)").arg(bytes.size()));
     const QSize size = canvas_size(reader, bytes, reader.size());
@@ -57,13 +93,10 @@ QSize checked_size(const QByteArray& bytes)
 QImage decode(const QByteArray& bytes)
 {
     checked_size(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    Reader read(bytes, format_of(bytes));
     QImage image;
-    if (!reader.read(&image) || image.isNull())
-        refuse(QStringLiteral("图片无法解码: %1").arg(reader.errorString()));
+    if (!read.reader.read(&image) || image.isNull())
+        refuse(QStringLiteral("图片无法解码: %1").arg(read.reader.errorString()));
     return image;
 }
 

@@ -11,8 +11,13 @@ namespace picture {
 constexpr qint64 max_pixels = 40'000'000;
 constexpr qint64 max_decoded_bytes = 256LL * 1024 * 1024;
 
+// The raster formats the services send, told by their first bytes: "png", "jpeg", "gif", "webp" or
+// "bmp", the names Qt's readers go by; nullptr for anything else (SVG, XPM, PDF, a web page, ...), which
+// is never handed to a decoder.
+const char* format_of(const QByteArray& bytes);
+
 // The declared size of a picture, read from its header without decoding it. Throws Failure,
-// saying why, for no bytes, bytes of no known picture format, a picture that does not declare its
+// saying why, for no bytes, bytes of none of the formats above, a picture that does not declare its
 // size, or one over the limits.
 QSize checked_size(const QByteArray& bytes);
 

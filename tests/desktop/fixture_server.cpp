@@ -2,19 +2,25 @@
 // content without reaching the internet: the saved forecast page, a holiday list, one reading text,
 // the slacker calendar's answer and picture, and a reading service that fails with HTTP 500. Prints its
 // base address, then serves until it is terminated.
+//
+// fixture_server markup FILE: the same services as a hostile one would send them: holiday kinds and the
+// reading text in markup, the text naming FILE as a picture, and the calendar picture an SVG that
+// embeds FILE.
 #include <unistd.h>
 #include <QDate>
 #include <QFile>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "loopback_http_server.h"
 #include "output_capture.h"
 #include "workdir.h"
 
 namespace {
-QByteArray holiday_list(const QDate& today)
+QByteArray holiday_list(const QDate& today, bool markup)
 {
     static const char* weekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -22,7 +28,9 @@ QByteArray holiday_list(const QDate& today)
         const QDate d = today.addDays(i);
         const bool weekend = d.dayOfWeek() >= 6;
         list.push_back({{"date", d.toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
-                        {"info", weekend ? "双休日" : "工作日"},
+                        {"info", markup    ? "<i>工作日</i>"
+                                 : weekend ? "双休日"
+                                           : "工作日"},
                         {"cnweekday", weekdays[d.dayOfWeek() - 1]}});
     }
     nlohmann::ordered_json body = {{"code", 200}, {"msg", "success"}, {"data", {{"list", list}}}};
@@ -35,8 +43,10 @@ LoopbackResponse json_response(const nlohmann::ordered_json& body)
 }
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool markup = argc == 3 && std::strcmp(argv[1], "markup") == 0;
+    const std::string mark = markup ? "file://" + std::string(argv[2]) : std::string();
     LoopbackHttpServer server;
     QFile page(fixture_path(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
     if (!page.open(QIODevice::ReadOnly)) {
@@ -48,17 +58,26 @@ int main()
         server.set_response(QStringLiteral("/weather/%1.shtml").arg(code),
                             {200, html, {{"Content-Type", "text/html; charset=utf-8"}}});
     server.set_response(QStringLiteral("/api/dm-jiejiari"),
-                        {200, holiday_list(QDate::currentDate()), {{"Content-Type", "application/json"}}});
-    server.set_response(
-        QStringLiteral("/api/dm-qiaomen"),
-        json_response({{"code", 200}, {"data", {{"content", "切洋葱前把刀在冷水里浸一下就不会流泪。"}}}}));
+                        {200, holiday_list(QDate::currentDate(), markup), {{"Content-Type", "application/json"}}});
+    const std::string tip = markup ? "<b>粗体</b><img src=\"" + mark + "\"><a href=\"file:///etc/passwd\">链接</a>"
+                                   : "切洋葱前把刀在冷水里浸一下就不会流泪。";
+    server.set_response(QStringLiteral("/api/dm-qiaomen"),
+                        json_response({{"code", 200}, {"data", {{"content", tip}}}}));
     server.set_response(QStringLiteral("/api/dm-caihongpi"),
                         {500, "<html><body>Internal Server Error</body></html>", {{"Content-Type", "text/html"}}});
     server.set_response(
         QStringLiteral("/moyuribao/apis.php"),
         json_response({{"data", (server.base_url() + QStringLiteral("/pictures/calendar.png")).toStdString()}}));
-    server.set_response(QStringLiteral("/pictures/calendar.png"),
-                        {200, png_bytes(640, 480, QColor(40, 120, 200)), {{"Content-Type", "image/png"}}});
+    if (markup)
+        server.set_response(QStringLiteral("/pictures/calendar.png"),
+                            {200,
+                             QByteArray::fromStdString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" "
+                                                       "height=\"480\"><image href=\"" +
+                                                       mark + "\" width=\"640\" height=\"480\"/></svg>"),
+                             {{"Content-Type", "image/png"}}});
+    else
+        server.set_response(QStringLiteral("/pictures/calendar.png"),
+                            {200, png_bytes(640, 480, QColor(40, 120, 200)), {{"Content-Type", "image/png"}}});
     std::printf("%s\n", qPrintable(server.base_url()));
     std::fflush(stdout);
     std::signal(SIGTERM, [](int) { _exit(0); });

@@ -273,13 +273,13 @@ is_under_pointer_at_centre() {
   return 1
 }
 
-# start_fixture_server BINARY: serves the saved forecast page, a holiday list, a reading text, the
-# calendar picture and a failing reading service on loopback, and points the panel's settings at it;
-# the other services point at a port where nothing answers.
+# start_fixture_server BINARY [ARGUMENTS]: serves the saved forecast page, a holiday list, a reading text,
+# the calendar picture and a failing reading service on loopback, and points the panel's settings at it;
+# the other services point at a port where nothing answers. ARGUMENTS go to the server.
 start_fixture_server() {
   local dir
   dir=$(new_temp_dir)
-  "$1" >"$dir/out" &
+  "$@" >"$dir/out" &
   pids+=($!)
   wait_for 5 grep -q http "$dir/out" || fail "the fixture server did not start"
   local base

@@ -1,6 +1,7 @@
 // Pictures from outside: whatever the bytes, the header check either refuses them with a reason or gives
 // a size within the limits, and what it lets through decodes within the same limits (or is refused), so
-// no picture can take more memory than the limits allow.
+// no picture can take more memory than the limits allow. Only the five raster formats get through (the
+// seeds hold an SVG and an XPM, which must stay refused).
 #include <stdexcept>
 
 #include "fuzz_support.h"
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
         return 0;
     }
+    if (!picture::format_of(bytes))
+        fuzz::fail(QStringLiteral("let through bytes of no accepted format"));
     const qint64 pixels = qint64(declared.width()) * declared.height();
     if (declared.width() <= 0 || declared.height() <= 0 || pixels > picture::max_pixels)
         fuzz::fail(QStringLiteral("let through %1 x %2").arg(declared.width()).arg(declared.height()));

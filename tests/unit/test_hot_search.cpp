@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTextBrowser>
 #include <QtTest>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "former_restyling.h"
 #include "get_info/get_micro_blog_info.h"
 #include "loopback_http_server.h"
+#include "my_pyqt/offline_text_browser.h"
+#include "open_watcher.h"
 #include "output_capture.h"
 #include "platform/clock.h"
 #include "util/browser_util.h"
@@ -658,6 +661,71 @@ private slots:
         const QUrlQuery query(opened[0]);
         QCOMPARE(query.queryItems().size(), 4);
         QCOMPARE(query.queryItemValue(QStringLiteral("Refer")), QStringLiteral("top"));
+    }
+
+    // The card shows no picture of the page, however the page spells it: the cut takes them out of the
+    // parsed table, whatever the attributes' order, the case or the line breaks inside the tag.
+    void cut_keeps_no_picture_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("src first") << QStringLiteral("<img src=\"/p.png\" alt=\"a\">");
+        QTest::newRow("alt first") << QStringLiteral("<img alt=\"a\" src=\"/p.png\">");
+        QTest::newRow("upper case, line break") << QStringLiteral("<IMG\nSRC=/p.png\nalt=a>");
+        QTest::newRow("self-closed, single quotes") << QStringLiteral("<img src='/p.png'/>");
+        QTest::newRow("picture and source")
+            << QStringLiteral("<picture><source srcset=\"/p.webp\"><img src=\"/p.png\"></picture>");
+        QTest::newRow("inline svg image") << QStringLiteral("<svg><image href=\"/p.png\"/></svg>");
+        QTest::newRow("background attribute") << QStringLiteral("<span background=\"/p.png\">x</span>");
+    }
+    void cut_keeps_no_picture()
+    {
+        QFETCH(QString, cell);
+        const QString page = QStringLiteral("<html><body><table><tbody><tr class=\"\"><td class=\"td-02\">") + cell +
+                             QStringLiteral(
+                                 "<a href=\"/weibo?q=1\" target=\"_blank\">热点</a></td></tr></tbody>"
+                                 "</table></body></html>");
+        const QString card = get_micro_blog_info::card_text_from_page(page);
+        for (const char* tag : {"<img", "<picture", "<source", "<svg", "<image", "background="})
+            QVERIFY2(!card.contains(QLatin1String(tag), Qt::CaseInsensitive), qPrintable(card));
+        // The rest of the row stays, link included.
+        QVERIFY2(card.contains(QStringLiteral("href=\"/weibo?q=1\"")), qPrintable(card));
+        QVERIFY2(card.contains(QStringLiteral("热点")), qPrintable(card));
+    }
+
+    // Whatever the HTML in the card names, the card's browser loads nothing: no local file, no resource of
+    // the program, no data: address. A plain browser, given the same HTML, reads the file: the watch sees it.
+    void card_loads_no_resource_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("picture") << QStringLiteral("<p>a<img src=\"MARK\" width=\"4\" height=\"4\">b</p>");
+        QTest::newRow("table background") << QStringLiteral("<table background=\"MARK\"><tr><td>a</td></tr></table>");
+        QTest::newRow("CSS background") << QStringLiteral(
+            "<table><tr><td style=\"background-image: url(MARK)\">a</td></tr></table>");
+        QTest::newRow("style sheet link") << QStringLiteral("<link rel=\"stylesheet\" href=\"MARK\"><p>a</p>");
+    }
+    void card_loads_no_resource()
+    {
+        QFETCH(QString, html);
+        TempWorkdir dir;
+        const QString mark = dir.file(QStringLiteral("mark.png"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(mark, "png"));
+        html.replace(QLatin1String("MARK"), QUrl::fromLocalFile(mark).toString());
+
+        const auto opens_when_shown = [&](QTextBrowser& browser) {
+            OpenWatcher watcher(mark);
+            browser.resize(300, 200);
+            browser.setHtml(html);
+            browser.grab();
+            return watcher.opens();
+        };
+        OfflineTextBrowser card;
+        QCOMPARE(opens_when_shown(card), 0);
+        if (QTest::currentDataTag() != QByteArray("style sheet link")) {
+            QTextBrowser plain;
+            QVERIFY(opens_when_shown(plain) > 0);
+        }
     }
 };
 

@@ -389,46 +389,68 @@ private slots:
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
     }
 
-    // A broken setting fails towards the caller: before any request when the county is not a number,
-    // after the strip update when the name is missing. The position label keeps its text either way.
-    void broken_setting_throws_data()
+    // A county that is not a number fails towards the caller before any request; the position label
+    // keeps its text and the user's file stays as it was.
+    void broken_county_throws_before_any_request()
     {
-        QTest::addColumn<QByteArray>("setting");
-        QTest::addColumn<bool>("strip_updated");
-        QTest::newRow("county not a number")
-            << QStringLiteral(
-                   "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"abc\", \"countyName\": \"北京\"}")
-                   .toUtf8()
-            << false;
-        QTest::newRow("no county name") << QByteArray(
-                                               "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"101010100\"}")
-                                        << true;
-    }
-    void broken_setting_throws()
-    {
-        QFETCH(QByteArray, setting);
-        QFETCH(bool, strip_updated);
         QVERIFY(fill_from_real_page());
         const Strip before = strip();
+        const QByteArray setting =
+            QStringLiteral("{\"province\": \"01\", \"city\": \"0101\", \"county\": \"abc\", \"countyName\": \"北京\"}")
+                .toUtf8();
         workdir->write(city_file, setting);
-        const QList<Day> days = {{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
-                                 {"24日（明天）", "多云", "d01", "18℃", "25"},
-                                 {"25日（后天）", "晴", "d00", "15℃", "24"},
-                                 {"26日（周四）", "阴", "d02", "14℃", "20"},
-                                 {"27日（周五）", "霾", "d53", "13℃", "19"}};
-        serve(beijing_page, forecast_page(days));
         panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
         const int requests_before = server->requests().size();
 
         QVERIFY_EXCEPTION_THROWN(panel->update_weather_info(), std::runtime_error);
 
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
-        QCOMPARE(server->requests().size(), requests_before + (strip_updated ? 1 : 0));
-        QCOMPARE(panel->weather_info_label_1->text(),
-                 strip_updated ? QStringLiteral("23日 小雨转中雨") : before.info[0]);
-        QCOMPARE(strip().temp[4], strip_updated ? QStringLiteral("13~19℃") : before.temp[4]);
-        // The setting file is the user's: a failed refresh leaves it as it was.
+        QCOMPARE(server->requests().size(), requests_before);
+        QCOMPARE(strip().info, before.info);
         QCOMPARE(workdir->read(city_file), setting);
+    }
+
+    // A record that names a county without its name is checked before anything is fetched: it is moved
+    // aside like any unreadable settings file, and the default county's forecast is shown under the
+    // default county's name, never the stored county's forecast under another label.
+    void county_without_its_name_is_moved_aside_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::newRow("no county name") << QByteArray(
+            "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"101010100\"}");
+        QTest::newRow("empty county name") << QByteArray(
+            "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"101010100\", \"countyName\": \"\"}");
+    }
+    void county_without_its_name_is_moved_aside()
+    {
+        QFETCH(QByteArray, setting);
+        const auto moved_aside = [this] {
+            return QDir(workdir->path() + QStringLiteral("/config"))
+                .entryList({QStringLiteral("city_setting.json.corrupt-*")});
+        };
+        const QStringList aside_before = moved_aside();
+        workdir->write(city_file, setting);
+        serve(beijing_page, forecast_page({{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
+                                           {"24日（明天）", "多云", "d01", "18℃", "25"},
+                                           {"25日（后天）", "晴", "d00", "15℃", "24"},
+                                           {"26日（周四）", "阴", "d02", "14℃", "20"},
+                                           {"27日（周五）", "霾", "d53", "13℃", "19"}}));
+        serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
+        const int requests_before = server->requests().size();
+        OutputCapture out;
+
+        panel->update_weather_info();
+
+        const QList<LoopbackRequest> requests = server->requests().mid(requests_before);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).target, default_page.toUtf8());
+        QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
+        QCOMPARE(panel->weather_info_label_1->text(), QStringLiteral("17日 晴"));
+        QStringList aside = moved_aside();
+        for (const QString& before : aside_before)
+            aside.removeOne(before);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(workdir->read(QStringLiteral("config/") + aside.at(0)), setting);
     }
 
     void date_block_data()

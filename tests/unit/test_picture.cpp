@@ -126,11 +126,17 @@ private slots:
         QCOMPARE(picture::checked_size(bytes), size);
     }
 
+    // The five raster formats the services send decode; what Qt could also read but a service has no
+    // reason to send (pictures that name other files, documents, icons) is refused by its first bytes,
+    // before any decoder sees it.
     void ordinary_picture_decodes_data()
     {
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("PNG") << QByteArray("PNG");
-        QTest::newRow("JPEG") << QByteArray("JPEG");
+        QTest::newRow("PNG") << QByteArray("png");
+        QTest::newRow("JPEG") << QByteArray("jpeg");
+        QTest::newRow("GIF") << QByteArray("gif");
+        QTest::newRow("WebP") << QByteArray("webp");
+        QTest::newRow("BMP") << QByteArray("bmp");
     }
     void ordinary_picture_decodes()
     {
@@ -140,8 +146,47 @@ private slots:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, format.constData()));
-        QCOMPARE(picture::decode(bytes).size(), QSize(320, 200));
+        if (format == "gif") {  // Qt writes no GIF: the seed of the fuzz target stands in
+            QFile seed(QStringLiteral(VANTOR_SOURCE_DIR "/tests/fuzz/corpus/picture/gif_4x4"));
+            QVERIFY(seed.open(QIODevice::ReadOnly));
+            bytes = seed.readAll();
+            image = image.scaled(4, 4);
+        } else {
+            QVERIFY2(image.save(&buffer, format.constData()), "no writer for the format: is its plugin installed?");
+        }
+        QCOMPARE(QByteArray(picture::format_of(bytes)), format);
+        QCOMPARE(picture::decode(bytes).size(), image.size());
+    }
+
+    void other_formats_refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray svg =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"8\" height=\"8\">"
+            "<image xlink:href=\"file:///etc/passwd\" width=\"8\" height=\"8\"/></svg>";
+        QTest::newRow("SVG naming a local file") << svg;
+        QTest::newRow("SVG after an XML declaration") << "<?xml version=\"1.0\"?>" + svg;
+        QTest::newRow("XPM") << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n");
+        QTest::newRow("PDF") << QByteArray("%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n");
+        QTest::newRow("PPM") << QByteArray("P6\n1 1\n255\n\x00\x00\x00", 14);
+        QTest::newRow("ICO") << QByteArray("\x00\x00\x01\x00\x01\x00\x01\x01\x00\x00\x01\x00\x20\x00", 14) +
+                                    QByteArray(32, '\0');
+        QTest::newRow("plain text") << QByteArray("今天也要开心");
+        QTest::newRow("PNG's signature cut short") << QByteArray("\x89PNG\r\n", 6);
+        QTest::newRow("RIFF that is not WebP") << QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16);
+    }
+    void other_formats_refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(picture::format_of(bytes), nullptr);
+        try {
+            picture::decode(bytes);
+            QFAIL("accepted");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("只接受 PNG、JPEG、GIF、WebP、BMP")),
+                     e.what());
+        }
     }
 
     // A header that promises pixels the file does not hold does not decode.
