@@ -10,8 +10,10 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "platform/global_shortcut_portal.h"
@@ -184,11 +186,25 @@ class TestDesktopBus : public QObject {
     QProcess daemon;
     QString address;
     int connections = 0;
+    // The desktop's side answers from a thread of its own: the panel's one blocking question is then
+    // answered while the test's thread waits.
+    QThread desktop_thread;
 
     // A new connection to the test's bus, under a name of its own.
     QDBusConnection connect_new()
     {
         return QDBusConnection::connectToBus(address, QStringLiteral("test-%1").arg(++connections));
+    }
+
+    // A stand-in of the desktop, living on the desktop's thread until `done` ends it there.
+    template <typename T>
+    std::shared_ptr<T> stand_in(const QDBusConnection& bus)
+    {
+        T* object = new T(bus);
+        object->moveToThread(&desktop_thread);
+        return std::shared_ptr<T>(object, [](T* o) {
+            QMetaObject::invokeMethod(o, [o] { delete o; }, Qt::BlockingQueuedConnection);
+        });
     }
 
     void send_activated(QDBusConnection& desktop, const QString& session, const QString& id)
@@ -210,10 +226,19 @@ private slots:
         QTRY_VERIFY(daemon.canReadLine());
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         QVERIFY(!address.isEmpty());
+        desktop_thread.start();
+    }
+
+    void cleanup()
+    {
+        for (int i = 1; i <= connections; ++i)
+            QDBusConnection::disconnectFromBus(QStringLiteral("test-%1").arg(i));
     }
 
     void cleanupTestCase()
     {
+        desktop_thread.quit();
+        desktop_thread.wait();
         daemon.terminate();
         daemon.waitForFinished();
     }
@@ -229,16 +254,16 @@ private slots:
         QSignalSpy ready(&watch, &TrayHostWatch::host_ready);
         watch.start();
         // The watcher comes, but no host has registered with it yet: Qt would answer "no tray" now.
-        WatcherStandIn watcher(desktop);
-        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher));
+        const auto watcher = stand_in<WatcherStandIn>(desktop);
+        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher.get()));
         QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
-        QTRY_VERIFY(!watcher.calls_named(QStringLiteral("Get")).isEmpty());
+        QTRY_VERIFY(!watcher->calls_named(QStringLiteral("Get")).isEmpty());
         QTest::qWait(100);
         QCOMPARE(ready.count(), 0);
         QVERIFY(!TrayHostWatch::host_registered_now(panel));
 
         // A host registers: the watcher says so with a signal.
-        watcher.host = true;
+        watcher->host = true;
         QVERIFY(desktop.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
                                                         QStringLiteral("org.kde.StatusNotifierWatcher"),
                                                         QStringLiteral("StatusNotifierHostRegistered"))));
@@ -250,25 +275,21 @@ private slots:
                                                         QStringLiteral("StatusNotifierHostRegistered"))));
         QTest::qWait(100);
         QCOMPARE(ready.count(), 1);
-        desktop.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-        desktop.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
     }
 
     void tray_icon_comes_at_once_with_a_host_there()
     {
         QDBusConnection panel = connect_new();
         QDBusConnection desktop = connect_new();
-        WatcherStandIn watcher(desktop);
-        watcher.host = true;
-        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher));
+        const auto watcher = stand_in<WatcherStandIn>(desktop);
+        watcher->host = true;
+        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher.get()));
         QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
         QVERIFY(TrayHostWatch::host_registered_now(panel));
         TrayHostWatch watch(panel);
         QSignalSpy ready(&watch, &TrayHostWatch::host_ready);
         watch.start();
         QTRY_COMPARE(ready.count(), 1);
-        desktop.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
-        desktop.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
     }
 
     void shortcut_through_the_portal_data()
@@ -283,9 +304,9 @@ private slots:
         QFETCH(bool, has_registry);
         QDBusConnection panel = connect_new();
         QDBusConnection desktop = connect_new();
-        PortalStandIn portal(desktop);
-        portal.has_registry = has_registry;
-        QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), &portal));
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->has_registry = has_registry;
+        QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
         QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
 
         GlobalShortcutPortal shortcut(
@@ -298,15 +319,15 @@ private slots:
         QTRY_COMPARE(bound.count(), 1);
         QCOMPARE(unavailable.count(), 0);
         QCOMPARE(bound.at(0).at(0).toString(), QStringLiteral("Alt+1"));
-        QCOMPARE(portal.members(), QStringList({"Get", "Register", "CreateSession", "BindShortcuts"}));
+        QCOMPARE(portal->members(), QStringList({"Get", "Register", "CreateSession", "BindShortcuts"}));
 
         // The app id first; the shortcut both with the session (KDE reads it only there) and bound.
-        QCOMPARE(portal.calls_named(QStringLiteral("Register")).at(0).arguments().at(0).toString(),
+        QCOMPARE(portal->calls_named(QStringLiteral("Register")).at(0).arguments().at(0).toString(),
                  QStringLiteral("vantor-desktop-tool"));
-        const QVariantMap options = map_of(portal.calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
+        const QVariantMap options = map_of(portal->calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
         QVERIFY(!options.value(QStringLiteral("handle_token")).toString().isEmpty());
         QVERIFY(!options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
-        const QDBusMessage bind = portal.calls_named(QStringLiteral("BindShortcuts")).at(0);
+        const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
         QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session_path);
         for (const BusShortcuts& list :
              {shortcuts_of(options.value(QStringLiteral("shortcuts"))), shortcuts_of(bind.arguments().at(1))}) {
@@ -326,8 +347,6 @@ private slots:
         QTRY_COMPARE(activated.count(), 1);
         QTest::qWait(100);
         QCOMPARE(activated.count(), 1);
-        desktop.unregisterService(GlobalShortcutPortal::service());
-        desktop.unregisterObject(GlobalShortcutPortal::path());
     }
 
     void without_the_portal_shortcut_it_says_why_data()
@@ -349,11 +368,11 @@ private slots:
         QFETCH(QString, reason_part);
         QDBusConnection panel = connect_new();
         QDBusConnection desktop = connect_new();
-        PortalStandIn portal(desktop);
-        portal.has_shortcuts = has_shortcuts;
-        portal.create_response = create_response;
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->has_shortcuts = has_shortcuts;
+        portal->create_response = create_response;
         if (portal_there) {
-            QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), &portal));
+            QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
             QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
         }
         GlobalShortcutPortal shortcut(panel, QStringLiteral("vantor-desktop-tool"),
@@ -367,11 +386,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(bound.count(), 0);
         QCOMPARE(unavailable.count(), 1);
-        QVERIFY(portal.calls_named(QStringLiteral("BindShortcuts")).isEmpty());
-        if (portal_there) {
-            desktop.unregisterService(GlobalShortcutPortal::service());
-            desktop.unregisterObject(GlobalShortcutPortal::path());
-        }
+        QVERIFY(portal->calls_named(QStringLiteral("BindShortcuts")).isEmpty());
     }
 
     void without_a_session_bus()

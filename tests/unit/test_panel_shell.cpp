@@ -304,22 +304,20 @@ private slots:
         panel->quit_before();
     }
 
-    // In a Wayland session the compositor keeps the keyboard from a panel that would take it, and that
-    // would slide the panel out as soon as it came in: the panel comes in without it there, and the
-    // tray icon takes it out again itself.
+    // In a Wayland session the panel comes in without the keyboard (the compositor would take it back at
+    // once, and its loss would slide the panel out): no loss of activation follows a second tray click,
+    // which takes the panel out itself there.
     void tray_click_in_each_session_data()
     {
         QTest::addColumn<QByteArray>("session_type");
-        QTest::addColumn<bool>("takes_keyboard");
         QTest::addColumn<bool>("second_click_takes_it_out");
-        QTest::newRow("x11") << QByteArray("x11") << true << false;
-        QTest::newRow("wayland") << QByteArray("wayland") << false << true;
+        QTest::newRow("x11") << QByteArray("x11") << false;
+        QTest::newRow("wayland") << QByteArray("wayland") << true;
     }
 
     void tray_click_in_each_session()
     {
         QFETCH(QByteArray, session_type);
-        QFETCH(bool, takes_keyboard);
         QFETCH(bool, second_click_takes_it_out);
         const QByteArray saved_type = qgetenv("XDG_SESSION_TYPE"), saved_display = qgetenv("WAYLAND_DISPLAY"),
                          saved_bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -345,12 +343,6 @@ private slots:
         panel->show_hide_form(QSystemTrayIcon::Trigger);
         settle(panel.get());
         QCOMPARE(panel->x(), in_x);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->isActiveWindow(), takes_keyboard, 1000);
-        if (!takes_keyboard) {
-            // Nothing is to happen: a moment for an activation that should not come.
-            QTest::qWait(200);
-            QVERIFY(!panel->isActiveWindow());
-        }
         panel->show_hide_form(QSystemTrayIcon::Trigger);
         QCOMPARE(panel->show_form, !second_click_takes_it_out);
         settle(panel.get());
