@@ -8,8 +8,9 @@
 #    it in.
 # 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out.
 # 4. A Reading text's box comes up in front of the Wayland window, and the panel slides out of its way.
-# The log says once which way the hotkey works (no desktop shortcut interface here).
-# Environment: VANTOR_PANEL, VANTOR_BUILD, VANTOR_SOURCE, FIXTURE_SERVER, TYPING_TARGET, POINTER_HOLDER
+# The log says once which way the hotkey works (no desktop shortcut interface here). Without a running
+# panel, --hide says so and ends with 0, and the binding starts one that comes in.
+# Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, FIXTURE_SERVER, TYPING_TARGET, POINTER_HOLDER
 # (set by ctest).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/wayland_lib.sh"
@@ -29,8 +30,7 @@ cat >"$session_home/dark.qss" <<'QSS'
 QLineEdit { background: #102030; color: white; }
 QSS
 typed=$session_home/typed.txt
-as_user QT_QPA_PLATFORM=wayland "$bindir/typing_target" "$typed" -stylesheet "$session_home/dark.qss" >/dev/null 2>&1 &
-pids+=($!)
+start_as_user /dev/null QT_QPA_PLATFORM=wayland "$bindir/typing_target" "$typed" -stylesheet "$session_home/dark.qss"
 target_shown() { as_user swaymsg -t get_tree | grep '"app_id": "typing_target"' >/dev/null; }
 wait_for 10 target_shown || fail "the Wayland window did not appear"
 
@@ -39,9 +39,8 @@ cp -r "$src/resources/img" "$work/"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
 services=()
 for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
-as_user "${services[@]}" sh -c "cd '$work' && exec '$bin'" >"$work/stdout.txt" 2>&1 &
-panel_pid=$!
-pids+=($panel_pid)
+start_as_user "$work/stdout.txt" "${services[@]}" sh -c "cd '$work' && exec '$bin'"
+panel_pid=$started_pid
 wait_for 30 panel_window || fail "the panel window did not appear"
 parked_x=$width
 wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (geometry: $(panel_geometry))"
@@ -110,8 +109,7 @@ JSON
 cat >"$session_home/waybar.css" <<'CSS'
 * { border: none; font-size: 12px; } window#waybar { background: #000000; }
 CSS
-as_user waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css" >"$session_home/waybar.log" 2>&1 &
-pids+=($!)
+start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
 # icon_box: "X Y W H" of what is drawn on the bar's black left end (the icon), or nothing.
 icon_box() {
   as_user grim -g "0,0 300x30" -t ppm - | convert ppm:- -fuzz 10% -fill black -opaque black -trim \
@@ -124,9 +122,11 @@ read -r ix iy iw ih <<<"$(icon_box)"
 wait_for 3 grep -q '系统托盘已出现' "$work/log.log" || fail "log.log does not say that the tray came"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
 wait_for 3 panel_x_is $in_x || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
+sleep 0.3  # the slide's last frame drawn
+screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
 wait_for 3 panel_x_is $parked_x || fail "a second click on the tray icon did not slide the panel out (x = $(panel_x))"
-echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out"
+echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
@@ -154,3 +154,14 @@ echo "4. the Reading box came up in front (brightness $brightness), the panel sl
   fail "log.log does not say once which way the hotkey works"
 grep -c '系统托盘不可用' "$work/log.log" | grep -qx 1 || fail "log.log says more than once that there is no tray"
 echo "the log says once that the desktop offers no shortcut interface, and once that the tray came late"
+
+# ---- Without a running panel ----
+kill "$panel_pid"
+wait_exit "$panel_pid" 10
+[ "$exit_code" != timeout ] || fail "the panel did not end on SIGTERM"
+hide_out=$(as_user "$bin" --hide) || fail "--hide without a running panel ended with an error"
+echo "$hide_out" | grep '没有在运行' >/dev/null || fail "--hide without a running panel did not say so (said '$hide_out')"
+toggle_key
+wait_for 30 panel_window || fail "the binding started no panel"
+wait_for 10 panel_x_is $in_x || fail "the panel that the binding started did not come in (x = $(panel_x))"
+echo "without a running panel: --hide says so and ends with 0; the binding starts a panel that comes in"

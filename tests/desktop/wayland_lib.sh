@@ -6,13 +6,28 @@
 wayland_user=vantor-wayland
 session_env=()
 
-# as_user COMMAND...: runs the command as the session's user, in the session's environment only.
+# as_user COMMAND...: runs the command as the session's user, in the session's environment only. Each
+# of these is short: one that has not ended after 30 s fails, rather than hold the run up.
 as_user() {
   if [ "$(id -u)" = 0 ]; then
-    setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@"
+    timeout 30 setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@"
   else
-    env -i "${session_env[@]}" "$@"
+    timeout 30 env -i "${session_env[@]}" "$@"
   fi
+}
+
+# start_as_user OUT COMMAND...: starts the command as the session's user in the background, its output
+# in OUT; started_pid is the program's own process id, which the run ends at its end.
+start_as_user() {
+  local out=$1
+  shift
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@" >"$out" 2>&1 &
+  else
+    env -i "${session_env[@]}" "$@" >"$out" 2>&1 &
+  fi
+  started_pid=$!
+  pids+=($started_pid)
 }
 
 # session_dir: a new folder that belongs to the session's user, closed to others.
@@ -38,14 +53,12 @@ start_sway() {
   session_home=$(session_dir)
   session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
     XDG_SESSION_TYPE=wayland SWAYSOCK="$run/sway-ipc.sock" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
-  as_user dbus-daemon --session --nofork --address="unix:path=$run/bus" >/dev/null 2>&1 &
-  pids+=($!)
+  start_as_user /dev/null dbus-daemon --session --nofork --address="unix:path=$run/bus"
   wait_for 10 test -S "$run/bus" || fail "the session bus did not start"
   printf 'output HEADLESS-1 resolution %sx%s position 0,0\nxwayland enable\ndefault_border none\n%s\n' \
     "$width" "$height" "$extra" >"$session_home/sway.conf"
-  as_user WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
-    sway -c "$session_home/sway.conf" >"$session_home/sway.log" 2>&1 &
-  pids+=($!)
+  start_as_user "$session_home/sway.log" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_HEADLESS_OUTPUTS=1 sway -c "$session_home/sway.conf"
   wait_for 10 as_user swaymsg -t get_version || fail "sway did not start ($(tail -n 3 "$session_home/sway.log"))"
   local socket
   socket=$(cd "$run" && ls | grep -E '^wayland-[0-9]+$' | sed -n 1p)
@@ -57,12 +70,10 @@ start_sway() {
   export DISPLAY
   DISPLAY=$(cat "$session_home/display")
   session_env+=(DISPLAY="$DISPLAY")
-  as_user "$POINTER_HOLDER" >"$session_home/pointer.txt" 2>&1 &
-  pids+=($!)
+  start_as_user "$session_home/pointer.txt" "$POINTER_HOLDER"
   wait_for 10 grep -q holding "$session_home/pointer.txt" || fail "no virtual pointer ($(cat "$session_home/pointer.txt"))"
   # A keyboard held by a long-running wtype: without one, the seat loses the first key typed.
-  as_user wtype -s 600000 &
-  pids+=($!)
+  start_as_user /dev/null wtype -s 600000
 }
 
 # wayland_click X Y [BUTTON]: a click at the point on the output through sway's seat.
@@ -73,9 +84,10 @@ wayland_click() {
   as_user swaymsg seat seat0 cursor release "$button" >/dev/null
 }
 
-# grab_output FILE: the whole output as a PPM picture.
-grab_output() {
-  as_user grim -t ppm - >"$1"
+# screenshot_output FILE: the whole output as a PNG picture.
+screenshot_output() {
+  mkdir -p "$(dirname "$1")"
+  as_user grim -t ppm - | convert ppm:- "$1"
 }
 
 # XWayland lets only the session's user in: the X tools of lib.sh run as that user.
