@@ -203,7 +203,8 @@ class TestDesktopBus : public QObject {
         T* object = new T(bus);
         object->moveToThread(&desktop_thread);
         return std::shared_ptr<T>(object, [](T* o) {
-            QMetaObject::invokeMethod(o, [o] { delete o; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                o, [o] { delete o; }, Qt::BlockingQueuedConnection);
         });
     }
 
@@ -324,7 +325,8 @@ private slots:
         // The app id first; the shortcut both with the session (KDE reads it only there) and bound.
         QCOMPARE(portal->calls_named(QStringLiteral("Register")).at(0).arguments().at(0).toString(),
                  QStringLiteral("vantor-desktop-tool"));
-        const QVariantMap options = map_of(portal->calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
+        const QVariantMap options =
+            map_of(portal->calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
         QVERIFY(!options.value(QStringLiteral("handle_token")).toString().isEmpty());
         QVERIFY(!options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
         const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
