@@ -17,6 +17,10 @@ packages=(
   at-spi2-core python3-pyatspi
   # Which files the panel opens (tests/desktop/test_outside_text.sh).
   inotify-tools
+  # The Wayland session's run (tests/desktop/test_wayland_session.sh): a headless compositor with
+  # XWayland, its screenshots, keys and tray host, a Wayland toolkit for a Wayland window, and what
+  # builds the virtual pointer's holder.
+  sway xwayland grim wtype waybar qtwayland5 libwayland-dev libwayland-bin
   dpkg-dev file lintian desktop-file-utils
   # The test format-check and the build's target format (scripts/format.sh).
   clang-format

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
+#include "util/command_line.h"
 #include "util/logger.h"
 
 namespace {
@@ -31,8 +32,10 @@ void log_line(Logger::Level level, const QString& message)
 }
 
 // The panel docks itself beyond the screen edge and listens for Alt+1 on the whole desktop, which
-// only X11 (XWayland included) lets a program do. Without it the program says so and ends, rather
-// than crashing in the toolkit. A platform chosen on purpose (QT_QPA_PLATFORM) is left alone.
+// only X11 (XWayland included) lets a program do. In a Wayland session Qt would pick its Wayland
+// platform by itself: the panel asks for X11 (XWayland) instead, on every compositor alike. Without
+// X11 the program says so and ends, rather than crashing in the toolkit. A platform chosen on purpose
+// (QT_QPA_PLATFORM) is left alone.
 bool window_system_usable()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -64,10 +67,58 @@ QList<QByteArray> choose_light_idle_settings()
     return chosen;
 }
 
+QStringList arguments_of(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+SingleInstance::Request request_of(command_line::Verb verb)
+{
+    switch (verb) {
+        case command_line::Verb::toggle:
+            return SingleInstance::Request::toggle;
+        case command_line::Verb::show:
+            return SingleInstance::Request::show;
+        case command_line::Verb::hide:
+            return SingleInstance::Request::hide;
+        case command_line::Verb::none:
+            break;
+    }
+    return SingleInstance::Request::activate;
+}
+
+// What the log says when a later start has handed its request to the running panel.
+QString handed_over_line(command_line::Verb verb)
+{
+    switch (verb) {
+        case command_line::Verb::toggle:
+            return QStringLiteral("Vantor的桌面工具已在运行: 已请它滑入或滑出面板");
+        case command_line::Verb::hide:
+            return QStringLiteral("Vantor的桌面工具已在运行: 已请它隐藏面板");
+        case command_line::Verb::show:
+        case command_line::Verb::none:
+            break;
+    }
+    return QStringLiteral("Vantor的桌面工具已在运行: 已请它显示面板");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // --help and wrong options are answered before anything needs a display.
+    command_line::Options options = command_line::parse(arguments_of(argc, argv), false);
+    if (options.help) {
+        console::out(command_line::usage());
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        console::err(options.error + QLatin1Char('\n') + command_line::usage());
+        return 2;
+    }
     // A file size limit (ulimit -f) must fail a write with its error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // Started from the desktop's menu, the working folder is the home folder: the program works in its
@@ -90,13 +141,20 @@ int main(int argc, char* argv[])
         qunsetenv(name.constData());
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // What is left once the toolkit has taken its own options (-platform, -style ...) must be ours.
+    options = command_line::parse(arguments_of(argc, argv), true);
+    if (!options.error.isEmpty()) {
+        console::err(options.error + QLatin1Char('\n') + command_line::usage());
+        return 2;
+    }
 
-    // A second start brings the running panel in, as a click on its tray icon does, and ends.
+    // A second start hands its request to the running panel (a plain start brings it in, as a click on
+    // its tray icon does) and ends.
     SingleInstance instance(SingleInstance::default_folder(), SingleInstance::default_name());
     QString instance_error;
-    switch (instance.claim(&instance_error)) {
+    switch (instance.claim(&instance_error, 3000, request_of(options.verb))) {
         case SingleInstance::Claim::handed_over:
-            log_line(Logger::INFO, QStringLiteral("Vantor的桌面工具已在运行: 已请它显示面板"));
+            log_line(Logger::INFO, handed_over_line(options.verb));
             return 0;
         case SingleInstance::Claim::unreachable:
             log_line(Logger::ERROR, instance_error);
@@ -106,6 +164,11 @@ int main(int argc, char* argv[])
             if (!instance_error.isEmpty())
                 log_line(Logger::ERROR, instance_error);
             break;
+    }
+    // Nothing to slide out: a panel is not started just to be parked.
+    if (options.verb == command_line::Verb::hide) {
+        console::out(QStringLiteral("Vantor的桌面工具没有在运行, 无需隐藏面板"));
+        return 0;
     }
     fonts::map_missing_families();
     fonts::use_panel_face_by_default();
@@ -119,6 +182,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
+    QObject::connect(&instance, &SingleInstance::command_requested, panel.get(), &MyPyQtForm::command_requested);
     panel->show();
+    // Started to show the panel (by a desktop's shortcut, say): it comes in once it stands.
+    if (options.verb == command_line::Verb::toggle || options.verb == command_line::Verb::show)
+        panel->bring_in();
     return app.exec();
 }

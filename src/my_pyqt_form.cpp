@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QPaintEvent>
 #include <QSequentialAnimationGroup>
@@ -18,6 +19,7 @@
 #include "module/init_module.h"
 #include "module/update_info.h"
 #include "platform/clock.h"
+#include "platform/global_shortcut_portal.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "record.h"
@@ -115,8 +117,13 @@ void MyPyQtForm::show_hide_form(int click_button)
     if (click_button == QSystemTrayIcon::Context)
         return;
     // Fully out and at rest: a slide that has just started has not moved the panel yet.
-    if (x() == desktop_width && !sliding())
+    if (x() == desktop_width && !sliding()) {
         slide_in_active();
+    } else if (compositor_keeps_focus_ && show_form && !sliding()) {
+        // Where the panel does not take the keyboard as it comes in (below), no loss of activation
+        // follows a second click on the icon: the click itself takes the panel out.
+        slide_out();
+    }
 }
 
 bool MyPyQtForm::sliding() const { return group && group->state() == QAbstractAnimation::Running; }
@@ -134,17 +141,50 @@ void MyPyQtForm::slide_in_active()
         slide_in_press_time_ = QX11Info::appUserTime();
     in_animation(this);
     raise();
-    take_focus();
+    // In a Wayland session the compositor decides who has the keyboard: the X server's focus that the
+    // panel would take is given back at once to the window the compositor chose, and the panel,
+    // deactivated, would slide out again as soon as it came in. It comes in as on Alt+1 there; where
+    // a compositor does let it have the keyboard, losing it slides the panel out (event).
+    if (!compositor_keeps_focus_)
+        take_focus();
     wake_clock();
+}
+
+void MyPyQtForm::command_requested(SingleInstance::Request request)
+{
+    switch (request) {
+        case SingleInstance::Request::toggle:
+            if (show_form)
+                slide_out();
+            else
+                bring_in();
+            break;
+        case SingleInstance::Request::hide:
+            if (show_form)
+                slide_out();
+            break;
+        case SingleInstance::Request::activate:
+        case SingleInstance::Request::show:
+            bring_in();
+            break;
+    }
+}
+
+void MyPyQtForm::slide_out()
+{
+    if (isActiveWindow())
+        give_up_focus(std::nullopt);
+    out_animation(this);
+    refresh_drink_card();
 }
 
 void MyPyQtForm::keyboard_active(const QString&)
 {
+    // Where the desktop binds the shortcut, it is the desktop's: one press toggles once.
+    if (desktop_binds_hotkey_)
+        return;
     if (show_form) {
-        if (isActiveWindow())
-            give_up_focus(std::nullopt);
-        out_animation(this);
-        refresh_drink_card();
+        slide_out();
     } else {
         in_animation(this);
         raise();
@@ -192,7 +232,7 @@ void MyPyQtForm::take_focus()
 
 void MyPyQtForm::give_up_focus(std::optional<QPoint> physical_press)
 {
-    if (window_system::is_x11())
+    if (window_system::is_x11() && !compositor_keeps_focus_)
         window_system::hand_focus_back(physical_press, focus_before_, winId());
 }
 
@@ -218,8 +258,9 @@ bool MyPyQtForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::MouseButtonPress) {
-        // A click activates the panel, as it would any window; Alt+1 alone does not.
-        if (widget->window() == this && show_form && !isActiveWindow())
+        // A click activates the panel, as it would any window; Alt+1 alone does not. (Not in a Wayland
+        // session: there the focus it took would be taken back at once, and would slide it out.)
+        if (widget->window() == this && show_form && !isActiveWindow() && !compositor_keeps_focus_)
             take_focus();
     } else if (event->type() == QEvent::Show) {
         if (widget->isWindow() && widget != this)
@@ -302,6 +343,30 @@ void MyPyQtForm::start_thread_list()
     connect(keyboard_thread_object, &KeyboardThread::listener_error_signal, this,
             [this](const QString& message) { info_logger->error(message); });
     keyboard_thread_object->start();
+    if (compositor_keeps_focus_ && !shortcut_portal_)
+        ask_desktop_for_hotkey();
+}
+
+void MyPyQtForm::ask_desktop_for_hotkey()
+{
+    // The X server of a Wayland session sees keys only while an X11 window has the keyboard: the
+    // desktop is asked for the shortcut instead, where it offers one.
+    shortcut_portal_ = new GlobalShortcutPortal(
+        QDBusConnection::sessionBus(), QStringLiteral("vantor-desktop-tool"),
+        {QStringLiteral("toggle-panel"), QStringLiteral("显示或隐藏面板"), QStringLiteral("ALT+1")}, this);
+    connect(shortcut_portal_, &GlobalShortcutPortal::bound, this, [this](const QString& trigger) {
+        desktop_binds_hotkey_ = true;
+        info_logger->info(QStringLiteral("全局快捷键由桌面提供: %1 (可在桌面的快捷键设置中更改)")
+                              .arg(trigger.isEmpty() ? QStringLiteral("Alt+1") : trigger));
+    });
+    connect(shortcut_portal_, &GlobalShortcutPortal::unavailable, this, [this](const QString& reason) {
+        info_logger->info(QStringLiteral("Wayland会话: 桌面没有提供全局快捷键(%1), Alt+1只在X11程序的窗口中有效; "
+                                         "请在桌面的快捷键设置中把 vantor-desktop-tool --toggle 设为快捷键")
+                              .arg(reason));
+    });
+    connect(shortcut_portal_, &GlobalShortcutPortal::activated, this,
+            [this] { command_requested(SingleInstance::Request::toggle); });
+    shortcut_portal_->start();
 }
 
 // The clock rests while the panel is parked where nobody can see it, and is brought up to date and

@@ -13,8 +13,10 @@
 
 #include "kestrum_desktop_tool_form.h"
 #include "platform/frameless_window.h"
+#include "platform/single_instance.h"
 #include "platform/window_system.h"
 
+class GlobalShortcutPortal;
 class QDialog;
 class QSequentialAnimationGroup;
 class QSystemTrayIcon;
@@ -83,6 +85,9 @@ public slots:
     // Another start of the program asks for the panel: it comes in as on a click of its tray icon
     // (a person started it), and stays in when it is in already.
     void bring_in();
+    // Another start with --toggle, --show or --hide: toggle acts as Alt+1 does, except that a panel it
+    // brings in comes in as for a plain start; show is a plain start; hide slides the panel out.
+    void command_requested(SingleInstance::Request request);
     void keyboard_active(const QString& event);
     // A mouse button pressed anywhere on the desktop (physical pixels): outside the panel while it is
     // active, it is the loss of activation that a click elsewhere means.
@@ -139,6 +144,10 @@ protected:
 private:
     // Slides in and takes the keyboard, as a click on the tray icon does.
     void slide_in_active();
+    // Slides out, handing the keyboard back when the panel has it.
+    void slide_out();
+    // Asks the desktop to bind the hotkey for the panel (Wayland sessions).
+    void ask_desktop_for_hotkey();
     // A slide is under way, even before its first step has moved the panel.
     bool sliding() const;
     void wake_clock();
@@ -150,6 +159,11 @@ private:
     // Another window of the program was shown: it comes up in front and the panel slides out.
     void other_window_shown(QWidget* window);
 
+    // A Wayland session: the compositor gives the keyboard to the window it chooses, and takes back
+    // at once what an X11 window takes itself.
+    const bool compositor_keeps_focus_ = window_system::wayland_session();
+    GlobalShortcutPortal* shortcut_portal_ = nullptr;
+    bool desktop_binds_hotkey_ = false;  // the desktop's own shortcut toggles the panel, not Alt+1 seen here
     window_system::WindowId focus_before_ = 0;
     // The X server time of the click on the tray icon that last slid the panel in: the listener reports
     // that same press too, later, and it is no click elsewhere.

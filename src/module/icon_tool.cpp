@@ -1,11 +1,15 @@
 #include "module/icon_tool.h"
 
+#include <QDBusConnection>
 #include <QImageReader>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
+#include "platform/tray_host_watch.h"
+#include "platform/window_system.h"
+#include "util/logger.h"
 
 namespace {
 // Every size an icon file holds. Read as ICO by name: a reader left to guess would load every
@@ -29,6 +33,16 @@ QIcon program_icon()
     if (!from_file.availableSizes().isEmpty())
         return from_file;
     return icon_from(QStringLiteral(":/img/icon/icon.ico"));
+}
+
+void make_tray_icon(MyPyQtForm* m, QMenu* menu)
+{
+    m->tray_icon = new QSystemTrayIcon(m);
+    m->tray_icon->setIcon(m->sys_icon);
+    m->tray_icon->setContextMenu(menu);
+    QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
+                     [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
+    m->tray_icon->show();
 }
 }  // namespace
 
@@ -58,11 +72,21 @@ void set_tray_icon(MyPyQtForm* main_object)
         QObject::connect(action, &QAction::triggered, m, e.slot);
         menu->addAction(action);
     }
-    m->tray_icon = new QSystemTrayIcon(m);
-    m->tray_icon->setIcon(m->sys_icon);
-    m->tray_icon->setContextMenu(menu);
     QObject::connect(menu, &QMenu::aboutToHide, m, &MyPyQtForm::tray_menu_closed);
-    QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
-                     [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
-    m->tray_icon->show();
+    // In a Wayland session the only tray is a host on the session bus, and an icon made before the
+    // host would never show (tray_host_watch.h): it is made when the host comes. On X11 it is made at
+    // once; Qt docks it by itself in a tray that comes later.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!window_system::wayland_session() || TrayHostWatch::host_registered_now(bus)) {
+        make_tray_icon(m, menu);
+        return;
+    }
+    auto* watch = new TrayHostWatch(bus, m);
+    QObject::connect(watch, &TrayHostWatch::host_ready, m, [m, menu, watch] {
+        watch->deleteLater();
+        make_tray_icon(m, menu);
+        if (m->info_logger)
+            m->info_logger->info(QStringLiteral("系统托盘已出现: 托盘图标已显示"));
+    });
+    watch->start();
 }

@@ -134,7 +134,11 @@ void init_module(MyPyQtForm* main_object)
     m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
     guarded(m, [m] { m->init_config(); });
-    // Qt docks the icon by itself once a tray turns up; until then only Alt+1 reaches the panel.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        m->info_logger->error(QStringLiteral("系统托盘不可用: 托盘出现后图标会自动显示, 在此之前请用Alt+1打开面板"));
+    // The icon shows by itself once a tray turns up; until then only Alt+1 (or, where the desktop keeps
+    // keys from the panel, a start with --toggle) reaches the panel. (In a Wayland session the icon is
+    // made only when a tray comes, and Qt is not asked before.)
+    if (!m->tray_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+        m->info_logger->error(
+            QStringLiteral("系统托盘不可用: 托盘出现后图标会自动显示, "
+                           "在此之前请用Alt+1或 vantor-desktop-tool --toggle 打开面板"));
 }

@@ -13,10 +13,39 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-const QByteArray request = QByteArrayLiteral("activate\n");
+// One line per request on the socket. A panel that does not know a line leaves it alone.
+struct RequestLine {
+    SingleInstance::Request request;
+    const char* line;
+};
+constexpr RequestLine request_lines[] = {
+    {SingleInstance::Request::activate, "activate\n"},
+    {SingleInstance::Request::toggle, "toggle\n"},
+    {SingleInstance::Request::show, "show\n"},
+    {SingleInstance::Request::hide, "hide\n"},
+};
+
+QByteArray line_of(SingleInstance::Request request)
+{
+    for (const RequestLine& known : request_lines) {
+        if (known.request == request)
+            return QByteArray(known.line);
+    }
+    return QByteArray();
+}
+
+std::optional<SingleInstance::Request> request_of(const QByteArray& line)
+{
+    for (const RequestLine& known : request_lines) {
+        if (line == known.line)
+            return known.request;
+    }
+    return std::nullopt;
+}
 // A later start writes one short line and goes; more than this from one peer is not one of ours.
 constexpr int max_pending_bytes = 256;
 constexpr std::size_t max_connections = 16;
@@ -34,7 +63,7 @@ bool address_of(const QString& path, sockaddr_un* address)
 }
 
 // Connects to the running panel and writes the request; false (with the reason) when nobody took it.
-bool ask_running_panel(const QString& socket_path, QString* why)
+bool ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
 {
     sockaddr_un address;
     if (!address_of(socket_path, &address)) {
@@ -108,7 +137,7 @@ QString SingleInstance::default_name()
     return QStringLiteral("vantor-desktop-tool-%1-%2").arg(getuid()).arg(display);
 }
 
-SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms)
+SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Request request)
 {
     QElapsedTimer waited;
     waited.start();
@@ -130,7 +159,7 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms)
             continue;
         }
         QString why;
-        if (ask_running_panel(socket_path_, &why))
+        if (ask_running_panel(socket_path_, line_of(request), &why))
             return Claim::handed_over;
         // The owner may have only just taken the lock, or may just have died: try both again.
         if (waited.elapsed() >= patience_ms) {
@@ -215,7 +244,7 @@ void SingleInstance::read_from(int fd)
     QByteArray& pending = found->second.pending;
     // A start that asked and ended at once may be gone before its line is read here: what it wrote
     // is read all the same, up to the end of the stream.
-    int asked = 0;
+    std::vector<Request> asked;
     bool ended = false;
     char bytes[256];
     for (;;) {
@@ -230,8 +259,8 @@ void SingleInstance::read_from(int fd)
         }
         pending.append(bytes, static_cast<int>(n));
         for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            if (pending.left(end + 1) == request)
-                ++asked;
+            if (const std::optional<Request> request = request_of(pending.left(end + 1)))
+                asked.push_back(*request);
             pending.remove(0, end + 1);
         }
         if (pending.size() > max_pending_bytes) {
@@ -243,8 +272,12 @@ void SingleInstance::read_from(int fd)
         drop(fd);
     // Told last, when nothing of this connection is in use any more: a receiver may run an event
     // loop of its own.
-    for (; asked > 0; --asked)
-        emit activation_requested();
+    for (const Request request : asked) {
+        if (request == Request::activate)
+            emit activation_requested();
+        else
+            emit command_requested(request);
+    }
 }
 
 void SingleInstance::drop(int fd)

@@ -1,6 +1,7 @@
 #pragma once
 // One panel per user and X display. The first start holds a lock file and listens on a local socket
-// beside it; a later start finds the lock held, connects, asks the running panel to come in, and ends.
+// beside it; a later start finds the lock held, connects, tells the running panel what it was started
+// for (come in, toggle, slide in, slide out), and ends.
 // A lock left by a run that crashed (its process is gone) is taken over, and the socket file it left
 // is replaced. The socket is the system's own (no network library is loaded for it); only the user's
 // own processes can reach it, by its permissions and by the peer's credentials.
@@ -10,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -26,18 +28,26 @@ public:
     static QString default_folder();
     static QString default_name();
 
+    // What a later start asks of the running panel: come in as on a click of its tray icon (a plain
+    // start), or what a desktop's shortcut or a script asks for.
+    enum class Request { activate, toggle, show, hide };
+    Q_ENUM(Request)
+
     enum class Claim {
-        first,        // this process runs the panel; later starts reach it through activation_requested
-        handed_over,  // another process runs it and has been asked to come in
+        first,        // this process runs the panel; later starts reach it through the two signals
+        handed_over,  // another process runs it and has been handed the request
         unreachable,  // another process holds the lock but did not take the request (*error says why)
         unguarded,    // no lock could be made (*error says why): this process runs the panel anyway
     };
     // Waits at most `patience_ms` for a panel that holds the lock but is not listening yet (two starts
-    // at the same moment).
-    Claim claim(QString* error, int patience_ms = 3000);
+    // at the same moment). `request` is what a running panel is handed.
+    Claim claim(QString* error, int patience_ms = 3000, Request request = Request::activate);
 
 signals:
+    // A later start without options: come in.
     void activation_requested();
+    // A later start with --toggle, --show or --hide.
+    void command_requested(SingleInstance::Request request);
 
 private:
     struct Connection {

@@ -218,13 +218,18 @@ void activate(Display* d, Window w)
 
 bool is_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+bool wayland_session()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
 bool x11_display_reachable(QString* reason)
 {
     const QByteArray name = qgetenv("DISPLAY");
     if (name.isEmpty()) {
-        *reason = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-                      ? QStringLiteral("这是没有XWayland的Wayland会话(DISPLAY未设置)")
-                      : QStringLiteral("DISPLAY未设置");
+        *reason = wayland_session() ? QStringLiteral("这是没有XWayland的Wayland会话(DISPLAY未设置)")
+                                    : QStringLiteral("DISPLAY未设置");
         return false;
     }
     Display* d = XOpenDisplay(name.constData());

@@ -13,6 +13,11 @@ namespace window_system {
 // True on X11 (or XWayland) with a display connection.
 bool is_x11();
 
+// True in a Wayland session ($WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland), where X11 windows run
+// through XWayland: the X server there sees neither the keys nor the clicks that go to Wayland windows.
+// Usable before the application object exists.
+bool wayland_session();
+
 // Whether the X display named by $DISPLAY can be reached; without one, *reason says why. Usable before
 // the application object exists.
 bool x11_display_reachable(QString* reason);

@@ -56,6 +56,9 @@ start_display() {
   pids+=($!)
   wait_for 10 grep -q . "$dir/display" || fail "Xvfb did not report its display"
   export DISPLAY=":$(head -n 1 "$dir/display")"
+  # An X11 session, also when the tests are run from a terminal of a Wayland desktop.
+  unset WAYLAND_DISPLAY
+  export XDG_SESSION_TYPE=x11
   wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
 }
 

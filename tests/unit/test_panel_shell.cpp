@@ -267,6 +267,89 @@ private slots:
         panel->quit_before();
     }
 
+    void later_start_commands_data()
+    {
+        qRegisterMetaType<SingleInstance::Request>();
+        QTest::addColumn<bool>("in_before");
+        QTest::addColumn<SingleInstance::Request>("request");
+        QTest::addColumn<bool>("in_after");
+        QTest::newRow("toggle, parked") << false << SingleInstance::Request::toggle << true;
+        QTest::newRow("toggle, in") << true << SingleInstance::Request::toggle << false;
+        QTest::newRow("show, parked") << false << SingleInstance::Request::show << true;
+        QTest::newRow("show, in") << true << SingleInstance::Request::show << true;
+        QTest::newRow("hide, parked") << false << SingleInstance::Request::hide << false;
+        QTest::newRow("hide, in") << true << SingleInstance::Request::hide << false;
+    }
+
+    void later_start_commands()
+    {
+        QFETCH(bool, in_before);
+        QFETCH(SingleInstance::Request, request);
+        QFETCH(bool, in_after);
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        if (in_before) {
+            panel->bring_in();
+            settle(panel.get());
+        }
+        QAbstractAnimation* before = panel->group;
+        panel->command_requested(request);
+        QCOMPARE(panel->show_form, in_after);
+        if (in_before == in_after)  // nothing to do: no new slide
+            QCOMPARE(panel->group, before);
+        settle(panel.get());
+        QCOMPARE(panel->x(), in_after ? in_x : out_x);
+        panel->quit_before();
+    }
+
+    // In a Wayland session the panel comes in without the keyboard (the compositor would take it back at
+    // once, and its loss would slide the panel out): no loss of activation follows a second tray click,
+    // which takes the panel out itself there.
+    void tray_click_in_each_session_data()
+    {
+        QTest::addColumn<QByteArray>("session_type");
+        QTest::addColumn<bool>("second_click_takes_it_out");
+        QTest::newRow("x11") << QByteArray("x11") << false;
+        QTest::newRow("wayland") << QByteArray("wayland") << true;
+    }
+
+    void tray_click_in_each_session()
+    {
+        QFETCH(QByteArray, session_type);
+        QFETCH(bool, second_click_takes_it_out);
+        const QByteArray saved_type = qgetenv("XDG_SESSION_TYPE"), saved_display = qgetenv("WAYLAND_DISPLAY"),
+                         saved_bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_SESSION_TYPE", session_type);
+        qunsetenv("WAYLAND_DISPLAY");
+        // No session bus: the tray host and the desktop's shortcut are looked for, and not found.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        const auto restore = qScopeGuard([&] {
+            for (const auto& [name, value] : {std::pair{"XDG_SESSION_TYPE", saved_type},
+                                              {"WAYLAND_DISPLAY", saved_display},
+                                              {"DBUS_SESSION_BUS_ADDRESS", saved_bus}}) {
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+            }
+        });
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+
+        panel->show_hide_form(QSystemTrayIcon::Trigger);
+        settle(panel.get());
+        QCOMPARE(panel->x(), in_x);
+        panel->show_hide_form(QSystemTrayIcon::Trigger);
+        QCOMPARE(panel->show_form, !second_click_takes_it_out);
+        settle(panel.get());
+        QCOMPARE(panel->x(), second_click_takes_it_out ? out_x : in_x);
+        panel->quit_before();
+    }
+
     void hotkey_toggles_and_interrupts()
     {
         TempWorkdir dir(true);

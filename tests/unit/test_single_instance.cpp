@@ -91,11 +91,45 @@ private slots:
         QCOMPARE(elsewhere.claim(&error), Claim::first);
     }
 
+    void each_request_reaches_the_running_panel_data()
+    {
+        qRegisterMetaType<SingleInstance::Request>();
+        QTest::addColumn<SingleInstance::Request>("request");
+        QTest::newRow("toggle") << SingleInstance::Request::toggle;
+        QTest::newRow("show") << SingleInstance::Request::show;
+        QTest::newRow("hide") << SingleInstance::Request::hide;
+    }
+
+    void each_request_reaches_the_running_panel()
+    {
+        QFETCH(SingleInstance::Request, request);
+        QTemporaryDir dir;
+        SingleInstance first(dir.path(), QStringLiteral("panel"));
+        QSignalSpy plain(&first, &SingleInstance::activation_requested);
+        QSignalSpy commands(&first, &SingleInstance::command_requested);
+        QString error;
+        QCOMPARE(first.claim(&error), Claim::first);
+        {
+            SingleInstance later(dir.path(), QStringLiteral("panel"));
+            QCOMPARE(later.claim(&error, 3000, request), Claim::handed_over);
+        }
+        {
+            SingleInstance plain_start(dir.path(), QStringLiteral("panel"));
+            QCOMPARE(plain_start.claim(&error), Claim::handed_over);
+        }
+        // In the order they came, each as what it is.
+        QTRY_COMPARE(commands.count() + plain.count(), 2);
+        QCOMPARE(commands.count(), 1);
+        QCOMPARE(commands.at(0).at(0).value<SingleInstance::Request>(), request);
+        QCOMPARE(plain.count(), 1);
+    }
+
     void only_the_user_and_only_the_request_get_in()
     {
         QTemporaryDir dir;
         SingleInstance first(dir.path(), QStringLiteral("panel"));
         QSignalSpy requests(&first, &SingleInstance::activation_requested);
+        QSignalSpy commands(&first, &SingleInstance::command_requested);
         QString error;
         QCOMPARE(first.claim(&error), Claim::first);
         const QString socket_path = dir.filePath(QStringLiteral("panel.socket"));
@@ -118,11 +152,12 @@ private slots:
         const int other = connected();
         const int endless = connected();
         QVERIFY(other >= 0 && endless >= 0);
-        QCOMPARE(::write(other, "quit\nactivate now\n", 19), 19);
+        QCOMPARE(::write(other, "quit\nactivate now\nTOGGLE\n", 26), 26);
         const QByteArray long_line(4096, 'a');
         QCOMPARE(::write(endless, long_line.constData(), size_t(long_line.size())), 4096);
         QTest::qWait(200);
         QCOMPARE(requests.count(), 0);
+        QCOMPARE(commands.count(), 0);
         SingleInstance later(dir.path(), QStringLiteral("panel"));
         QCOMPARE(later.claim(&error), Claim::handed_over);
         QTRY_COMPARE(requests.count(), 1);

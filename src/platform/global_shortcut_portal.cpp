@@ -1,0 +1,246 @@
+#include "platform/global_shortcut_portal.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcuts_interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
+const QString registry_interface = QStringLiteral("org.freedesktop.host.portal.Registry");
+// A portal that does not answer a call within this is taken to be missing. (The answers to requests
+// come as signals, and may wait for the person, for instance in a dialog: they have no limit.)
+constexpr int call_ms = 5000;
+
+// One shortcut as the portal takes it: its id and its properties, signature (sa{sv}).
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+using PortalShortcuts = QList<PortalShortcut>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PortalShortcut)
+Q_DECLARE_METATYPE(PortalShortcuts)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+void register_types()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<PortalShortcut>();
+        qDBusRegisterMetaType<PortalShortcuts>();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+QString error_text(const QDBusMessage& reply)
+{
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+}
+
+}  // namespace
+
+GlobalShortcutPortal::GlobalShortcutPortal(const QDBusConnection& bus, const QString& app_id, const Shortcut& shortcut,
+                                           QObject* parent)
+    : QObject(parent), bus_(bus), app_id_(app_id), shortcut_(shortcut)
+{
+    register_types();
+}
+
+QString GlobalShortcutPortal::service() { return portal_service; }
+QString GlobalShortcutPortal::path() { return portal_path; }
+
+void GlobalShortcutPortal::start()
+{
+    if (step_ != Step::idle)
+        return;
+    if (!bus_.isConnected()) {
+        fail(QStringLiteral("没有D-Bus会话总线"));
+        return;
+    }
+    ask_version();
+}
+
+void GlobalShortcutPortal::ask_version()
+{
+    step_ = Step::version;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << shortcuts_interface << QStringLiteral("version");
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        const QDBusMessage reply = answer->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            fail(QStringLiteral("桌面门户没有全局快捷键接口(%1)").arg(error_text(reply)));
+            return;
+        }
+        register_app();
+    });
+}
+
+void GlobalShortcutPortal::register_app()
+{
+    // Portals from 1.19 on want to know which program a process outside a sandbox is; older ones have
+    // no registry and answer with an error, which changes nothing.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal_service, portal_path, registry_interface, QStringLiteral("Register"));
+    call << app_id_ << QVariantMap();
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        create_session();
+    });
+}
+
+QString GlobalShortcutPortal::request_path(const QString& token) const
+{
+    QString sender = bus_.baseService();
+    if (sender.startsWith(QLatin1Char(':')))
+        sender.remove(0, 1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+QVariant GlobalShortcutPortal::shortcuts_argument() const
+{
+    PortalShortcut one;
+    one.id = shortcut_.id;
+    one.properties.insert(QStringLiteral("description"), shortcut_.description);
+    one.properties.insert(QStringLiteral("preferred_trigger"), shortcut_.preferred_trigger);
+    return QVariant::fromValue(PortalShortcuts{one});
+}
+
+void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>& arguments, const QString& token)
+{
+    if (!pending_request_.isEmpty())
+        bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
+                        SLOT(on_response(uint, QVariantMap)));
+    pending_request_ = request_path(token);
+    bus_.connect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
+                 SLOT(on_response(uint, QVariantMap)));
+    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, shortcuts_interface, method);
+    call.setArguments(arguments);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, method](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        const QDBusMessage reply = answer->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            fail(QStringLiteral("桌面门户拒绝了%1(%2)").arg(method, error_text(reply)));
+            return;
+        }
+        // A portal older than the request paths it names: its answer comes on the path it returned.
+        const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        if (!handle.isEmpty() && handle != pending_request_) {
+            bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
+                            SLOT(on_response(uint, QVariantMap)));
+            pending_request_ = handle;
+            bus_.connect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
+                         SLOT(on_response(uint, QVariantMap)));
+        }
+    });
+}
+
+void GlobalShortcutPortal::create_session()
+{
+    step_ = Step::create_session;
+    const QString number = QString::number(QRandomGenerator::global()->generate());
+    const QString token = QStringLiteral("vantor_session_request_") + number;
+    QVariantMap options;
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("session_handle_token"), QStringLiteral("vantor_session_") + number);
+    // KDE's portal registers only the shortcuts that come with the session.
+    options.insert(QStringLiteral("shortcuts"), shortcuts_argument());
+    request(QStringLiteral("CreateSession"), {options}, token);
+}
+
+void GlobalShortcutPortal::bind_shortcuts()
+{
+    step_ = Step::bind;
+    const QString token =
+        QStringLiteral("vantor_bind_request_") + QString::number(QRandomGenerator::global()->generate());
+    QVariantMap options;
+    options.insert(QStringLiteral("handle_token"), token);
+    request(QStringLiteral("BindShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(session_)), shortcuts_argument(), QString(), options}, token);
+}
+
+void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results)
+{
+    bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
+                    SLOT(on_response(uint, QVariantMap)));
+    pending_request_.clear();
+    if (step_ == Step::create_session) {
+        if (response != 0) {
+            fail(QStringLiteral("桌面门户没有建立会话(回应%1)").arg(response));
+            return;
+        }
+        // A string in the portal's own description, an object path in some of its versions.
+        const QVariant handle = results.value(QStringLiteral("session_handle"));
+        session_ = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
+        if (session_.isEmpty() || !QDBusObjectPath(session_).path().startsWith(QLatin1Char('/'))) {
+            fail(QStringLiteral("桌面门户的会话没有可用的名字"));
+            return;
+        }
+        bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"), this,
+                     SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        bind_shortcuts();
+    } else if (step_ == Step::bind) {
+        if (response != 0) {
+            fail(QStringLiteral("桌面门户没有绑定快捷键(回应%1)").arg(response));
+            return;
+        }
+        step_ = Step::listening;
+        QString trigger;
+        const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+        if (shortcuts.canConvert<QDBusArgument>()) {
+            PortalShortcuts bound_shortcuts;
+            shortcuts.value<QDBusArgument>() >> bound_shortcuts;
+            for (const PortalShortcut& s : bound_shortcuts) {
+                if (s.id == shortcut_.id)
+                    trigger = s.properties.value(QStringLiteral("trigger_description")).toString();
+            }
+        }
+        emit bound(trigger);
+    }
+}
+
+void GlobalShortcutPortal::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                        const QVariantMap&)
+{
+    if (step_ == Step::listening && session.path() == session_ && id == shortcut_.id)
+        emit activated();
+}
+
+void GlobalShortcutPortal::fail(const QString& reason)
+{
+    if (step_ == Step::failed)
+        return;
+    step_ = Step::failed;
+    emit unavailable(reason);
+}

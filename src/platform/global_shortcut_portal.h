@@ -1,0 +1,69 @@
+#pragma once
+// A global shortcut that the desktop itself binds, through the desktop portal's GlobalShortcuts
+// interface on the session bus (KDE Plasma; GNOME from version 48). Where a Wayland compositor keeps
+// every key from X11 programs, this is how a key pressed anywhere reaches the panel.
+//
+// The conversation: register the program's app id with the portal where it keeps such a registry,
+// create a session that carries the shortcut (some portals read the shortcuts only from there), bind
+// the shortcut, then listen for Activated. Each portal request answers with a Response signal on a
+// request object of its own, which is subscribed to before the request is made.
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class GlobalShortcutPortal : public QObject {
+    Q_OBJECT
+
+public:
+    struct Shortcut {
+        QString id;                 // "toggle-panel"
+        QString description;        // what the desktop's settings show beside it
+        QString preferred_trigger;  // "ALT+1"
+    };
+
+    GlobalShortcutPortal(const QDBusConnection& bus, const QString& app_id, const Shortcut& shortcut,
+                         QObject* parent = nullptr);
+
+    // Starts the conversation; it ends in bound or in unavailable, never blocking.
+    void start();
+
+    // The portal's names, for tests that stand in for it.
+    static QString service();
+    static QString path();
+
+signals:
+    // The desktop has the shortcut; `trigger` is how it describes the keys (may be empty).
+    void bound(const QString& trigger);
+    // No portal, or no shortcut from it, and why.
+    void unavailable(const QString& reason);
+    // The shortcut was pressed.
+    void activated();
+
+private slots:
+    void on_response(uint response, const QVariantMap& results);
+    void on_activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                      const QVariantMap& options);
+
+private:
+    enum class Step { idle, version, create_session, bind, listening, failed };
+
+    void ask_version();
+    void register_app();
+    void create_session();
+    void bind_shortcuts();
+    // A portal request: subscribes to its Response, then calls; a refused call ends in unavailable.
+    void request(const QString& method, const QList<QVariant>& arguments, const QString& token);
+    void fail(const QString& reason);
+    QString request_path(const QString& token) const;
+    QVariant shortcuts_argument() const;
+
+    QDBusConnection bus_;
+    QString app_id_;
+    Shortcut shortcut_;
+    Step step_ = Step::idle;
+    QString pending_request_;  // the request object whose Response is awaited
+    QString session_;
+    int token_count_ = 0;
+};

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The panel in a Wayland session: headless sway with XWayland, real input (keys through wtype, the
+# pointer through sway's seat), what is on screen read with grim, a Wayland program's window beside it.
+#
+# 1. sway's "bindsym Mod1+1 exec vantor-desktop-tool --toggle" slides the panel in and, again, out.
+# 2. As after Alt+1 on X11, a click into the Wayland window leaves the panel in (nothing tells an X11
+#    program of it), and the keys typed next go to that window; a click on the panel works and keeps
+#    it in.
+# 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out.
+# 4. A Reading text's box comes up in front of the Wayland window, and the panel slides out of its way.
+# The log says once which way the hotkey works (no desktop shortcut interface here). Without a running
+# panel, --hide says so and ends with 0, and the binding starts one that comes in.
+# Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, FIXTURE_SERVER, TYPING_TARGET, POINTER_HOLDER
+# (set by ctest).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/wayland_lib.sh"
+src=$VANTOR_SOURCE
+width=1280 height=800
+
+start_fixture_server "$FIXTURE_SERVER"
+# The session's user runs its own copy of the programs, whatever the build folder's permissions.
+bindir=$(session_dir)
+cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$TYPING_TARGET" "$bindir/"
+[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
+bin=$bindir/vantor-desktop-tool
+start_sway $width $height "bindsym Mod1+1 exec $bin --toggle"
+
+# The Wayland window: one dark line edit filling the output.
+cat >"$session_home/dark.qss" <<'QSS'
+QLineEdit { background: #102030; color: white; }
+QSS
+typed=$session_home/typed.txt
+start_as_user /dev/null QT_QPA_PLATFORM=wayland "$bindir/typing_target" "$typed" -stylesheet "$session_home/dark.qss"
+target_shown() { as_user swaymsg -t get_tree | grep '"app_id": "typing_target"' >/dev/null; }
+wait_for 10 target_shown || fail "the Wayland window did not appear"
+
+work=$(session_dir)
+cp -r "$src/resources/img" "$work/"
+[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
+services=()
+for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
+start_as_user "$work/stdout.txt" "${services[@]}" sh -c "cd '$work' && exec '$bin'"
+panel_pid=$started_pid
+wait_for 30 panel_window || fail "the panel window did not appear"
+parked_x=$width
+wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (geometry: $(panel_geometry))"
+read -r _ _ panel_w _ <<<"$(panel_geometry)"
+in_x=$((width - panel_w))
+
+# output_sum X Y W H: a checksum of what the output shows there.
+output_sum() { as_user grim -g "$1,$2 ${3}x$4" -t ppm - | md5sum | cut -d' ' -f1; }
+output_changes_from() {
+  local sum=$1
+  shift
+  [ "$(output_sum "$@")" != "$sum" ]
+}
+output_is() {
+  local sum=$1
+  shift
+  [ "$(output_sum "$@")" = "$sum" ]
+}
+# mean_brightness X Y W H: 0 (black) to 1 (white), of what the output shows there.
+mean_brightness() { as_user grim -g "$1,$2 ${3}x$4" -t ppm - | convert ppm:- -colorspace gray -format '%[fx:mean]' info:; }
+toggle_key() { as_user wtype -M alt -k 1 -m alt; }
+click_panel_at() { wayland_click $((in_x + $1)) "$2"; }
+click_target() { wayland_click 300 400; }
+
+# ---- 1. The desktop's own shortcut ----
+strip=($in_x 100 $panel_w 200)  # the clock card when the panel is in
+parked_sum=$(output_sum "${strip[@]}")
+toggle_key
+wait_for 3 panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x))"
+wait_for 2 output_changes_from "$parked_sum" "${strip[@]}" || fail "the slid-in panel is not on the output"
+toggle_key
+wait_for 3 panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x))"
+wait_for 2 output_is "$parked_sum" "${strip[@]}" ||
+  fail "the output still shows the panel after it slid out"
+# The starts by sway's binding work in the data folder of the session's user.
+grep -rq '已请它滑入或滑出面板' "$session_home" || fail "no start by the binding logged that it handed --toggle over"
+echo "1. sway's binding with --toggle slid the panel in to x = $in_x and out again, on the output too"
+
+# ---- 2. Clicks ----
+# The compositor tells an X11 program nothing of a click into a Wayland window: the panel stays in, as
+# after Alt+1 on X11, and the keys typed next go to that window. A click on the panel works there and
+# does not send it out; the binding does.
+toggle_key
+wait_for 3 panel_x_is $in_x || fail "the binding did not slide the panel in"
+click_target
+rm -f "$typed"
+as_user wtype hello
+wait_for 3 grep -qx hello "$typed" || fail "the keys typed after a click into the Wayland window did not arrive there (got '$(cat "$typed" 2>/dev/null)')"
+panel_x_is $in_x || fail "a click into the Wayland window moved the panel (x = $(panel_x))"
+card=($((in_x + 18)) 495 364 520)
+card_sum=$(output_sum "${card[@]}")
+click_panel_at 247 460  # Looking
+wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Looking button showed no card"
+sleep 0.5  # a moment for a slide that should not start
+panel_x_is $in_x || fail "a click on the panel slid it out (x = $(panel_x))"
+toggle_key
+wait_for 3 panel_x_is $parked_x || fail "the binding did not slide the panel out (x = $(panel_x))"
+echo "2. a click into the Wayland window left the panel in and the keys went there; a click on the panel worked"
+
+# ---- 3. A tray host that comes after the panel ----
+grep -q '系统托盘不可用' "$work/log.log" || fail "log.log does not say that there is no tray yet"
+cat >"$session_home/waybar.json" <<'JSON'
+{ "layer": "top", "position": "top", "height": 30, "modules-left": ["tray"], "modules-right": [],
+  "tray": { "icon-size": 20, "spacing": 4 } }
+JSON
+cat >"$session_home/waybar.css" <<'CSS'
+* { border: none; font-size: 12px; } window#waybar { background: #000000; }
+CSS
+start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
+# icon_box: "X Y W H" of what is drawn on the bar's black left end (the icon), or nothing.
+icon_box() {
+  as_user grim -g "0,0 300x30" -t ppm - | convert ppm:- -fuzz 10% -fill black -opaque black -trim \
+    -format '%X %Y %w %h' info: 2>/dev/null | tr -d '+' | awk '$3 > 4 && $3 < 60 && $4 > 4 {print $1, $2, $3, $4}'
+}
+icon_shown() { [ -n "$(icon_box)" ]; }
+wait_for 15 icon_shown ||
+  fail "waybar started after the panel shows no tray icon ($(tail -n 3 "$session_home/waybar.log"))"
+read -r ix iy iw ih <<<"$(icon_box)"
+wait_for 3 grep -q '系统托盘已出现' "$work/log.log" || fail "log.log does not say that the tray came"
+wayland_click $((ix + iw / 2)) $((iy + ih / 2))
+wait_for 3 panel_x_is $in_x || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
+sleep 0.3  # the slide's last frame drawn
+screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
+wayland_click $((ix + iw / 2)) $((iy + ih / 2))
+wait_for 3 panel_x_is $parked_x || fail "a second click on the tray icon did not slide the panel out (x = $(panel_x))"
+echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
+
+# ---- 4. A box from the panel comes up in front ----
+toggle_key
+wait_for 3 panel_x_is $in_x || fail "the binding did not slide the panel in"
+card=($((in_x + 18)) 495 364 520)
+card_sum=$(output_sum "${card[@]}")
+click_panel_at 342 460  # Reading
+wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Reading button showed no card"
+click_panel_at 278 535  # 生活小窍门
+wait_for 10 window_named 生活小窍门 || fail "the Reading text's box was not shown"
+box=$(window_named 生活小窍门)
+wait_for 3 panel_x_is $parked_x || fail "the panel stayed in while the box was shown (x = $(panel_x))"
+read -r bx by bw bh <<<"$(window_geometry "$box")"
+# The box is light; the Wayland window behind it is dark.
+brightness=$(mean_brightness "$bx" "$by" "$bw" "$bh")
+awk -v b="$brightness" 'BEGIN { exit !(b > 0.6) }' ||
+  fail "the box at $bx,$by (${bw}x$bh) is not in front: the output there has mean brightness $brightness"
+as_user wtype -k Return
+box_closed() { ! xwininfo -id "$box" 2>/dev/null | grep IsViewable >/dev/null; }
+wait_for 3 box_closed ||
+  fail "Return did not close the box"
+echo "4. the Reading box came up in front (brightness $brightness), the panel slid out; Return closed it"
+
+[ "$(grep -c 'Wayland会话: 桌面没有提供全局快捷键' "$work/log.log")" = 1 ] ||
+  fail "log.log does not say once which way the hotkey works"
+grep -c '系统托盘不可用' "$work/log.log" | grep -qx 1 || fail "log.log says more than once that there is no tray"
+echo "the log says once that the desktop offers no shortcut interface, and once that the tray came late"
+
+# ---- Without a running panel ----
+kill "$panel_pid"
+wait_exit "$panel_pid" 10
+[ "$exit_code" != timeout ] || fail "the panel did not end on SIGTERM"
+hide_out=$(as_user "$bin" --hide) || fail "--hide without a running panel ended with an error"
+echo "$hide_out" | grep '没有在运行' >/dev/null || fail "--hide without a running panel did not say so (said '$hide_out')"
+toggle_key
+wait_for 30 panel_window || fail "the binding started no panel"
+wait_for 10 panel_x_is $in_x || fail "the panel that the binding started did not come in (x = $(panel_x))"
+echo "without a running panel: --hide says so and ends with 0; the binding starts a panel that comes in"

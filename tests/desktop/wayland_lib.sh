@@ -1,0 +1,96 @@
+# A Wayland session for the desktop runs: headless sway with XWayland, run as an unprivileged user
+# (sway refuses root), with real input: keys through wtype, the pointer through sway's own seat commands
+# with a virtual pointer held so that the seat has one, screenshots through grim. Source it after
+# lib.sh. Everything of the session runs as that user, through as_user.
+
+wayland_user=vantor-wayland
+session_env=()
+
+# as_user COMMAND...: runs the command as the session's user, in the session's environment only. Each
+# of these is short: one that has not ended after 30 s fails, rather than hold the run up.
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    timeout 30 setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@"
+  else
+    timeout 30 env -i "${session_env[@]}" "$@"
+  fi
+}
+
+# start_as_user OUT COMMAND...: starts the command as the session's user in the background, its output
+# in OUT; started_pid is the program's own process id, which the run ends at its end.
+start_as_user() {
+  local out=$1
+  shift
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@" >"$out" 2>&1 &
+  else
+    env -i "${session_env[@]}" "$@" >"$out" 2>&1 &
+  fi
+  started_pid=$!
+  pids+=($started_pid)
+}
+
+# session_dir: a new folder that belongs to the session's user, closed to others.
+session_dir() {
+  local d
+  d=$(new_temp_dir)
+  [ "$(id -u)" != 0 ] || chown "$wayland_user:" "$d"
+  chmod 700 "$d"
+  echo "$d"
+}
+
+# start_sway WIDTH HEIGHT CONFIG_LINES: a session bus and sway on one headless output with XWayland,
+# and the pointer and keyboard held. Sets session_env (with DISPLAY, WAYLAND_DISPLAY), DISPLAY and
+# session_home. The config lines are added to sway's configuration (key bindings, for instance).
+start_sway() {
+  local width=$1 height=$2 extra=$3
+  if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+      "$wayland_user" || fail "could not make the user $wayland_user for the Wayland session"
+  fi
+  local run
+  run=$(session_dir)
+  session_home=$(session_dir)
+  session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
+    XDG_SESSION_TYPE=wayland SWAYSOCK="$run/sway-ipc.sock" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
+  start_as_user /dev/null dbus-daemon --session --nofork --address="unix:path=$run/bus"
+  wait_for 10 test -S "$run/bus" || fail "the session bus did not start"
+  printf 'output HEADLESS-1 resolution %sx%s position 0,0\nxwayland enable\ndefault_border none\n%s\n' \
+    "$width" "$height" "$extra" >"$session_home/sway.conf"
+  start_as_user "$session_home/sway.log" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_HEADLESS_OUTPUTS=1 sway -c "$session_home/sway.conf"
+  wait_for 10 as_user swaymsg -t get_version || fail "sway did not start ($(tail -n 3 "$session_home/sway.log"))"
+  local socket
+  socket=$(cd "$run" && ls | grep -E '^wayland-[0-9]+$' | sed -n 1p)
+  [ -n "$socket" ] || fail "sway made no Wayland socket"
+  session_env+=(WAYLAND_DISPLAY="$socket")
+  # sway names XWayland's display in its own environment, which the programs it starts inherit.
+  as_user swaymsg exec "printenv DISPLAY > $session_home/display" >/dev/null
+  wait_for 10 grep -q . "$session_home/display" || fail "sway did not say which display XWayland has"
+  export DISPLAY
+  DISPLAY=$(cat "$session_home/display")
+  session_env+=(DISPLAY="$DISPLAY")
+  start_as_user "$session_home/pointer.txt" "$POINTER_HOLDER"
+  wait_for 10 grep -q holding "$session_home/pointer.txt" || fail "no virtual pointer ($(cat "$session_home/pointer.txt"))"
+  # A keyboard held by a long-running wtype: without one, the seat loses the first key typed.
+  start_as_user /dev/null wtype -s 600000
+}
+
+# wayland_click X Y [BUTTON]: a click at the point on the output through sway's seat.
+wayland_click() {
+  local button=${3:-button1}
+  as_user swaymsg seat seat0 cursor set "$1" "$2" >/dev/null
+  as_user swaymsg seat seat0 cursor press "$button" >/dev/null
+  as_user swaymsg seat seat0 cursor release "$button" >/dev/null
+}
+
+# screenshot_output FILE: the whole output as a PNG picture.
+screenshot_output() {
+  mkdir -p "$(dirname "$1")"
+  as_user grim -t ppm - | convert ppm:- "$1"
+}
+
+# XWayland lets only the session's user in: the X tools of lib.sh run as that user.
+xdotool() { as_user xdotool "$@"; }
+xwininfo() { as_user xwininfo "$@"; }
+xprop() { as_user xprop "$@"; }

@@ -1,0 +1,408 @@
+// What the panel asks of the desktop over the session bus, against stand-ins on a bus of the test's
+// own: the tray icon waits for a StatusNotifierWatcher that reports a host, and the global shortcut
+// goes through the portal's GlobalShortcuts conversation (or says why it cannot).
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/global_shortcut_portal.h"
+#include "platform/tray_host_watch.h"
+
+namespace {
+
+// One shortcut as the portal names it on the bus: (sa{sv}).
+struct BusShortcut {
+    QString id;
+    QVariantMap properties;
+};
+using BusShortcuts = QList<BusShortcut>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(BusShortcut)
+Q_DECLARE_METATYPE(BusShortcuts)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BusShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BusShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+// A shortcut list as it came over the bus, bare or inside a variant.
+BusShortcuts shortcuts_of(const QVariant& value)
+{
+    const QVariant inner = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+    BusShortcuts list;
+    inner.value<QDBusArgument>() >> list;
+    return list;
+}
+
+QVariantMap map_of(const QVariant& value)
+{
+    QVariantMap map;
+    value.value<QDBusArgument>() >> map;
+    return map;
+}
+
+// Answers every call on its path from the bus's own thread, so that a call that blocks the test's
+// thread still gets its answer; keeps each call for the test to read.
+class StandIn : public QDBusVirtualObject {
+public:
+    explicit StandIn(const QDBusConnection& bus) : bus_(bus) {}
+    QString introspect(const QString&) const override { return QString(); }
+
+    QList<QDBusMessage> calls_named(const QString& member)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        QList<QDBusMessage> named;
+        for (const QDBusMessage& call : calls_) {
+            if (call.member() == member)
+                named << call;
+        }
+        return named;
+    }
+
+    QStringList members()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        QStringList names;
+        for (const QDBusMessage& call : calls_)
+            names << call.member();
+        return names;
+    }
+
+protected:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            calls_ << message;
+        }
+        QDBusMessage follow_up;
+        bus_.send(answer(message, &follow_up));
+        if (follow_up.type() == QDBusMessage::SignalMessage)
+            bus_.send(follow_up);
+        return true;
+    }
+    virtual QDBusMessage answer(const QDBusMessage& message, QDBusMessage* follow_up) = 0;
+
+    QDBusConnection bus_;
+
+private:
+    std::mutex mutex_;
+    QList<QDBusMessage> calls_;
+};
+
+class WatcherStandIn : public StandIn {
+public:
+    using StandIn::StandIn;
+    std::atomic<bool> host{false};
+
+protected:
+    QDBusMessage answer(const QDBusMessage& message, QDBusMessage*) override
+    {
+        if (message.member() == QLatin1String("Get") &&
+            message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered"))
+            return message.createReply(QVariant::fromValue(QDBusVariant(bool(host))));
+        return message.createErrorReply(QDBusError::UnknownMethod, message.member());
+    }
+};
+
+const QString session_path = QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/vantor");
+
+class PortalStandIn : public StandIn {
+public:
+    using StandIn::StandIn;
+    std::atomic<bool> has_shortcuts{true};
+    std::atomic<bool> has_registry{true};
+    std::atomic<uint> create_response{0};
+
+protected:
+    QDBusMessage answer(const QDBusMessage& message, QDBusMessage* follow_up) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("Get")) {
+            if (!has_shortcuts)
+                return message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such interface"));
+            return message.createReply(QVariant::fromValue(QDBusVariant(uint(1))));
+        }
+        if (member == QLatin1String("Register")) {
+            if (!has_registry)
+                return message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such interface"));
+            return message.createReply();
+        }
+        if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts"))
+            return message.createErrorReply(QDBusError::UnknownMethod, member);
+        // The answer comes on the request object named by the caller's token.
+        const QVariantMap options = map_of(message.arguments().constLast());
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        *follow_up = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
+                                                QStringLiteral("Response"));
+        QVariantMap results;
+        if (member == QLatin1String("CreateSession")) {
+            results.insert(QStringLiteral("session_handle"), session_path);
+            *follow_up << uint(create_response) << results;
+        } else {
+            BusShortcut bound{QStringLiteral("toggle-panel"), {}};
+            bound.properties.insert(QStringLiteral("trigger_description"), QStringLiteral("Alt+1"));
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{bound}));
+            *follow_up << uint(0) << results;
+        }
+        return message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
+    }
+};
+
+}  // namespace
+
+class TestDesktopBus : public QObject {
+    Q_OBJECT
+
+    QProcess daemon;
+    QString address;
+    int connections = 0;
+    // The desktop's side answers from a thread of its own: the panel's one blocking question is then
+    // answered while the test's thread waits.
+    QThread desktop_thread;
+
+    // A new connection to the test's bus, under a name of its own.
+    QDBusConnection connect_new()
+    {
+        return QDBusConnection::connectToBus(address, QStringLiteral("test-%1").arg(++connections));
+    }
+
+    // A stand-in of the desktop, living on the desktop's thread until `done` ends it there.
+    template <typename T>
+    std::shared_ptr<T> stand_in(const QDBusConnection& bus)
+    {
+        T* object = new T(bus);
+        object->moveToThread(&desktop_thread);
+        return std::shared_ptr<T>(object, [](T* o) {
+            QMetaObject::invokeMethod(
+                o, [o] { delete o; }, Qt::BlockingQueuedConnection);
+        });
+    }
+
+    void send_activated(QDBusConnection& desktop, const QString& session, const QString& id)
+    {
+        QDBusMessage activated = QDBusMessage::createSignal(GlobalShortcutPortal::path(),
+                                                            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                                                            QStringLiteral("Activated"));
+        activated << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1) << QVariantMap();
+        QVERIFY(desktop.send(activated));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qDBusRegisterMetaType<BusShortcut>();
+        qDBusRegisterMetaType<BusShortcuts>();
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        QVERIFY2(daemon.waitForStarted(), "dbus-daemon did not start");
+        QTRY_VERIFY(daemon.canReadLine());
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QVERIFY(!address.isEmpty());
+        desktop_thread.start();
+    }
+
+    void cleanup()
+    {
+        for (int i = 1; i <= connections; ++i)
+            QDBusConnection::disconnectFromBus(QStringLiteral("test-%1").arg(i));
+    }
+
+    void cleanupTestCase()
+    {
+        desktop_thread.quit();
+        desktop_thread.wait();
+        daemon.terminate();
+        daemon.waitForFinished();
+    }
+
+    void tray_icon_waits_for_a_host()
+    {
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        QVERIFY(panel.isConnected() && desktop.isConnected());
+        QVERIFY(!TrayHostWatch::host_registered_now(panel));
+
+        TrayHostWatch watch(panel);
+        QSignalSpy ready(&watch, &TrayHostWatch::host_ready);
+        watch.start();
+        // The watcher comes, but no host has registered with it yet: Qt would answer "no tray" now.
+        const auto watcher = stand_in<WatcherStandIn>(desktop);
+        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher.get()));
+        QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QTRY_VERIFY(!watcher->calls_named(QStringLiteral("Get")).isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!TrayHostWatch::host_registered_now(panel));
+
+        // A host registers: the watcher says so with a signal.
+        watcher->host = true;
+        QVERIFY(desktop.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                        QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                        QStringLiteral("StatusNotifierHostRegistered"))));
+        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(TrayHostWatch::host_registered_now(panel));
+        // Once only, whatever comes after.
+        QVERIFY(desktop.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                        QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                        QStringLiteral("StatusNotifierHostRegistered"))));
+        QTest::qWait(100);
+        QCOMPARE(ready.count(), 1);
+    }
+
+    void tray_icon_comes_at_once_with_a_host_there()
+    {
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        const auto watcher = stand_in<WatcherStandIn>(desktop);
+        watcher->host = true;
+        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher.get()));
+        QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QVERIFY(TrayHostWatch::host_registered_now(panel));
+        TrayHostWatch watch(panel);
+        QSignalSpy ready(&watch, &TrayHostWatch::host_ready);
+        watch.start();
+        QTRY_COMPARE(ready.count(), 1);
+    }
+
+    void shortcut_through_the_portal_data()
+    {
+        QTest::addColumn<bool>("has_registry");
+        QTest::newRow("portal with the host registry") << true;
+        QTest::newRow("portal before the registry (1.16)") << false;
+    }
+
+    void shortcut_through_the_portal()
+    {
+        QFETCH(bool, has_registry);
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->has_registry = has_registry;
+        QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
+        QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
+
+        GlobalShortcutPortal shortcut(
+            panel, QStringLiteral("vantor-desktop-tool"),
+            {QStringLiteral("toggle-panel"), QStringLiteral("显示或隐藏面板"), QStringLiteral("ALT+1")});
+        QSignalSpy bound(&shortcut, &GlobalShortcutPortal::bound);
+        QSignalSpy unavailable(&shortcut, &GlobalShortcutPortal::unavailable);
+        QSignalSpy activated(&shortcut, &GlobalShortcutPortal::activated);
+        shortcut.start();
+        QTRY_COMPARE(bound.count(), 1);
+        QCOMPARE(unavailable.count(), 0);
+        QCOMPARE(bound.at(0).at(0).toString(), QStringLiteral("Alt+1"));
+        QCOMPARE(portal->members(), QStringList({"Get", "Register", "CreateSession", "BindShortcuts"}));
+
+        // The app id first; the shortcut both with the session (KDE reads it only there) and bound.
+        QCOMPARE(portal->calls_named(QStringLiteral("Register")).at(0).arguments().at(0).toString(),
+                 QStringLiteral("vantor-desktop-tool"));
+        const QVariantMap options =
+            map_of(portal->calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
+        QVERIFY(!options.value(QStringLiteral("handle_token")).toString().isEmpty());
+        QVERIFY(!options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
+        const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
+        QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session_path);
+        for (const BusShortcuts& list :
+             {shortcuts_of(options.value(QStringLiteral("shortcuts"))), shortcuts_of(bind.arguments().at(1))}) {
+            QCOMPARE(list.size(), 1);
+            QCOMPARE(list.at(0).id, QStringLiteral("toggle-panel"));
+            QCOMPARE(list.at(0).properties.value(QStringLiteral("preferred_trigger")).toString(),
+                     QStringLiteral("ALT+1"));
+            QCOMPARE(list.at(0).properties.value(QStringLiteral("description")).toString(),
+                     QStringLiteral("显示或隐藏面板"));
+        }
+
+        // Only this session's shortcut toggles the panel.
+        send_activated(desktop, QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/other"),
+                       QStringLiteral("toggle-panel"));
+        send_activated(desktop, session_path, QStringLiteral("something-else"));
+        send_activated(desktop, session_path, QStringLiteral("toggle-panel"));
+        QTRY_COMPARE(activated.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(activated.count(), 1);
+    }
+
+    void without_the_portal_shortcut_it_says_why_data()
+    {
+        QTest::addColumn<bool>("portal_there");
+        QTest::addColumn<bool>("has_shortcuts");
+        QTest::addColumn<uint>("create_response");
+        QTest::addColumn<QString>("reason_part");
+        QTest::newRow("no portal") << false << true << 0u << QStringLiteral("全局快捷键接口");
+        QTest::newRow("portal without GlobalShortcuts") << true << false << 0u << QStringLiteral("No such interface");
+        QTest::newRow("session refused") << true << true << 1u << QStringLiteral("没有建立会话");
+    }
+
+    void without_the_portal_shortcut_it_says_why()
+    {
+        QFETCH(bool, portal_there);
+        QFETCH(bool, has_shortcuts);
+        QFETCH(uint, create_response);
+        QFETCH(QString, reason_part);
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->has_shortcuts = has_shortcuts;
+        portal->create_response = create_response;
+        if (portal_there) {
+            QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
+            QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
+        }
+        GlobalShortcutPortal shortcut(panel, QStringLiteral("vantor-desktop-tool"),
+                                      {QStringLiteral("toggle-panel"), QStringLiteral("x"), QStringLiteral("ALT+1")});
+        QSignalSpy bound(&shortcut, &GlobalShortcutPortal::bound);
+        QSignalSpy unavailable(&shortcut, &GlobalShortcutPortal::unavailable);
+        shortcut.start();
+        QTRY_COMPARE(unavailable.count(), 1);
+        QVERIFY2(unavailable.at(0).at(0).toString().contains(reason_part),
+                 qPrintable(unavailable.at(0).at(0).toString()));
+        QTest::qWait(100);
+        QCOMPARE(bound.count(), 0);
+        QCOMPARE(unavailable.count(), 1);
+        QVERIFY(portal->calls_named(QStringLiteral("BindShortcuts")).isEmpty());
+    }
+
+    void without_a_session_bus()
+    {
+        const QDBusConnection none =
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
+        QVERIFY(!TrayHostWatch::host_registered_now(none));
+        GlobalShortcutPortal shortcut(none, QStringLiteral("vantor-desktop-tool"),
+                                      {QStringLiteral("toggle-panel"), QStringLiteral("x"), QStringLiteral("ALT+1")});
+        QSignalSpy unavailable(&shortcut, &GlobalShortcutPortal::unavailable);
+        shortcut.start();
+        QCOMPARE(unavailable.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopBus)
+#include "test_desktop_bus.moc"
