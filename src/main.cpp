@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
@@ -91,10 +92,34 @@ int main(int argc, char* argv[])
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Logging out (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the panel as the tray
+    // menu's 退出 does: threads stopped, the lock and the socket removed, the end in the log. Until the
+    // panel exists, the request waits.
+    std::unique_ptr<MyPyQtForm> panel;
+    bool quit_asked = false;
+    QString signals_error;
+    QuitSignals quit_signals(
+        [&panel, &quit_asked](int signal_number) {
+            if (quit_asked)
+                return;
+            quit_asked = true;
+            if (panel) {
+                panel->info_logger->info(QStringLiteral("收到%1, 退出").arg(QuitSignals::name_of(signal_number)));
+                panel->quit_before();
+            }
+        },
+        &signals_error);
+
     // A second start brings the running panel in, as a click on its tray icon does, and ends.
-    SingleInstance instance(SingleInstance::default_folder(), SingleInstance::default_name());
+    QString folder_note;
+    SingleInstance instance(SingleInstance::default_folder(&folder_note), SingleInstance::default_name());
+    if (!folder_note.isEmpty())
+        log_line(Logger::ERROR, folder_note);
     QString instance_error;
-    switch (instance.claim(&instance_error)) {
+    const SingleInstance::Claim claim = instance.claim(&instance_error);
+    for (const QString& note : instance.notes())
+        log_line(Logger::ERROR, note);
+    switch (claim) {
         case SingleInstance::Claim::handed_over:
             log_line(Logger::INFO, QStringLiteral("Vantor的桌面工具已在运行: 已请它显示面板"));
             return 0;
@@ -110,7 +135,6 @@ int main(int argc, char* argv[])
     fonts::map_missing_families();
     fonts::use_panel_face_by_default();
 
-    std::unique_ptr<MyPyQtForm> panel;
     try {
         panel = std::make_unique<MyPyQtForm>();
     } catch (const std::exception& e) {
@@ -118,7 +142,15 @@ int main(int argc, char* argv[])
                            QStringLiteral("启动失败: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
+    if (!signals_error.isEmpty())
+        panel->info_logger->error(signals_error);
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
     panel->show();
+    if (quit_asked) {
+        // Asked to end while starting (inside a box of the start-up, say): it ends now.
+        panel->info_logger->info(QStringLiteral("启动时收到结束信号, 退出"));
+        panel->quit_before();
+        return 0;
+    }
     return app.exec();
 }
