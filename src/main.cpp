@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/command_line.h"
@@ -148,11 +149,35 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // Logging out (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the panel as the tray
+    // menu's 退出 does: threads stopped, the lock and the socket removed, the end in the log. Until the
+    // panel exists, the request waits.
+    std::unique_ptr<MyPyQtForm> panel;
+    bool quit_asked = false;
+    QString signals_error;
+    QuitSignals quit_signals(
+        [&panel, &quit_asked](int signal_number) {
+            if (quit_asked)
+                return;
+            quit_asked = true;
+            if (panel) {
+                panel->info_logger->info(QStringLiteral("收到%1, 退出").arg(QuitSignals::name_of(signal_number)));
+                panel->quit_before();
+            }
+        },
+        &signals_error);
+
     // A second start hands its request to the running panel (a plain start brings it in, as a click on
     // its tray icon does) and ends.
-    SingleInstance instance(SingleInstance::default_folder(), SingleInstance::default_name());
+    QString folder_note;
+    SingleInstance instance(SingleInstance::default_folder(&folder_note), SingleInstance::default_name());
+    if (!folder_note.isEmpty())
+        log_line(Logger::ERROR, folder_note);
     QString instance_error;
-    switch (instance.claim(&instance_error, 3000, request_of(options.verb))) {
+    const SingleInstance::Claim claim = instance.claim(&instance_error, 3000, request_of(options.verb));
+    for (const QString& note : instance.notes())
+        log_line(Logger::ERROR, note);
+    switch (claim) {
         case SingleInstance::Claim::handed_over:
             log_line(Logger::INFO, handed_over_line(options.verb));
             return 0;
@@ -173,7 +198,6 @@ int main(int argc, char* argv[])
     fonts::map_missing_families();
     fonts::use_panel_face_by_default();
 
-    std::unique_ptr<MyPyQtForm> panel;
     try {
         panel = std::make_unique<MyPyQtForm>();
     } catch (const std::exception& e) {
@@ -181,9 +205,17 @@ int main(int argc, char* argv[])
                            QStringLiteral("启动失败: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
+    if (!signals_error.isEmpty())
+        panel->info_logger->error(signals_error);
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
     QObject::connect(&instance, &SingleInstance::command_requested, panel.get(), &MyPyQtForm::command_requested);
     panel->show();
+    if (quit_asked) {
+        // Asked to end while starting (inside a box of the start-up, say): it ends now.
+        panel->info_logger->info(QStringLiteral("启动时收到结束信号, 退出"));
+        panel->quit_before();
+        return 0;
+    }
     // Started to show the panel (by a desktop's shortcut, say): it comes in once it stands.
     if (options.verb == command_line::Verb::toggle || options.verb == command_line::Verb::show)
         panel->bring_in();

@@ -325,6 +325,8 @@ void MyPyQtForm::quit_before()
     setVisible(false);
     close_one_thread(time_thread_object);
     close_one_thread(keyboard_thread_object);
+    if (info_logger)
+        info_logger->info(app_name + QStringLiteral("已退出"));
     QApplication::quit();
 }
 

@@ -43,9 +43,10 @@ void store(MyPyQtForm* m, const QDate& day)
 }
 
 // The buttons are slots: a failed store is reported here, and the count stays in memory for the next
-// store (the minute tick) to save.
+// store (the minute tick, or the next click) to save. The box says so: the click has been counted, and
+// a person who clicked again "to try again" would count the cup twice.
 template <typename Change>
-void change_and_store(MyPyQtForm* m, Change change)
+void change_and_store(MyPyQtForm* m, Change change, bool added)
 {
     const QDate today = roll_over_to_today(m);
     change();
@@ -53,8 +54,15 @@ void change_and_store(MyPyQtForm* m, Change change)
     try {
         store(m, today);
     } catch (const std::exception& e) {
-        log_error(m, QStringLiteral("保存喝水记录失败,错误信息:%1").arg(QString::fromUtf8(e.what())));
-        message_box::error(m, QStringLiteral("错误信息"), QStringLiteral("保存喝水记录失败,请稍后重试"));
+        const QString reason = QString::fromUtf8(e.what());
+        const QString done =
+            added ? QStringLiteral("这一杯已计入(今天第%1杯)").arg(m->schedule) : QStringLiteral("今天的杯数已清零");
+        log_error(m, QStringLiteral("保存喝水记录失败,错误信息:%1").arg(reason));
+        message_box::error(m, QStringLiteral("错误信息"),
+                           QStringLiteral("%1,但喝水记录没能保存:%2\n\n"
+                                          "今天的杯数已记在面板里,不必重按。腾出空间后,它会在每分钟的自动保存"
+                                          "或下一次按＋/〇时写入记录。")
+                               .arg(done, reason));
     }
 }
 
@@ -101,12 +109,14 @@ void init_config(MyPyQtForm* main_object)
 
 void add_cup(MyPyQtForm* main_object)
 {
-    change_and_store(main_object, [main_object] { ++main_object->schedule; });
+    change_and_store(
+        main_object, [main_object] { ++main_object->schedule; }, true);
 }
 
 void reset_cups(MyPyQtForm* main_object)
 {
-    change_and_store(main_object, [main_object] { main_object->schedule = 0; });
+    change_and_store(
+        main_object, [main_object] { main_object->schedule = 0; }, false);
 }
 
 void store_today(MyPyQtForm* main_object)

@@ -9,7 +9,7 @@ namespace drink_counter {
 // that cannot be read is logged; what could be read is still taken.
 void init_config(MyPyQtForm* main_object);
 // The "＋" and "〇" buttons: change the count and store it at once. A failed store is logged and shown
-// in an error box; the count stays in memory.
+// in an error box that says the change is kept and when it will be saved; the count stays in memory.
 void add_cup(MyPyQtForm* main_object);
 void reset_cups(MyPyQtForm* main_object);
 // Stores main_object->schedule as today's record. When the count in memory belongs to an earlier day

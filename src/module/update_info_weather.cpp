@@ -18,6 +18,7 @@
 #include "platform/json_value.h"
 #include "platform/picture.h"
 #include "util/logger.h"
+#include "util/shown_line.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr qint64 default_county_code = 101210101;
 const QString default_county_name = QStringLiteral("杭州");
 const QString position_mark = QStringLiteral("◉ ");
 const QString time_form = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// A day's texts on the page are short ("16日（今天）", "雷阵雨转中到大雨", "12/5℃"); longer ones are cut.
+constexpr int max_date_chars = 10;
+constexpr int max_weather_chars = 12;
+constexpr int max_temp_chars = 10;
 
 // The icon sheets in the panel's fields while the strip is filled, decoded when first needed, and
 // dropped again afterwards: the few 80 x 80 icons shown are all that is kept.
@@ -61,8 +66,10 @@ void show_day(MyPyQtForm* m, SheetsWhileFilling& sheets, int i, const DayRecord&
     // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
     // than showing the icon of an older forecast beside the new texts.
     slot.image->setPixmap(get_weather_image(record, sheet));
-    slot.info->setText(weather_strip::slot_info_text(i, record.date, record.weather));
-    slot.temp->setText(record.temp);
+    // The page's texts, each on one line of the slot's sense, whatever the page holds.
+    slot.info->setText(weather_strip::slot_info_text(i, shown_line::cut(record.date, max_date_chars),
+                                                     shown_line::cut(record.weather, max_weather_chars)));
+    slot.temp->setText(shown_line::cut(record.temp, max_temp_chars));
 }
 
 void clear_day(const WeatherSlot& slot)

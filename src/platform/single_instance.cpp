@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -62,9 +64,55 @@ bool address_of(const QString& path, sockaddr_un* address)
     return true;
 }
 
+bool entry_at(const QString& path, struct stat* info)
+{
+    return ::lstat(QFile::encodeName(path).constData(), info) == 0;
+}
+
+QString kind_of(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("符号链接");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("命名管道");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("套接字");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("文件夹");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("文件");
+    return QStringLiteral("设备文件");
+}
+
+enum class ProcessOwner { gone, user, other };
+
+// Whose process `pid` is. /proc/<pid> belongs to the process's user; without /proc, a signal that may
+// be sent tells the same for a user who is not root.
+ProcessOwner owner_of_process(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return ProcessOwner::gone;
+    struct stat info {};
+    if (::stat("/proc/self", &info) == 0) {
+        const QByteArray path = QByteArrayLiteral("/proc/") + QByteArray::number(pid);
+        if (::stat(path.constData(), &info) != 0)
+            return ProcessOwner::gone;
+        return info.st_uid == ::getuid() ? ProcessOwner::user : ProcessOwner::other;
+    }
+    if (::kill(static_cast<pid_t>(pid), 0) == 0)
+        return ProcessOwner::user;
+    return errno == EPERM ? ProcessOwner::other : ProcessOwner::gone;
+}
+
 // Connects to the running panel and writes the request; false (with the reason) when nobody took it.
+// Only a socket of the user's own, with a process of the user's own listening on it, is asked.
 bool ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
 {
+    struct stat info {};
+    if (!entry_at(socket_path, &info) || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()) {
+        *why = QStringLiteral("没有本用户的套接字 %1").arg(socket_path);
+        return false;
+    }
     sockaddr_un address;
     if (!address_of(socket_path, &address)) {
         *why = QStringLiteral("套接字路径过长");
@@ -78,6 +126,13 @@ bool ask_running_panel(const QString& socket_path, const QByteArray& request, QS
     bool sent = false;
     // A local connection is taken at once or refused; EAGAIN means the panel's queue is full.
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ucred listener{};
+        socklen_t size = sizeof listener;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &listener, &size) != 0 || listener.uid != ::getuid()) {
+            *why = QStringLiteral("监听 %1 的进程不属于本用户").arg(socket_path);
+            ::close(fd);
+            return false;
+        }
         const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
         sent = n == request.size();
     }
@@ -91,8 +146,10 @@ bool ask_running_panel(const QString& socket_path, const QByteArray& request, QS
 
 SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
     : QObject(parent),
+      folder_(folder),
       socket_path_(QDir(folder).filePath(name + QStringLiteral(".socket"))),
-      lock_(QDir(folder).filePath(name + QStringLiteral(".lock")))
+      lock_path_(QDir(folder).filePath(name + QStringLiteral(".lock"))),
+      lock_(lock_path_)
 {
     // The lock is held for the whole run, however long: only a dead owner makes it stale.
     lock_.setStaleLockTime(0);
@@ -109,12 +166,52 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QString SingleInstance::default_folder()
+QString SingleInstance::default_folder(QString* note)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
-    return QDir::tempPath();
+    if (!runtime.isEmpty()) {
+        QString why;
+        if (is_private_folder(runtime, &why))
+            return runtime;
+        if (note)
+            *note = QStringLiteral("XDG_RUNTIME_DIR %1 不用于单实例锁: %2").arg(runtime, why);
+    }
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || QDir::isRelativePath(cache))
+        cache = QDir::home().filePath(QStringLiteral(".cache"));
+    const QString folder = QDir(cache).filePath(QStringLiteral("vantor-desktop-tool"));
+    QDir().mkpath(cache);
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), S_IRWXU);
+    // Made by the user with other permissions: private again. A folder that is not the user's own
+    // stays as it is; claim() then does without it.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+        (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(path.constData(), S_IRWXU);
+    return folder;
+}
+
+bool SingleInstance::is_private_folder(const QString& folder, QString* why)
+{
+    struct stat info {};
+    if (!entry_at(folder, &info)) {
+        *why = qt_error_string(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = QStringLiteral("它是%1, 不是文件夹").arg(kind_of(info));
+        return false;
+    }
+    if (info.st_uid != ::getuid()) {
+        *why = QStringLiteral("它属于另一个用户 (uid %1)").arg(info.st_uid);
+        return false;
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        *why = QStringLiteral("其他用户也能写入 (权限 %1)").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        return false;
+    }
+    return true;
 }
 
 QString SingleInstance::default_name()
@@ -139,6 +236,16 @@ QString SingleInstance::default_name()
 
 SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Request request)
 {
+    QString why;
+    if (!is_private_folder(folder_, &why)) {
+        *error = QStringLiteral("不使用 %1 存放单实例锁: %2").arg(folder_, why);
+        return Claim::unguarded;
+    }
+    if (!clear_foreign_entries(error))
+        return Claim::unguarded;
+    // QLockFile may itself take such a lock for stale, or not (it cannot always tell whose process a
+    // number is): looked at first, so that it is always said.
+    lock_names_a_foreign_process();
     QElapsedTimer waited;
     waited.start();
     bool ended_owner_seen = false;
@@ -147,6 +254,8 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             listen(error);
             return Claim::first;
         }
+        if (lock_.error() == QLockFile::LockFailedError && lock_names_a_foreign_process())
+            continue;
         // tryLock replaces the lock of a run that has ended; when it could not even then (a full disk,
         // a file size limit), no panel runs, and this one runs without the lock.
         const bool owner_ended = lock_.error() == QLockFile::LockFailedError && lock_owner_has_ended();
@@ -158,7 +267,6 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
             continue;
         }
-        QString why;
         if (ask_running_panel(socket_path_, line_of(request), &why))
             return Claim::handed_over;
         // The owner may have only just taken the lock, or may just have died: try both again.
@@ -168,6 +276,60 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
         }
         QThread::msleep(50);
     }
+}
+
+bool SingleInstance::clear_foreign_entries(QString* error)
+{
+    // Only the user's own lock files and socket belong here. Anything else was put here by someone
+    // else: a FIFO or a link to a device would stop the lock from being read, a file or socket of
+    // another user would pose as a running panel. Removing an entry of a folder touches no target.
+    const struct {
+        QString path;
+        bool socket;
+    } entries[] = {
+        {lock_path_, false},
+        {lock_path_ + QStringLiteral(".rmlock"), false},
+        {socket_path_, true},
+    };
+    for (const auto& entry : entries) {
+        struct stat info {};
+        if (!entry_at(entry.path, &info))
+            continue;
+        const bool right_kind = entry.socket ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode);
+        if (right_kind && info.st_uid == ::getuid())
+            continue;
+        const QString what = info.st_uid == ::getuid()
+                                 ? kind_of(info)
+                                 : QStringLiteral("另一个用户 (uid %1) 的%2").arg(info.st_uid).arg(kind_of(info));
+        if (::remove(QFile::encodeName(entry.path).constData()) != 0) {
+            *error =
+                QStringLiteral("单实例锁的位置 %1 是%2, 无法删除: %3").arg(entry.path, what, qt_error_string(errno));
+            return false;
+        }
+        notes_ << QStringLiteral("单实例锁的位置 %1 是%2, 不是本程序留下的, 已删除").arg(entry.path, what);
+    }
+    return true;
+}
+
+bool SingleInstance::lock_names_a_foreign_process()
+{
+    qint64 pid = 0;
+    QString host;
+    if (!lock_.getLockInfo(&pid, &host, nullptr) || (!host.isEmpty() && host != QSysInfo::machineHostName()) ||
+        owner_of_process(pid) != ProcessOwner::other)
+        return false;
+    // Removed under the same guard as QLockFile removes a stale lock, so that two starts at the same
+    // moment never remove the lock one of them has just taken.
+    QLockFile guard(lock_path_ + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(0))
+        return false;
+    qint64 still = 0;
+    if (!lock_.getLockInfo(&still, nullptr, nullptr) || still != pid)
+        return false;
+    if (::unlink(QFile::encodeName(lock_path_).constData()) != 0)
+        return false;
+    notes_ << QStringLiteral("锁文件 %1 指向另一个用户的进程 %2, 不是本用户的面板, 已删除").arg(lock_path_).arg(pid);
+    return true;
 }
 
 bool SingleInstance::lock_owner_has_ended() const

@@ -5,10 +5,16 @@
 // A lock left by a run that crashed (its process is gone) is taken over, and the socket file it left
 // is replaced. The socket is the system's own (no network library is loaded for it); only the user's
 // own processes can reach it, by its permissions and by the peer's credentials.
+//
+// Both live in a folder that only the user can write to: nothing another user plants there (a FIFO, a
+// symbolic link, a lock naming a process of theirs, a socket of theirs) can keep the panel from
+// starting or receive its requests. What is found there that is not the user's own is removed and
+// said in notes(); a folder that is not private is not used at all.
 #include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,15 +29,21 @@ public:
     SingleInstance(const QString& folder, const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The folder and name for the current user and X display: $XDG_RUNTIME_DIR when there is one,
-    // else the temporary folder with the user id in the name.
-    static QString default_folder();
+    // The folder and name for the current user and X display: $XDG_RUNTIME_DIR when it is a private
+    // folder of the user's, else a private folder in the user's cache folder, created when missing
+    // (never a predictable name in the shared temporary folder). *note, when given, says why
+    // $XDG_RUNTIME_DIR was not taken when it is set.
+    static QString default_folder(QString* note = nullptr);
     static QString default_name();
 
     // What a later start asks of the running panel: come in as on a click of its tray icon (a plain
     // start), or what a desktop's shortcut or a script asks for.
     enum class Request { activate, toggle, show, hide };
     Q_ENUM(Request)
+
+    // Whether `folder` is a real folder (not a symbolic link) of the current user that nobody else can
+    // write to; *why says what it is instead.
+    static bool is_private_folder(const QString& folder, QString* why);
 
     enum class Claim {
         first,        // this process runs the panel; later starts reach it through the two signals
@@ -42,6 +54,9 @@ public:
     // Waits at most `patience_ms` for a panel that holds the lock but is not listening yet (two starts
     // at the same moment). `request` is what a running panel is handed.
     Claim claim(QString* error, int patience_ms = 3000, Request request = Request::activate);
+
+    // What claim() found in the folder that was not the user's own and removed, one line each.
+    QStringList notes() const { return notes_; }
 
 signals:
     // A later start without options: come in.
@@ -57,11 +72,16 @@ private:
 
     bool listen(QString* error);
     bool lock_owner_has_ended() const;
+    bool clear_foreign_entries(QString* error);
+    bool lock_names_a_foreign_process();
     void take_connections();
     void read_from(int fd);
     void drop(int fd);
 
+    QString folder_;
     QString socket_path_;
+    QString lock_path_;
+    QStringList notes_;
     QLockFile lock_;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> listening_;

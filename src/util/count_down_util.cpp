@@ -4,10 +4,14 @@
 
 #include "platform/clock.h"
 #include "platform/holiday_calendar.h"
+#include "util/shown_line.h"
 
 namespace {
 
 constexpr int days_listed = 7;
+// The card is narrow: what a day is ("工作日", "春节", "调休日") and its weekday ("星期一") are short.
+constexpr int max_kind_chars = 10;
+constexpr int max_weekday_chars = 6;
 
 }  // namespace
 
@@ -25,13 +29,14 @@ QString holiday_list_text(const QList<HolidayDay>& days)
 {
     QStringList lines;
     for (int i = 0; i < days.size(); ++i) {
+        // What the service calls a day fills one line of the card, whatever it sends.
+        QString kind = shown_line::cut(days[i].kind, max_kind_chars);
         if (i == 0) {
-            lines << QStringLiteral("今天:   ") + days[i].kind;
+            lines << QStringLiteral("今天:   ") + kind;
             continue;
         }
-        QString weekday = days[i].weekday;
+        QString weekday = shown_line::cut(days[i].weekday, max_weekday_chars);
         weekday.replace(QStringLiteral("星期"), QStringLiteral("周"));
-        QString kind = days[i].kind;
         kind.replace(QStringLiteral("调休日"), QStringLiteral("调休日(工作日)"));
         lines << weekday + QStringLiteral(":   ") + kind;
     }

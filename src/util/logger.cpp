@@ -1,6 +1,7 @@
 #include "util/logger.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/clock.h"
@@ -41,13 +42,44 @@ QString Logger::level_name(Level level)
     return QStringLiteral("NOTSET");
 }
 
+QString Logger::one_line(const QString& message)
+{
+    // Line breaks and other control characters come from outside too (a service's text, a setting
+    // typed by hand): written as they are, they would start lines of their own in the log, looking
+    // like records the program never made. They are written as visible escapes instead.
+    const auto needs_escape = [](char16_t c) {
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029;
+    };
+    if (std::none_of(message.cbegin(), message.cend(), [&](QChar c) { return needs_escape(c.unicode()); }))
+        return message;
+    QString line;
+    line.reserve(message.size() + 16);
+    for (const QChar c : message) {
+        const char16_t u = c.unicode();
+        if (!needs_escape(u))
+            line += c;
+        else if (u == '\n')
+            line += QLatin1String("\\n");
+        else if (u == '\r')
+            line += QLatin1String("\\r");
+        else if (u == '\t')
+            line += QLatin1String("\\t");
+        else if (u < 0x100)
+            line += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        else
+            line += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+    }
+    return line;
+}
+
 QString Logger::record_line(const QString& stamp, Level level, const QString& message)
 {
     return QStringLiteral("[%1] [%2] %3").arg(stamp, level_name(level), message);
 }
 
-void Logger::log(Level level, const QString& message)
+void Logger::log(Level level, const QString& text)
 {
+    const QString message = one_line(text);
     console::out(message);
     const QString stamp = clock_source::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString record = record_line(stamp, level, message);

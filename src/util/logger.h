@@ -1,7 +1,8 @@
 #pragma once
 // The event log: every message goes to standard output bare, and as a record line
 // "[YYYY-MM-DD HH:MM:SS] [LEVEL] message" to standard error and to the log file, each
-// destination with its own level threshold.
+// destination with its own level threshold. One call writes one line: control characters in a message
+// are written as visible escapes (see one_line).
 #include <QString>
 #include <memory>
 
@@ -36,6 +37,9 @@ public:
     void turn_over_if_large(qint64 limit = turn_over_bytes);
 
     static QString level_name(Level level);
+    // The message as it is written: line feed, carriage return and tab as \n, \r and \t; other
+    // control characters (C0, DEL, C1) as \xHH and the Unicode line and paragraph separators as \uHHHH.
+    static QString one_line(const QString& message);
     // The record line without its line end, stamped with the given local time text.
     static QString record_line(const QString& stamp, Level level, const QString& message);
 

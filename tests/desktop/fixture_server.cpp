@@ -1,7 +1,7 @@
 // fixture_server: the outside services of the desktop runs, on 127.0.0.1, so the panel shows real
-// content without reaching the internet: the saved forecast page, a holiday list, one reading text,
-// the slacker calendar's answer and picture, and a reading service that fails with HTTP 500. Prints its
-// base address, then serves until it is terminated.
+// content without reaching the internet: the saved forecast page, a holiday list, two reading texts (one
+// of them 2 MB long), the slacker calendar's answer and picture, and a reading service that fails with
+// HTTP 500. Prints its base address, then serves until it is terminated.
 //
 // fixture_server markup FILE: the same services as a hostile one would send them: holiday kinds and the
 // reading text in markup, the text naming FILE as a picture, and the calendar picture an SVG that
@@ -63,6 +63,12 @@ int main(int argc, char** argv)
                                    : "切洋葱前把刀在冷水里浸一下就不会流泪。";
     server.set_response(QStringLiteral("/api/dm-qiaomen"),
                         json_response({{"code", 200}, {"data", {{"content", tip}}}}));
+    // A text of 2 MB, far more than any box can show, of many lines.
+    QString long_text;
+    while (long_text.size() * 3 < 2 * 1024 * 1024)
+        long_text += QStringLiteral("早上好，愿你今天也元气满满，出门记得带伞。第%1行\n").arg(long_text.size());
+    server.set_response(QStringLiteral("/api/dm-zaoan"),
+                        json_response({{"code", 200}, {"data", {{"content", long_text.toStdString()}}}}));
     server.set_response(QStringLiteral("/api/dm-caihongpi"),
                         {500, "<html><body>Internal Server Error</body></html>", {{"Content-Type", "text/html"}}});
     server.set_response(

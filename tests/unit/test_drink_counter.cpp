@@ -1,6 +1,8 @@
 // The cup counter on the panel: the add and reset buttons store at once, start-up restores today's
 // count, and a count from before midnight never lands under the new day's date.
+#include <sys/resource.h>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "config/json_file.h"
@@ -134,20 +136,79 @@ private slots:
                  QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 0}])"));
     }
 
-    void failed_store_is_shown_and_the_count_kept()
+    // A store that fails (no config folder, a full disk or a file size limit) keeps the change and says
+    // so: the box names the count and when it will be saved, and never asks for another click, which
+    // would count the cup twice. Once there is room, the minute's store writes the kept count.
+    void failed_store_keeps_the_change_and_says_so_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("config is a file, ＋") << "folder"
+                                              << "add" << 3 << QStringLiteral("这一杯已计入(今天第3杯)");
+        QTest::newRow("file size limit, ＋") << "size"
+                                             << "add" << 3 << QStringLiteral("这一杯已计入(今天第3杯)");
+        QTest::newRow("file size limit, 〇") << "size"
+                                             << "reset" << 0 << QStringLiteral("今天的杯数已清零");
+    }
+
+    void failed_store_keeps_the_change_and_says_so()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, action);
+        QFETCH(int, kept);
+        QFETCH(QString, said);
         TempWorkdir dir(true);
+        dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 2}])");
         MyPyQtForm panel;
-        // The folder is replaced by a file: nothing can be stored.
-        QDir(dir.file("config")).removeRecursively();
-        dir.write("config", "not a folder");
-        panel.push_button_add_click();
-        QCOMPARE(panel.schedule, 1);
+        QCOMPARE(panel.schedule, 2);
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+        if (fault == "folder") {
+            QDir(dir.file("config")).removeRecursively();
+            dir.write("config", "not a folder");
+        } else {
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        if (action == "add")
+            panel.push_button_add_click();
+        else
+            panel.push_button_clear_click();
+        const bool minute_store_failed = [&] {
+            try {
+                drink_counter::store_today(&panel);
+                return false;
+            } catch (const std::exception&) {
+                return true;
+            }
+        }();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previous_handler);
+
+        QCOMPARE(panel.schedule, kept);
+        QVERIFY(minute_store_failed);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, message_box::Kind::error);
         QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("保存喝水记录失败")));
-        QVERIFY_EXCEPTION_THROWN(drink_counter::store_today(&panel), std::exception);
+        QVERIFY2(boxes[0].text.startsWith(said), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("不必重按")), qPrintable(boxes[0].text));
+        QVERIFY2(!boxes[0].text.contains(QStringLiteral("重试")), qPrintable(boxes[0].text));
+        if (fault == "folder")  // under the size limit the log cannot grow either
+            QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("保存喝水记录失败")));
+
+        // Room again: the next minute's store writes the count kept in memory, counted once.
+        if (fault == "folder") {
+            QFile::remove(dir.file("config"));
+            QVERIFY(QDir().mkpath(dir.file("config")));
+        }
+        drink_counter::store_today(&panel);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QStringLiteral(R"([{"date": "2023-02-04", "count": %1}])").arg(kept).toUtf8());
     }
 };
 

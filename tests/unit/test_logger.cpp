@@ -91,15 +91,50 @@ private slots:
         QCOMPARE(dir.read("log.log"), QByteArray("[2023-02-04 09:30:00] [WARNING] kept in\n"));
     }
 
-    void restart_appends_and_multiline_messages_stay_whole()
+    void restart_appends()
     {
         TempWorkdir dir;
         dir.write("log.log", "earlier run\n");
         capture([&] {
             Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
-            logger.info(QStringLiteral("first\nsecond"));
+            logger.info(QStringLiteral("first"));
         });
-        QCOMPARE(dir.read("log.log"), QByteArray("earlier run\n[2023-02-04 09:30:00] [INFO] first\nsecond\n"));
+        QCOMPARE(dir.read("log.log"), QByteArray("earlier run\n[2023-02-04 09:30:00] [INFO] first\n"));
+    }
+
+    // A message from outside cannot add lines of its own: one call is one line in every destination,
+    // its control characters written as visible escapes.
+    void one_call_writes_one_line_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a forged record after a line feed")
+            << QStringLiteral("获取图片失败,错误信息:http://x/a.png\n[2023-02-04 09:30:00] [INFO] 获取摸鱼人日历完成")
+            << QStringLiteral("获取图片失败,错误信息:http://x/a.png\\n[2023-02-04 09:30:00] [INFO] 获取摸鱼人日历完成");
+        QTest::newRow("CR LF of a hand-typed setting")
+            << QStringLiteral("county 101210101\r\nx") << QStringLiteral("county 101210101\\r\\nx");
+        QTest::newRow("a lone carriage return") << QStringLiteral("a\rb") << QStringLiteral("a\\rb");
+        QTest::newRow("tab, escape, NUL and DEL") << QStringLiteral("a\tb\x1b[2Jc") + QChar(0) + QStringLiteral("d\x7f")
+                                                  << QStringLiteral("a\\tb\\x1b[2Jc\\x00d\\x7f");
+        QTest::newRow("C1 next line and the Unicode line separator")
+            << QStringLiteral("a\u0085b\u2028c\u2029d") << QStringLiteral("a\\x85b\\u2028c\\u2029d");
+        QTest::newRow("Chinese text and backslashes stay as they are")
+            << QStringLiteral("config\\city_setting.json 杭州") << QStringLiteral("config\\city_setting.json 杭州");
+    }
+
+    void one_call_writes_one_line()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        TempWorkdir dir;
+        const Captured c = capture([&] {
+            Logger logger(dir.file("log.log"), Logger::ERROR, Logger::DEBUG);
+            logger.error(message);
+        });
+        const QByteArray line = QStringLiteral("[2023-02-04 09:30:00] [ERROR] %1\n").arg(written).toUtf8();
+        QCOMPARE(dir.read("log.log"), line);
+        QCOMPARE(c.err, line);
+        QCOMPARE(c.out, written.toUtf8() + "\n");
     }
 
     void stamp_follows_the_clock_across_midnight()

@@ -2,6 +2,7 @@
 // over to it, a crashed run's leftovers are taken over, and a lock without a listener is reported.
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -242,6 +243,165 @@ private slots:
         QString error;
         QCOMPARE(instance.claim(&error, 300), Claim::unguarded);
         QVERIFY(error.contains(QStringLiteral("/nonexistent-folder")));
+    }
+
+    // What is found where the lock, QLockFile's removal guard or the socket belong and is not a file or
+    // socket of the user's own is removed, said, and the start goes on at once: a FIFO would block the
+    // lock's reading for good, a link to /dev/zero would have it read without end.
+    void planted_entries_are_removed_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("FIFO as the lock") << "panel.lock"
+                                          << "fifo" << QStringLiteral("命名管道");
+        QTest::newRow("link to /dev/zero as the lock") << "panel.lock"
+                                                       << "zero" << QStringLiteral("符号链接");
+        QTest::newRow("FIFO as the removal guard of a crashed run's lock") << "panel.lock.rmlock"
+                                                                           << "fifo" << QStringLiteral("命名管道");
+        QTest::newRow("folder as the lock") << "panel.lock"
+                                            << "folder" << QStringLiteral("文件夹");
+        QTest::newRow("file as the socket") << "panel.socket"
+                                            << "file" << QStringLiteral("文件");
+    }
+
+    void planted_entries_are_removed()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(entry);
+        if (entry.endsWith(QLatin1String(".rmlock")))
+            QVERIFY(leave_dead_lock(dir.filePath(QStringLiteral("panel.lock"))));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+
+        SingleInstance instance(dir.path(), QStringLiteral("panel"));
+        QSignalSpy requests(&instance, &SingleInstance::activation_requested);
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(instance.claim(&error, 300), Claim::first);
+        QVERIFY(took.elapsed() < 2000);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(instance.notes().join(QLatin1Char('\n')).contains(said), qPrintable(instance.notes().join('\n')));
+        QVERIFY(instance.notes().join(QLatin1Char('\n')).contains(path));
+        QVERIFY(QFileInfo::exists(QStringLiteral("/dev/zero")));
+        // It holds the place: a later start reaches it.
+        SingleInstance later(dir.path(), QStringLiteral("panel"));
+        QCOMPARE(later.claim(&error, 300), Claim::handed_over);
+        QTRY_COMPARE(requests.count(), 1);
+    }
+
+    void a_lock_naming_another_users_process_is_not_a_panel()
+    {
+        // PID 1 belongs to root: for any other user, a lock naming it was not left by their panel.
+        if (::getuid() == 0)
+            QSKIP("PID 1 is root's own process; the run as a second user covers this");
+        QTemporaryDir dir;
+        QFile lock(dir.filePath(QStringLiteral("panel.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QStringLiteral("1\nvantor-desktop-tool\n%1\n").arg(QSysInfo::machineHostName()).toUtf8());
+        lock.close();
+        SingleInstance instance(dir.path(), QStringLiteral("panel"));
+        QString error;
+        QCOMPARE(instance.claim(&error, 300), Claim::first);
+        QVERIFY2(instance.notes().join(QLatin1Char('\n')).contains(QStringLiteral("另一个用户的进程 1")),
+                 qPrintable(instance.notes().join('\n')));
+    }
+
+    // A folder that others can write to, or that is a link, is not used: the panel runs without the
+    // one-panel check and says why, and nothing is made there.
+    void a_folder_that_is_not_private_is_not_used_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("world-writable") << "world" << QStringLiteral("其他用户也能写入");
+        QTest::newRow("group-writable") << "group" << QStringLiteral("其他用户也能写入");
+        QTest::newRow("link to a private folder") << "link" << QStringLiteral("符号链接");
+    }
+
+    void a_folder_that_is_not_private_is_not_used()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkdir(folder));
+        const QByteArray native = QFile::encodeName(folder);
+        if (kind == "world")
+            QCOMPARE(::chmod(native.constData(), 01777), 0);
+        else if (kind == "group")
+            QCOMPARE(::chmod(native.constData(), 0770), 0);
+        else {
+            QCOMPARE(::chmod(native.constData(), 0700), 0);
+            QVERIFY(QFile::link(folder, dir.filePath(QStringLiteral("link"))));
+            folder = dir.filePath(QStringLiteral("link"));
+        }
+        SingleInstance instance(folder, QStringLiteral("panel"));
+        QString error;
+        QCOMPARE(instance.claim(&error, 300), Claim::unguarded);
+        QVERIFY2(error.contains(said) && error.contains(folder), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // Without a private $XDG_RUNTIME_DIR the place is a folder of the user's own in the cache folder,
+    // made private; never the shared temporary folder.
+    void the_default_folder_is_private_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("runtime_taken");
+        QTest::newRow("no XDG_RUNTIME_DIR") << "" << false;
+        QTest::newRow("XDG_RUNTIME_DIR writable by all") << "world" << false;
+        QTest::newRow("XDG_RUNTIME_DIR missing") << "missing" << false;
+        QTest::newRow("a private XDG_RUNTIME_DIR") << "private" << true;
+    }
+
+    void the_default_folder_is_private()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(bool, runtime_taken);
+        QTemporaryDir dir;
+        const QString runtime_dir = dir.filePath(QStringLiteral("runtime"));
+        if (runtime == "world" || runtime == "private") {
+            QVERIFY(QDir().mkdir(runtime_dir));
+            QCOMPARE(::chmod(QFile::encodeName(runtime_dir).constData(), runtime == "world" ? 01777 : 0700), 0);
+        }
+        const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray saved_cache = qgetenv("XDG_CACHE_HOME");
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        QString note;
+        const QString folder = SingleInstance::default_folder(&note);
+        qputenv("XDG_RUNTIME_DIR", saved_runtime);
+        qputenv("XDG_CACHE_HOME", saved_cache);
+
+        if (runtime_taken) {
+            QCOMPARE(folder, runtime_dir);
+            QVERIFY(note.isEmpty());
+            return;
+        }
+        QCOMPARE(folder, dir.filePath(QStringLiteral("cache/vantor-desktop-tool")));
+        QString why;
+        QVERIFY2(SingleInstance::is_private_folder(folder, &why), qPrintable(why));
+        QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(note.isEmpty(), runtime.isEmpty());
+        if (!runtime.isEmpty())
+            QVERIFY2(note.contains(runtime_dir), qPrintable(note));
     }
 
     void one_name_per_display_data()
