@@ -6,7 +6,8 @@
 # 2. As after Alt+1 on X11, a click into the Wayland window leaves the panel in (nothing tells an X11
 #    program of it), and the keys typed next go to that window; a click on the panel works and keeps
 #    it in.
-# 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out.
+# 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out;
+#    waybar started again shows it again.
 # 4. A Reading text's box comes up in front of the Wayland window, and the panel slides out of its way.
 # The log says once which way the hotkey works (no desktop shortcut interface here). Without a running
 # panel, --hide says so and ends with 0, and the binding starts one that comes in.
@@ -110,6 +111,7 @@ cat >"$session_home/waybar.css" <<'CSS'
 * { border: none; font-size: 12px; } window#waybar { background: #000000; }
 CSS
 start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
+waybar_pid=$started_pid
 # icon_box: "X Y W H" of what is drawn on the bar's black left end (the icon), or nothing.
 icon_box() {
   as_user grim -g "0,0 300x30" -t ppm - | convert ppm:- -fuzz 10% -fill black -opaque black -trim \
@@ -126,7 +128,12 @@ sleep 0.3  # the slide's last frame drawn
 screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
 wait_for 3 panel_x_is $parked_x || fail "a second click on the tray icon did not slide the panel out (x = $(panel_x))"
-echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
+# A tray host that ends and comes back shows the icon again.
+kill "$waybar_pid"
+wait_exit "$waybar_pid" 10
+start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
+wait_for 15 icon_shown || fail "waybar started again shows no tray icon"
+echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out, and it came back with waybar started again (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
