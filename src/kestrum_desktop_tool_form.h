@@ -12,6 +12,7 @@
 #include <QtWidgets/QWidget>
 
 #include "my_pyqt/clock_label.h"
+#include "my_pyqt/fitting_label.h"
 
 namespace kestrum_desktop_tool_form {
 #include "ui_kestrum_desktop_tool_form.h"

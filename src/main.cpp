@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/qt_translations.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
@@ -90,6 +91,10 @@ int main(int argc, char* argv[])
         qunsetenv(name.constData());
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!qt_translations::install(&app))
+        log_line(
+            Logger::INFO,
+            QStringLiteral("未找到Qt的中文翻译(qtbase_zh_CN.qm, 软件包 qttranslations5-l10n): 对话框按钮显示英文"));
 
     // A second start brings the running panel in, as a click on its tray icon does, and ends.
     SingleInstance instance(SingleInstance::default_folder(), SingleInstance::default_name());

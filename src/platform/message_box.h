@@ -14,8 +14,14 @@ enum class Kind { information, error };
 void information(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& title, const QString& text);
 
+// An error box that offers one thing to do besides closing it: a button with offer_text beside Qt's
+// own "close" button. Returns whether the offer was taken.
+bool error_with_offer(QWidget* parent, const QString& title, const QString& text, const QString& offer_text);
+
 // Test seam: while a recorder is installed, boxes are handed to it instead of being shown.
 using Recorder = std::function<void(Kind, const QString& title, const QString& text)>;
 void set_recorder(Recorder recorder);
+// Test seam: what error_with_offer returns while a recorder is installed (false unless set).
+void set_recorded_offer_taken(bool taken);
 
 }  // namespace message_box

@@ -1,7 +1,7 @@
 // fixture_server: the outside services of the desktop runs, on 127.0.0.1, so the panel shows real
 // content without reaching the internet: the saved forecast page, a holiday list, one reading text,
-// the slacker calendar's answer and picture, and a reading service that fails with HTTP 500. Prints its
-// base address, then serves until it is terminated.
+// the slacker calendar's answer and picture, the daily picture's answer and picture, and a reading service that fails
+// with HTTP 500. Prints its base address, then serves until it is terminated.
 #include <unistd.h>
 #include <QDate>
 #include <QFile>
@@ -57,6 +57,11 @@ int main()
     server.set_response(
         QStringLiteral("/moyuribao/apis.php"),
         json_response({{"data", (server.base_url() + QStringLiteral("/pictures/calendar.png")).toStdString()}}));
+    // The daily picture, larger than the screen: its viewer is scaled to fit.
+    server.set_response(QStringLiteral("/HPImageArchive.aspx"),
+                        json_response({{"images", {{{"url", "/pictures/daily.png"}}}}}));
+    server.set_response(QStringLiteral("/pictures/daily.png"),
+                        {200, png_bytes(2400, 1500, QColor(200, 120, 40)), {{"Content-Type", "image/png"}}});
     server.set_response(QStringLiteral("/pictures/calendar.png"),
                         {200, png_bytes(640, 480, QColor(40, 120, 200)), {{"Content-Type", "image/png"}}});
     std::printf("%s\n", qPrintable(server.base_url()));
