@@ -61,7 +61,6 @@ shoot() {
   mkdir -p "$artifacts"
   import -window root -crop "$(window_geometry "$2" | awk '{print $3 "x" $4 "+" $1 "+" $2}')" "$artifacts/$1"
 }
-panel_in() { [ "$(panel_x)" -lt 1920 ]; }
 stored_county() {
   mkdir -p "$1/config"
   printf '%s' '{"province": "22", "city": "2210", "county": "101221008", "countyName": "\u9ec4\u5c71\u98ce\u666f\u533a"}' \
@@ -81,7 +80,7 @@ run_desktop() {
 
   # 2. The county's whole name in the weather card.
   xdotool key alt+1
-  wait_for 3 panel_in || fail "Alt+1 did not slide the panel in"
+  wait_for 3 panel_x_is 1520 || fail "Alt+1 did not slide the panel in"
   must_read "$PANEL_TITLE" $'\t◉ 黄山风景区\t'
   local px
   px=$(panel_x)
@@ -137,7 +136,7 @@ run_desktop() {
 
   # The Reading button now works, in a box whose button reads 确定.
   xdotool key alt+1
-  wait_for 3 panel_in || fail "Alt+1 did not slide the panel in"
+  wait_for 3 panel_x_is 1520 || fail "Alt+1 did not slide the panel in"
   xdotool mousemove $((1520 + 342)) 460 click 1 # Reading
   sleep 0.5
   xdotool mousemove $((1520 + 278)) 535 click 1 # 生活小窍门
@@ -151,7 +150,7 @@ run_desktop() {
 
   # 3. Escape closes the daily picture's viewer.
   xdotool key alt+1
-  wait_for 3 panel_in || fail "Alt+1 did not slide the panel in"
+  wait_for 3 panel_x_is 1520 || fail "Alt+1 did not slide the panel in"
   xdotool mousemove $((1520 + 247)) 460 click 1 # Looking
   sleep 0.5
   xdotool mousemove $((1520 + 278)) 535 click 1 # 必应每日一图
@@ -179,10 +178,11 @@ for dpi in 144 192; do
   work=$(new_temp_dir)
   stored_county "$work"
   start_panel "$bin" "$src" "$work"
-  xdotool key alt+1
-  wait_for 3 panel_in || fail "Alt+1 did not slide the panel in at $dpi dpi"
-  must_read "$PANEL_TITLE" $'\t◉ 黄山风景区\t'
   scale=$((dpi * 100 / 96))
+  xdotool key alt+1
+  wait_for 3 panel_x_is $((1920 - 400 * scale / 100)) || fail "Alt+1 did not slide the panel in at $dpi dpi"
+  must_read "$PANEL_TITLE" $'\t◉ 黄山风景区\t'
+
   px=$(panel_x)
   import -window root -crop "$((400 * scale / 100))x$((170 * scale / 100))+$px+$((95 * scale / 100))" \
     "$artifacts/weather-card-$dpi-dpi.png"
