@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian package that building, running, packaging and testing the
-# panel need (dpkg-dev and file: the package's library dependencies; lintian and desktop-file-utils:
-# its checks).
+# Installs, only when missing, the Debian packages the panel needs.
+#   scripts/install-deps.sh           what building, running, packaging and testing need
+#   scripts/install-deps.sh --build   what building, running and packaging need (no test tools)
 set -euo pipefail
 
+# Building, running and packaging (dpkg-dev and file: the package's library dependencies;
+# qttranslations5-l10n: Qt's own texts in Chinese).
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
@@ -11,7 +13,11 @@ packages=(
   qt5-image-formats-plugins
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxtst-dev libxcb1-dev libqt5x11extras5-dev
-  fonts-noto-cjk fontconfig
+  fonts-noto-cjk fontconfig qttranslations5-l10n
+  dpkg-dev file
+)
+# Testing: the desktop runs and the package checks (lintian, desktop-file-utils).
+test_packages=(
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
@@ -21,13 +27,18 @@ packages=(
   # XWayland, its screenshots, keys and tray host, a Wayland toolkit for a Wayland window, and what
   # builds the virtual pointer's holder.
   sway xwayland grim wtype waybar qtwayland5 libwayland-dev libwayland-bin
-  dpkg-dev file lintian desktop-file-utils
+  lintian desktop-file-utils
   # The test format-check and the build's target format (scripts/format.sh).
   clang-format
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
   # symbolizer that puts file and line into a finding's report.
   clang-14 libclang-rt-14-dev llvm-14
 )
+case "${1:-}" in
+  --build) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--build]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and makes the Debian package vantor-desktop-tool_VERSION_ARCH.deb
-# in OUTPUT_DIR (default: the current folder). Prints the package's path.
+# Installs what building and packaging need (not the test tools), builds, and makes the Debian package
+# vantor-desktop-tool_VERSION_ARCH.deb in OUTPUT_DIR (default: the current folder). Prints its path.
 #   scripts/package.sh [OUTPUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)"
 build="${VANTOR_BUILD_DIR:-$root/build}"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --build
 "$root/scripts/build.sh"
 # CPack's own working files stay in the build folder; only the package lands in OUTPUT_DIR.
 staging="$build/package"

@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and starts the panel in its per-user data folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --build
 "$root/scripts/build.sh"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/vantor-desktop-tool"
 mkdir -p "$data"

@@ -1,9 +1,13 @@
 #include "city.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <stdexcept>
 
 #include "config/city_setting.h"
+#include "my_pyqt/fitting_label.h"
 #include "platform/json_value.h"
 #include "platform/message_box.h"
 
@@ -46,6 +50,95 @@ CityWindow::CityWindow(QWidget* parent) : FramelessWindow(parent)
     combo_box_county->addItem(county_placeholder);
     for (const auto& province : city_message().at("CityCode"))
         combo_box_province->addItem(text_of(province.at("provinceName")));
+    fit_to_names();
+    show_stored_choice();
+}
+
+void CityWindow::fit_to_names()
+{
+    const QList<QComboBox*> boxes = {combo_box_province, combo_box_city, combo_box_county};
+    QStringList texts = {province_placeholder, city_placeholder, county_placeholder};
+    for (const auto& province : city_message().at("CityCode")) {
+        texts << text_of(province.at("provinceName"));
+        for (const auto& city : province.at("cityList")) {
+            texts << text_of(city.at("cityName"));
+            for (const auto& county : city.at("countyList"))
+                texts << text_of(county.at("name"));
+        }
+    }
+    // The three boxes share one width, that of the widest text any of them can show.
+    const QFontMetrics metrics(combo_box_county->font());
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    QStyleOptionComboBox option;
+    option.initFrom(combo_box_county);
+    const QSize box = combo_box_county->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest + 4, metrics.height()), combo_box_county);
+    const int box_width = qMax(combo_box_county->width(), box.width());
+    const int box_height = qMax(combo_box_county->height(), box.height());
+    for (QComboBox* combo : boxes) {
+        const QRect g = combo->geometry();
+        combo->setGeometry(g.x(), g.center().y() - box_height / 2, box_width, box_height);
+    }
+    // The labels keep their right edge, beside the boxes, and may take the margin left of them.
+    for (QLabel* label : {label_11, label_12, label_13}) {
+        const QRect g = label->geometry();
+        const QRect room(6, g.center().y() - 15, g.x() + g.width() - 6, 31);
+        text_fit::apply(label,
+                        text_fit::fit_text(label->text(), g, label->font(), room, Qt::AlignRight | Qt::AlignVCenter),
+                        label->text());
+    }
+    const QRect title = label_10->geometry();
+    text_fit::apply(label_10,
+                    text_fit::fit_text(label_10->text(), title, label_10->font(), QRect(title.x(), 2, 110, 26),
+                                       Qt::AlignLeft | Qt::AlignVCenter),
+                    label_10->text());
+    const int window_width = combo_box_county->x() + box_width + 16;
+    if (window_width > width()) {
+        const int grown = window_width - width();
+        resize(window_width, height());
+        line->resize(line->width() + grown, line->height());
+        push_button_ok->move(push_button_ok->x() + grown / 2, push_button_ok->y());
+    }
+}
+
+bool CityWindow::show_stored_choice()
+{
+    QString province_code;
+    QString city_code;
+    QString county_code;
+    try {
+        const std::optional<nlohmann::ordered_json> stored = stored_city_setting();
+        if (!stored)
+            return false;
+        province_code = text_of(stored->at("province"));
+        city_code = text_of(stored->at("city"));
+        county_code = text_of(stored->at("county"));
+    } catch (const std::exception&) {
+        return false;  // nothing usable stored: the placeholders stay
+    }
+    if (county_code.isEmpty())
+        return false;
+    // Several cities can share one code (通辽 and 兴安盟): the one that lists the county is meant.
+    for (const auto& province : city_message().at("CityCode")) {
+        if (text_of(province.at("provinceCode")) != province_code)
+            continue;
+        for (const auto& city : province.at("cityList")) {
+            if (text_of(city.at("cityCode")) != city_code)
+                continue;
+            for (const auto& county : city.at("countyList")) {
+                if (text_of(county.at("code")) != county_code)
+                    continue;
+                // Each choice runs its box's handler, which fills the next box.
+                combo_box_province->setCurrentText(text_of(province.at("provinceName")));
+                combo_box_city->setCurrentText(text_of(city.at("cityName")));
+                combo_box_county->setCurrentText(text_of(county.at("name")));
+                return combo_box_county->currentText() == text_of(county.at("name"));
+            }
+        }
+    }
+    return false;
 }
 
 void CityWindow::slot_province_click()

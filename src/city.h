@@ -11,6 +11,8 @@ class CityWindow : public FramelessWindow, public city_form::Ui_Form {
     Q_OBJECT
 
 public:
+    // Opens on the stored province, city and county; at the placeholders when none is stored (or the
+    // stored one is not in the table).
     explicit CityWindow(QWidget* parent = nullptr);
 
     // The built-in region table {"CityCode": [province...]}, read once from the program's resources
@@ -26,6 +28,13 @@ public:
 signals:
     // "success" after each saved choice.
     void city_signal(const QString& message);
+
+private:
+    // Makes the labels and the boxes wide enough for their longest texts (the longest names of the
+    // region table), and the window for them.
+    void fit_to_names();
+    // Selects the stored choice in the three boxes; false when it is not in the table.
+    bool show_stored_choice();
 
 public slots:
     void slot_province_click();

@@ -12,6 +12,7 @@
 #include <QtWidgets/QWidget>
 
 #include "my_pyqt/clock_label.h"
+#include "my_pyqt/fitting_label.h"
 #include "my_pyqt/offline_text_browser.h"
 
 namespace kestrum_desktop_tool_form {

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
@@ -148,6 +149,10 @@ int main(int argc, char* argv[])
         console::err(options.error + QLatin1Char('\n') + command_line::usage());
         return 2;
     }
+    if (!qt_translations::install(&app))
+        log_line(
+            Logger::INFO,
+            QStringLiteral("未找到Qt的中文翻译(qtbase_zh_CN.qm, 软件包 qttranslations5-l10n): 对话框按钮显示英文"));
 
     // Logging out (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) end the panel as the tray
     // menu's 退出 does: threads stopped, the lock and the socket removed, the end in the log. Until the

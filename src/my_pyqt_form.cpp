@@ -17,6 +17,7 @@
 #include "module/drink_paint.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
+#include "module/service_hints.h"
 #include "module/update_info.h"
 #include "platform/clock.h"
 #include "platform/global_shortcut_portal.h"
@@ -101,13 +102,17 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     time_label->setAutoFillBackground(true);
     // Its size is fixed: a new text then asks nothing of the panel's geometry.
     time_label->setFixedSize(time_label->size());
+    // The county name keeps its right edge and may take the weather card's free space left of it, above
+    // the time of a kept forecast: the longest names ("乌鲁木齐牧试站") fit whole.
+    weather_position_label->set_room(QRect(250, 114, 110, 32), Qt::AlignRight | Qt::AlignBottom);
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);
     move(desktop_width - width(), desktop_top);
-    resize(panel_width, desktop_height - taskbar_height);
+    resize(panel_width, panel_height);
     qApp->installEventFilter(this);
     init_module(this);
+    service_hints::refresh(this);
 }
 
 MyPyQtForm::~MyPyQtForm() { json_file::set_error_log({}); }
@@ -299,6 +304,8 @@ void MyPyQtForm::open_city_view()
 {
     drop_stay_on_top(this);
     city_win = std::make_unique<CityWindow>();
+    // A saved county shows in the weather strip at once.
+    connect(city_win.get(), &CityWindow::city_signal, this, &MyPyQtForm::update_weather_info);
     city_win->show();
 }
 
@@ -315,6 +322,12 @@ void MyPyQtForm::open_drinking_record_view()
     drop_stay_on_top(this);
     record_win = std::make_unique<RecordWindow>();
     record_win->show();
+}
+
+void MyPyQtForm::open_service_setting_view()
+{
+    drop_stay_on_top(this);
+    service_setting_win = open_service_setting_window([this] { service_hints::refresh(this); });
 }
 
 void MyPyQtForm::open_update_view() { message_box::information(this, QStringLiteral("更新记录"), update_text); }

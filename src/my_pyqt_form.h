@@ -15,6 +15,7 @@
 #include "platform/frameless_window.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
+#include "service_setting.h"
 
 class GlobalShortcutPortal;
 class QDialog;
@@ -53,6 +54,7 @@ public:
     int desktop_top = 0;  // the primary screen's top edge, where the panel stands
     int desktop_height = 0;
     int taskbar_height = 0;
+    int panel_height = 0;  // down to the work area's bottom (resolution_util), measured at each slide-in
     QSequentialAnimationGroup* group = nullptr;
     bool show_form = false;
     QString see_card = QStringLiteral("weibo");
@@ -78,6 +80,7 @@ public:
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;
+    ServiceSettingWindowPtr service_setting_win;
 
 public slots:
     // Slide and visibility
@@ -98,6 +101,8 @@ public slots:
     void open_city_view();
     void open_drinking_setting_view();
     void open_drinking_record_view();
+    // The service addresses and tokens: a window that checks and stores them.
+    void open_service_setting_view();
     void open_update_view();
     void open_about_view();
     void quit_before();

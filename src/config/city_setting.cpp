@@ -38,6 +38,8 @@ nlohmann::ordered_json get_city_setting()
     return json_file::read_or_default(path(), defaults, has_city_shape);
 }
 
+std::optional<nlohmann::ordered_json> stored_city_setting() { return json_file::read(path(), has_city_shape); }
+
 nlohmann::ordered_json set_city_setting(const nlohmann::ordered_json& setting)
 {
     json_file::write(path(), setting);

@@ -1,5 +1,6 @@
 #include "config/service_settings.h"
 
+#include <QUrl>
 #include <QtGlobal>
 #include <array>
 
@@ -65,6 +66,11 @@ json defaults()
 
 QString at(Id id) { return value(setting(id)); }
 
+// The trial values of this thread (TrialValues), or null.
+thread_local const QHash<QString, QString>* trial = nullptr;
+
+bool is_address(const Setting& setting) { return !setting.secret; }
+
 }  // namespace
 
 const std::vector<Setting>& all() { return table; }
@@ -75,6 +81,11 @@ QString file_path() { return json_file::config_path(file_name); }
 
 QString value(const Setting& setting)
 {
+    if (trial) {
+        const auto tried = trial->constFind(QString::fromUtf8(setting.name));
+        if (tried != trial->constEnd())
+            return tried.value();
+    }
     if (qEnvironmentVariableIsSet(setting.env_var))
         return qEnvironmentVariable(setting.env_var);
     // A file that cannot be read is reported and moved aside by the reader; the defaults then hold.
@@ -98,6 +109,68 @@ void ensure_file()
         json_file::log_error(QString::fromUtf8(e.what()));
     }
 }
+
+bool set_by_environment(const Setting& setting) { return qEnvironmentVariableIsSet(setting.env_var); }
+
+QString normalized(const Setting& setting, const QString& value)
+{
+    QString v = value.trimmed();
+    if (is_address(setting))
+        while (v.endsWith(QLatin1Char('/')))
+            v.chop(1);
+    return v;
+}
+
+QString problem_with(const Setting& setting, const QString& value)
+{
+    const QString v = normalized(setting, value);
+    if (v.size() > max_value_length)
+        return QStringLiteral("太长: 最多 %1 个字符").arg(max_value_length);
+    for (const QChar c : v) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return QStringLiteral("不能含换行或控制字符");
+    }
+    if (v.isEmpty())
+        return QString();
+    if (!is_address(setting)) {
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char(' ')) || v.contains(QLatin1Char(',')))
+            return QStringLiteral("令牌不能含分号、逗号或空格");
+        return QString();
+    }
+    const QUrl url(v, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("只接受 http:// 或 https:// 开头的网址");
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("不是有效的网址: 缺少主机名, 或含有网址中不允许的字符");
+    if (url.hasQuery() || url.hasFragment())
+        return QStringLiteral("只写协议、主机和可选的路径前缀, 不带 ? 或 #");
+    return QString();
+}
+
+void store(const QHash<QString, QString>& values)
+{
+    json object = json::object();
+    if (const std::optional<json> stored = json_file::read(file_path(), has_settings_shape))
+        object = *stored;
+    for (const Setting& setting : table) {
+        const auto given = values.constFind(QString::fromUtf8(setting.name));
+        if (given == values.constEnd())
+            continue;
+        const QString problem = problem_with(setting, given.value());
+        if (!problem.isEmpty())
+            throw Failure(QStringLiteral("%1: %2").arg(QString::fromUtf8(setting.label), problem));
+        object[setting.name] = normalized(setting, given.value()).toStdString();
+    }
+    json_file::write(file_path(), object, json_file::Access::owner_only);
+}
+
+TrialValues::TrialValues(QHash<QString, QString> values) : previous_(trial), values_(std::move(values))
+{
+    trial = &values_;
+}
+
+TrialValues::~TrialValues() { trial = previous_; }
 
 NotSet::NotSet(const Setting& setting)
     : Failure(QStringLiteral("%1未设置: 请在 config/%2 中设置 %3, 或设置环境变量 %4")

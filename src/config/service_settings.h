@@ -12,6 +12,7 @@
 //
 // The file is written like the other settings files (atomically, in the same JSON form) and only the
 // user may read it: it holds the visitor tokens, which are never logged or shown.
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -45,6 +46,37 @@ struct Setting {
 const std::vector<Setting>& all();
 // The current value of one setting.
 QString value(const Setting& setting);
+
+// Whether the setting's environment variable is set, and so wins over the file.
+bool set_by_environment(const Setting& setting);
+
+// What is wrong with a value a person typed for the setting, in their words ("" when it can be
+// stored): an address must be empty or an http:// or https:// address with a host; no value may hold a
+// line break or another control character, or be longer than max_value_length characters; a visitor
+// token may hold no ";" or blank either, since it becomes part of a cookie.
+constexpr int max_value_length = 2000;
+QString problem_with(const Setting& setting, const QString& value);
+// The value as it is stored: blanks around it dropped, and an address without its trailing "/".
+QString normalized(const Setting& setting, const QString& value);
+
+// Writes the given values (key -> value) into the file, keeping the members it does not name, owner
+// only, atomically. Throws Failure when a value has a problem_with() or the file cannot be written;
+// the file is then unchanged.
+void store(const QHash<QString, QString>& values);
+
+// Values (key -> value) that stand in, on the calling thread and while the object lives, for what the
+// file and the environment say: a check of what a person typed, before it is stored.
+class TrialValues {
+public:
+    explicit TrialValues(QHash<QString, QString> values);
+    ~TrialValues();
+    TrialValues(const TrialValues&) = delete;
+    TrialValues& operator=(const TrialValues&) = delete;
+
+private:
+    const QHash<QString, QString>* previous_;
+    QHash<QString, QString> values_;
+};
 
 // The file, config/service_setting.json under the working directory.
 QString file_path();

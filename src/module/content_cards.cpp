@@ -51,7 +51,13 @@ void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e,
     if (advice.isEmpty())
         text << QStringLiteral("获取%1失败,请稍后重试").arg(what);
     text << missing;
-    message_box::error(m, error_title, text.join(QLatin1Char('\n')));
+    if (missing.isEmpty()) {
+        message_box::error(m, error_title, text.join(QLatin1Char('\n')));
+        return;
+    }
+    // An address left empty is set in the service settings window, which the box offers to open.
+    if (message_box::error_with_offer(m, error_title, text.join(QLatin1Char('\n')), QStringLiteral("打开服务设置")))
+        m->open_service_setting_view();
 }
 
 // ---- Sixty-second news ----

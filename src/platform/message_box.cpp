@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -133,5 +134,28 @@ void information(QWidget* parent, const QString& title, const QString& text)
 }
 void error(QWidget* parent, const QString& title, const QString& text) { show(Kind::error, parent, title, text); }
 void set_recorder(Recorder r) { recorder() = std::move(r); }
+
+namespace {
+bool& recorded_offer_taken()
+{
+    static bool taken = false;
+    return taken;
+}
+}  // namespace
+
+void set_recorded_offer_taken(bool taken) { recorded_offer_taken() = taken; }
+
+bool error_with_offer(QWidget* parent, const QString& title, const QString& text, const QString& offer_text)
+{
+    if (recorder()) {
+        recorder()(Kind::error, title, text);
+        return recorded_offer_taken();
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Close, parent);
+    QPushButton* offer = box.addButton(offer_text, QMessageBox::AcceptRole);
+    box.setDefaultButton(offer);
+    box.exec();
+    return box.clickedButton() == offer;
+}
 
 }  // namespace message_box

@@ -33,9 +33,15 @@ std::unique_ptr<QDialog> make_box(Kind kind, QWidget* parent, const QString& tit
 // Where a box is placed: the work area of the screen under the pointer.
 QRect work_area();
 
+// An error box that offers one thing to do besides closing it: a button with offer_text beside Qt's
+// own "close" button. Returns whether the offer was taken.
+bool error_with_offer(QWidget* parent, const QString& title, const QString& text, const QString& offer_text);
+
 // Test seam: while a recorder is installed, boxes are handed to it instead of being shown; it gets
 // the text as the box would show it.
 using Recorder = std::function<void(Kind, const QString& title, const QString& text)>;
 void set_recorder(Recorder recorder);
+// Test seam: what error_with_offer returns while a recorder is installed (false unless set).
+void set_recorded_offer_taken(bool taken);
 
 }  // namespace message_box

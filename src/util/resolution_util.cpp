@@ -8,13 +8,26 @@
 
 Resolution resolution_from(const QRect& logical_screen, const window_system::MonitorInfo& monitor)
 {
-    Resolution r{logical_screen.x() + logical_screen.width(), logical_screen.y(), logical_screen.height(), 0};
+    Resolution r{logical_screen.x() + logical_screen.width(), logical_screen.y(), logical_screen.height(), 0,
+                 logical_screen.height()};
     const int monitor_bottom = monitor.monitor.y() + monitor.monitor.height();
     const int work_bottom = monitor.work_area.y() + monitor.work_area.height();
     const double scaling = logical_screen.width() > 0 ? double(monitor.monitor.width()) / logical_screen.width() : 0.0;
+    if (scaling <= 0)
+        return r;
     // Only the bottom edges are compared: a taskbar on another edge gives 0. Cut toward zero.
-    if (scaling > 0)
-        r.taskbar_height = int((monitor_bottom - work_bottom) / scaling);
+    r.taskbar_height = int((monitor_bottom - work_bottom) / scaling);
+
+    // Qt places a window at the rounded product of its logical position or size and the scale.
+    const auto physical = [scaling](int logical) { return qRound(logical * scaling); };
+    int parked = logical_screen.width();
+    while (physical(parked) < monitor.monitor.width())
+        ++parked;
+    r.desktop_width = logical_screen.x() + parked;
+    const int room = work_bottom - monitor.monitor.y();
+    r.panel_height = r.desktop_height - r.taskbar_height;
+    while (r.panel_height > 0 && physical(r.panel_height) > room)
+        --r.panel_height;
     return r;
 }
 
@@ -26,6 +39,17 @@ void init_resolution(MyPyQtForm* main_window)
     main_window->desktop_top = r.desktop_top;
     main_window->desktop_height = r.desktop_height;
     main_window->taskbar_height = r.taskbar_height;
+    main_window->panel_height = r.panel_height;
+}
+
+void remeasure_work_area(MyPyQtForm* main_window)
+{
+    const window_system::PrimaryScreen primary = window_system::primary_screen();
+    const Resolution r = resolution_from(primary.geometry, primary.monitor);
+    main_window->taskbar_height = r.taskbar_height;
+    main_window->panel_height = r.panel_height;
+    if (main_window->height() != r.panel_height)
+        main_window->resize(main_window->width(), r.panel_height);
 }
 
 void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y)
@@ -44,6 +68,7 @@ void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_
 void in_animation(MyPyQtForm* main_window)
 {
     main_window->show_form = true;
+    remeasure_work_area(main_window);
     const int top = main_window->desktop_top;
     start_animation(main_window, main_window->desktop_width, top, main_window->desktop_width - main_window->width(),
                     top);

@@ -1,7 +1,8 @@
 // fixture_server: the outside services of the desktop runs, on 127.0.0.1, so the panel shows real
 // content without reaching the internet: the saved forecast page, a holiday list, two reading texts (one
-// of them 2 MB long), the slacker calendar's answer and picture, and a reading service that fails with
-// HTTP 500. Prints its base address, then serves until it is terminated.
+// of them 2 MB long), the slacker calendar's answer and picture, the daily picture's answer and picture,
+// and a reading service that fails with HTTP 500. Prints its base address, then serves until it is
+// terminated.
 //
 // fixture_server markup FILE: the same services as a hostile one would send them: holiday kinds and the
 // reading text in markup, the text naming FILE as a picture, and the calendar picture an SVG that
@@ -74,6 +75,11 @@ int main(int argc, char** argv)
     server.set_response(
         QStringLiteral("/moyuribao/apis.php"),
         json_response({{"data", (server.base_url() + QStringLiteral("/pictures/calendar.png")).toStdString()}}));
+    // The daily picture, larger than the screen: its viewer is scaled to fit.
+    server.set_response(QStringLiteral("/HPImageArchive.aspx"),
+                        json_response({{"images", {{{"url", "/pictures/daily.png"}}}}}));
+    server.set_response(QStringLiteral("/pictures/daily.png"),
+                        {200, png_bytes(2400, 1500, QColor(200, 120, 40)), {{"Content-Type", "image/png"}}});
     if (markup)
         server.set_response(QStringLiteral("/pictures/calendar.png"),
                             {200,

@@ -97,6 +97,8 @@ start_wm() {
       if [ "$tray" = tray ]; then start_tray; fi
       ;;
     xfwm4)
+      # xfwm4 reads its settings through xfconf, over the session bus; without one it does not start.
+      [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus
       xfwm4 --compositor=on >/dev/null 2>&1 &
       wm_pids+=($!)
       wait_for 10 wm_running || fail "xfwm4 did not start"

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """What a screen reader reads in the windows of the desktop, through AT-SPI.
 
-Usage: screen_reader.py TITLE
+Usage: screen_reader.py TITLE [NAME [ROLE]]
 Prints, one per line, the name and the text of every object inside each top-level window named TITLE
 (of any program on the bus), as role<TAB>name<TAB>text. Exits 1 when no such window is there.
+With NAME (and ROLE, such as "text" or "push button"), prints instead where the first object of that
+name and role is on the screen, as X Y WIDTH HEIGHT (for a person's click on it), and exits 1 when
+there is none.
 """
 import sys
 
@@ -26,8 +29,15 @@ def walk(obj, depth=0):
         yield from walk(obj.getChildAtIndex(i), depth + 1)
 
 
+def where(obj):
+    extents = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return f"{extents.x} {extents.y} {extents.width} {extents.height}"
+
+
 def main():
     title = sys.argv[1]
+    wanted = sys.argv[2] if len(sys.argv) > 2 else None
+    role = sys.argv[3] if len(sys.argv) > 3 else None
     found = False
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
@@ -39,10 +49,15 @@ def main():
                 continue
             found = True
             for obj in walk(window):
+                if wanted is not None:
+                    if obj.name == wanted and (role is None or obj.getRoleName() == role):
+                        print(where(obj))
+                        return 0
+                    continue
                 name = (obj.name or "").replace("\n", " ")
                 text = text_of(obj).replace("\n", " ")
                 print(f"{obj.getRoleName()}\t{name}\t{text}")
-    return 0 if found else 1
+    return 0 if found and wanted is None else 1
 
 
 if __name__ == "__main__":

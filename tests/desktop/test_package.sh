@@ -21,7 +21,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package) $(field Version) $(field Architecture)" = "$name $VANTOR_VERSION $(dpkg --print-architecture)" ] ||
   fail "control fields: $(field Package) $(field Version) $(field Architecture)"
 depends=$(field Depends)
-for needed in libqt5widgets5 libcurl4 libxml2 libxtst6 fonts-noto-cjk qt5-image-formats-plugins; do
+for needed in libqt5widgets5 libcurl4 libxml2 libxtst6 fonts-noto-cjk qttranslations5-l10n qt5-image-formats-plugins; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 echo "package $(basename "$deb"); Depends: $depends"
@@ -40,6 +40,8 @@ expected=(
   /usr/share/man/man1/$name.1.gz
   /usr/share/doc/$name/copyright
   /usr/share/doc/$name/changelog.gz
+  /usr/share/doc/$name/README.md
+  /usr/share/doc/$name/services.md
 )
 sizes=(16 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$name.png"); done
@@ -49,7 +51,7 @@ done
 # Nothing outside /usr, and nothing that starts by itself at login.
 outside=$(grep -v '^/usr/' <<<"$files" || true)
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
-echo "file list: the binary, its fetch helper, its pictures, the entries, ${#sizes[@]} PNG icons and the SVG, manual, copyright, changelog"
+echo "file list: the binary, its fetch helper, its pictures, the entries, ${#sizes[@]} PNG icons and the SVG, manual, copyright, changelog, README and services.md"
 
 root=$(new_temp_dir)
 dpkg -x "$deb" "$root"

@@ -4,7 +4,8 @@
 # keys through XTEST, and checked by what is on screen.
 #
 # 1. The tray icon is drawn, also without img/icon/icon.ico, and also when the tray host turns up 3 s
-#    after the panel; its click brings the panel in.
+#    after the panel; its click brings the panel in, down to the bottom of the work area that the
+#    late taskbar or tray left.
 # 2. A tray click slides the panel in within 500 ms; a click into another program's window slides it
 #    out, and the keys typed next arrive in that window.
 # 3. A second tray click slides the panel out again.
@@ -67,10 +68,14 @@ echo "late tray host, no icon file: the built-in icon is drawn"
 wait_for 3 panel_x_is $parked_x || fail "the panel is not parked (x = $(panel_x))"
 click_tray_icon
 wait_for 2 panel_x_is $in_x || fail "a click on the late icon did not slide the panel in"
+late_work_height=$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f4 | tr -d ' ')
+[ "$late_work_height" -lt 1080 ] || fail "the late tray host reserved no strip (work area height $late_work_height)"
+[ "$(panel_geometry | cut -d' ' -f4)" = "$late_work_height" ] ||
+  fail "after the slide-in the panel is $(panel_geometry | cut -d' ' -f4) high, the work area $late_work_height"
 xdotool key alt+1
 wait_for 2 panel_x_is $parked_x || fail "Alt+1 did not slide the panel out"
 quit_panel
-echo "its click brings the panel in; 退出 ends it"
+echo "its click brings the panel in, down to the late work area's bottom ($late_work_height); 退出 ends it"
 
 # ---- The main run ----
 work=$(new_temp_dir)

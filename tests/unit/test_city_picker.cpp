@@ -14,6 +14,9 @@ namespace {
 
 QString text_of(const json& value) { return QString::fromStdString(value.get<std::string>()); }
 
+// JSON written with single quotes.
+QByteArray dq(QByteArray single_quoted) { return single_quoted.replace('\'', '"'); }
+
 const json& provinces() { return CityWindow::city_message().at("CityCode"); }
 
 const json& province_named(const QString& name)
@@ -242,6 +245,41 @@ private slots:
         QCOMPARE(items(picker->combo_box_county), QStringList{"--请选择县/区"});
         QVERIFY(picker->current_province_code.isNull());
         QVERIFY(picker->current_city_code.isNull());
+    }
+
+    // A picker opened after a save shows the saved choice; one that cannot be found in the table (or no
+    // choice at all) leaves the placeholders.
+    void opens_on_the_stored_choice_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("shown");  // province, city, county
+        QTest::newRow("余姚") << dq("{'province': '21', 'city': '2104', 'county': '101210404', 'countyName': '余姚'}")
+                              << QStringList{"浙江", "宁波", "余姚"};
+        // 通辽 and 兴安盟 share the code 0805: the county tells which.
+        QTest::newRow("乌兰浩特, under a shared city code")
+            << dq("{'province': '08', 'city': '0805', 'county': '101081101', 'countyName': '乌兰浩特'}")
+            << QStringList{"内蒙古", "兴安盟", "乌兰浩特"};
+        QTest::newRow("nothing stored") << QByteArray() << QStringList{"--请选择省", "--请选择市", "--请选择县/区"};
+        QTest::newRow("a county not in the table")
+            << dq("{'province': '21', 'city': '2104', 'county': '101999999', 'countyName': '某地'}")
+            << QStringList{"--请选择省", "--请选择市", "--请选择县/区"};
+    }
+    void opens_on_the_stored_choice()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, shown);
+        if (!file.isEmpty())
+            workdir->write(QStringLiteral("config/city_setting.json"), file);
+        picker = std::make_unique<CityWindow>();
+        QCOMPARE((QStringList{picker->combo_box_province->currentText(), picker->combo_box_city->currentText(),
+                              picker->combo_box_county->currentText()}),
+                 shown);
+        // OK at once stores the same choice again.
+        if (!file.isEmpty() && !shown.first().startsWith(QLatin1String("--"))) {
+            picker->push_button_ok->click();
+            QCOMPARE(stored(),
+                     file.replace("余姚", "\\u4f59\\u59da").replace("乌兰浩特", "\\u4e4c\\u5170\\u6d69\\u7279"));
+        }
     }
 
     void choosing_zhejiang_stores_hangzhou()

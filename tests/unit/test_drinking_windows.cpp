@@ -58,6 +58,10 @@ private slots:
             QCOMPARE(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
             QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         }
+        // Their title bars name them, as the city picker's does.
+        QCOMPARE(setting.label_title->text(), QStringLiteral("喝水设置"));
+        QCOMPARE(record.label_title->text(), QStringLiteral("喝水记录"));
+        QVERIFY(setting.label_title->geometry().bottom() < setting.titleBar->height());
         // The custom title bar stays above the layout, with its three buttons.
         setting.show();
         QVERIFY(setting.titleBar->isVisible());

@@ -100,6 +100,71 @@ private slots:
         QTEST(r.taskbar_height, "taskbar");
     }
 
+    // At a fractional scale Qt places a window at the rounded product of its logical position or size
+    // and the scale: the parked panel must start wholly beyond the monitor's right edge, and its bottom
+    // stop at the work area's bottom, not a pixel below (the cut taskbar height alone gives one more).
+    void fractional_scales_end_at_the_edges_data()
+    {
+        QTest::addColumn<QRect>("logical_screen");
+        QTest::addColumn<QRect>("monitor");  // as measured: the logical screen scaled and rounded
+        QTest::addColumn<QRect>("work_area");
+        QTest::addColumn<int>("parked_x");
+        QTest::addColumn<int>("height");
+        QTest::newRow("125 %, 48-pixel taskbar")
+            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 825;
+        QTest::newRow("150 %, 1366 x 768, 37-pixel taskbar")
+            << QRect(0, 0, 911, 512) << QRect(0, 0, 1367, 768) << QRect(0, 0, 1366, 731) << 911 << 487;
+        QTest::newRow("150 %, 1280 x 1024, 30-pixel taskbar")
+            << QRect(0, 0, 853, 683) << QRect(0, 0, 1280, 1025) << QRect(0, 0, 1280, 994) << 853 << 662;
+        QTest::newRow("150 %, whole numbers")
+            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 680;
+        QTest::newRow("100 %, no taskbar")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 1080;
+    }
+
+    void fractional_scales_end_at_the_edges()
+    {
+        QFETCH(QRect, logical_screen);
+        QFETCH(QRect, monitor);
+        QFETCH(QRect, work_area);
+        const Resolution r = resolution_from(logical_screen, {monitor, work_area});
+        QTEST(r.desktop_width, "parked_x");
+        QTEST(r.panel_height, "height");
+        const double scale = double(monitor.width()) / logical_screen.width();
+        QVERIFY(qRound((r.desktop_width - logical_screen.x()) * scale) >= monitor.width());
+        QVERIFY(qRound(r.panel_height * scale) <= work_area.y() + work_area.height());
+        QVERIFY(qRound((r.panel_height + 1) * scale) > work_area.y() + work_area.height());
+    }
+
+    // Started before the taskbar (as at login), the panel takes the new work area at its next slide-in,
+    // by the hotkey or the tray icon; a taskbar that goes gives the height back.
+    void slide_in_follows_the_work_area()
+    {
+        QRect work_area(0, 0, 800, 600);
+        window_system::set_primary_screen_for_tests([&work_area] {
+            return window_system::PrimaryScreen{QRect(0, 0, 800, 600), {QRect(0, 0, 800, 600), work_area}};
+        });
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
+
+        work_area = QRect(0, 0, 800, 560);  // a taskbar along the bottom
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(400, 0, 400, 560));
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(800, 0, 400, 560));
+
+        work_area = QRect(0, 0, 800, 600);  // and gone again
+        panel->show_hide_form(QSystemTrayIcon::Trigger);
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(400, 0, 400, 600));
+        panel->quit_before();
+        measure_offscreen_screen();
+    }
+
     // The whole panel on a desktop whose primary monitor is right of another one, with a 40-pixel
     // taskbar: it parks at the primary's right edge and slides in onto the primary.
     void docks_on_a_primary_away_from_the_origin()
@@ -381,7 +446,7 @@ private slots:
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "喝水设置", "喝水记录", "更新记录", "说明", "退出"}));
+        QCOMPARE(texts, (QStringList{"城市选择", "喝水设置", "喝水记录", "更新记录", "说明", "服务设置", "退出"}));
 
         actions[3]->trigger();
         actions[4]->trigger();
@@ -399,7 +464,7 @@ private slots:
                                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
         QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
 
-        actions[5]->trigger();  // 退出: hidden at once, both workers stopped
+        actions[6]->trigger();  // 退出: hidden at once, both workers stopped
         QVERIFY(!panel->isVisible());
         QVERIFY(panel->time_thread_object->isFinished());
         QVERIFY(panel->keyboard_thread_object->isFinished());

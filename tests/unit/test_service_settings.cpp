@@ -1,0 +1,329 @@
+// The service settings: what a person may type for an address or a token, how it is stored, the window
+// that shows, checks and stores them, and how the content buttons point to it when an address is empty.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "config/json_file.h"
+#include "config/service_settings.h"
+#include "loopback_http_server.h"
+#include "my_pyqt_form.h"
+#include "panel_seams.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "service_setting_window.h"
+#include "workdir.h"
+
+using service_settings::Id;
+
+Q_DECLARE_METATYPE(LoopbackResponse)
+
+namespace {
+
+// JSON written with single quotes (moc cannot read raw string literals).
+QByteArray dq(QByteArray single_quoted) { return single_quoted.replace('\'', '"'); }
+
+const char* const address_variables[] = {
+    "VANTOR_WEATHER_PAGE_BASE",       "VANTOR_CONTENT_API_BASE",         "VANTOR_HOT_SEARCH_BASE",
+    "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_NEWS_IMAGE_FALLBACK_BASE", "VANTOR_DAILY_IMAGE_API_BASE",
+    "VANTOR_DAILY_IMAGE_FILE_BASE",   "VANTOR_HOT_SEARCH_SUB",           "VANTOR_HOT_SEARCH_SUBP",
+};
+
+void unset_all_variables()
+{
+    for (const char* name : address_variables)
+        qunsetenv(name);
+}
+
+LoopbackResponse json_answer(const QByteArray& body, int status = 200)
+{
+    return {status, body, {{"Content-Type", "application/json"}}};
+}
+
+nlohmann::ordered_json stored_file()
+{
+    QFile file(service_settings::file_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+}
+
+}  // namespace
+
+class TestServiceSettings : public QObject {
+    Q_OBJECT
+
+    QList<RecordedBox> boxes;
+    std::unique_ptr<LoopbackHttpServer> server;
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<LoopbackHttpServer>();
+        measure_offscreen_screen();
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+    }
+    void init()
+    {
+        unset_all_variables();
+        boxes.clear();
+        record_boxes(&boxes);
+        message_box::set_recorded_offer_taken(false);
+    }
+    void cleanupTestCase() { reset_panel_seams(); }
+
+    // ---- What may be stored ----
+
+    void typed_values_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("problem");  // a part of the problem's text, "" when it may be stored
+        QTest::addColumn<QString>("stored");
+        const int content = int(Id::content_api);
+        const int token = int(Id::sub);
+        QTest::newRow("https") << content << "https://api.example.org"
+                               << ""
+                               << "https://api.example.org";
+        QTest::newRow("http with port and prefix, trailing / and blanks dropped")
+            << content << "  http://127.0.0.1:8080/mirror/ "
+            << ""
+            << "http://127.0.0.1:8080/mirror";
+        QTest::newRow("empty: not set") << content << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("file:") << content << "file:///etc/passwd"
+                               << "http:// 或 https://"
+                               << "";
+        QTest::newRow("javascript:") << content << "javascript:alert(1)"
+                                     << "http:// 或 https://"
+                                     << "";
+        QTest::newRow("ftp:") << content << "ftp://files.example.org"
+                              << "http:// 或 https://"
+                              << "";
+        QTest::newRow("no scheme") << content << "api.example.org"
+                                   << "http:// 或 https://"
+                                   << "";
+        QTest::newRow("no host") << content << "https://"
+                                 << "主机名"
+                                 << "";
+        QTest::newRow("line break") << content << "https://a.example.org\nX-Injected: 1"
+                                    << "换行"
+                                    << "";
+        QTest::newRow("query") << content << "https://a.example.org/?key=1"
+                               << "?"
+                               << "";
+        QTest::newRow("too long") << content << "https://a.example.org/" + QString(2000, QLatin1Char('a')) << "太长"
+                                  << "";
+        QTest::newRow("token") << token << "_2A25abc-DEF"
+                               << ""
+                               << "_2A25abc-DEF";
+        QTest::newRow("token with ;") << token << "abc; SUBP=x"
+                                      << "分号"
+                                      << "";
+        QTest::newRow("token with a line break") << token << "abc\r\ncookie: x"
+                                                 << "换行"
+                                                 << "";
+        QTest::newRow("token is no address") << token << "not-an-address"
+                                             << ""
+                                             << "not-an-address";
+    }
+    void typed_values()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, typed);
+        QFETCH(QString, problem);
+        QFETCH(QString, stored);
+        const service_settings::Setting& s = service_settings::setting(Id(setting));
+        const QString found = service_settings::problem_with(s, typed);
+        if (problem.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+            QCOMPARE(service_settings::normalized(s, typed), stored);
+        } else {
+            QVERIFY2(found.contains(problem), qPrintable(found));
+        }
+    }
+
+    // Storing keeps what the file holds besides the values given, for the owner only; a refused value
+    // leaves the whole file as it was.
+    void store_keeps_the_rest_and_refuses_whole()
+    {
+        TempWorkdir dir;
+        dir.write(QStringLiteral("config/service_setting.json"),
+                  dq("{'weather_page_base': 'http://w.example.org', 'content_api_base': '', 'extra': 'kept'}"));
+        service_settings::store({{"content_api_base", "https://c.example.org/"}});
+        nlohmann::ordered_json file = stored_file();
+        QCOMPARE(file.value("content_api_base", ""), std::string("https://c.example.org"));
+        QCOMPARE(file.value("weather_page_base", ""), std::string("http://w.example.org"));
+        QCOMPARE(file.value("extra", ""), std::string("kept"));
+        const QFile::Permissions permissions = QFile::permissions(service_settings::file_path());
+        QVERIFY(permissions & QFile::ReadOwner);
+        QVERIFY(!(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+
+        const QByteArray before = dir.read(QStringLiteral("config/service_setting.json"));
+        QVERIFY_EXCEPTION_THROWN(service_settings::store({{"weather_page_base", "https://ok.example.org"},
+                                                          {"content_api_base", "file:///etc/passwd"}}),
+                                 std::exception);
+        QCOMPARE(dir.read(QStringLiteral("config/service_setting.json")), before);
+    }
+
+    // ---- The window ----
+
+    // A value set by an environment variable is shown, read-only, with the variable's name, and is not
+    // among what the window stores; the tokens are masked until "显示" is ticked.
+    void window_shows_where_each_value_comes_from()
+    {
+        TempWorkdir dir;
+        qputenv("VANTOR_HOT_SEARCH_BASE", "http://from-environment.example.org");
+        service_settings::store({{"content_api_base", "https://c.example.org"}, {"hot_search_sub", "secret"}});
+        ServiceSettingWindow window;
+        const auto& hot = window.row(Id::hot_search);
+        QCOMPARE(hot.field->text(), QStringLiteral("http://from-environment.example.org"));
+        QVERIFY(hot.field->isReadOnly());
+        QVERIFY2(hot.status->text().contains(QStringLiteral("VANTOR_HOT_SEARCH_BASE")), qPrintable(hot.status->text()));
+        QVERIFY(!window.editable_values().contains(QStringLiteral("hot_search_base")));
+
+        const auto& content = window.row(Id::content_api);
+        QCOMPARE(content.field->text(), QStringLiteral("https://c.example.org"));
+        QVERIFY(!content.field->isReadOnly());
+        QVERIFY(content.check);
+        QVERIFY(window.row(Id::calendar_image_api).status->text().contains(QStringLiteral("未设置")));
+
+        const auto& sub = window.row(Id::sub);
+        QCOMPARE(sub.field->text(), QStringLiteral("secret"));
+        QCOMPARE(sub.field->echoMode(), QLineEdit::Password);
+        QVERIFY(!sub.check);
+        sub.show->setChecked(true);
+        QCOMPARE(sub.field->echoMode(), QLineEdit::Normal);
+        sub.show->setChecked(false);
+        QCOMPARE(sub.field->echoMode(), QLineEdit::Password);
+        qunsetenv("VANTOR_HOT_SEARCH_BASE");
+    }
+
+    // "检查" asks the typed address, not the stored one, off the GUI thread: the window keeps answering
+    // while the service is slow, and tells the result in a person's words.
+    void check_tells_what_came_back_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("path");  // on the loopback server; "" for an address nothing listens on
+        QTest::addColumn<LoopbackResponse>("answer");
+        QTest::addColumn<QString>("status");  // what the row says, or how it begins
+        QTest::newRow("content API works")
+            << int(Id::content_api) << "/content" << json_answer(dq("{'data': {'list': [{'info': '工作日'}]}}"))
+            << "可用: 节假日接口答复了 1 天";
+        QTest::newRow("content API fails with 500")
+            << int(Id::content_api) << "/broken" << json_answer("oops", 500) << "不可用: 服务答复了错误状态 (HTTP 500)";
+        QTest::newRow("calendar answer without its field")
+            << int(Id::calendar_image_api) << "/calendar" << json_answer(dq("{'other': 1}"))
+            << "不可用: 答复不是预期的格式";
+        QTest::newRow("nothing listens") << int(Id::content_api) << "" << LoopbackResponse{} << "不可用: 连";
+    }
+    void check_tells_what_came_back()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, path);
+        QFETCH(LoopbackResponse, answer);
+        QFETCH(QString, status);
+        TempWorkdir dir;
+        QString base = QStringLiteral("http://127.0.0.1:9");  // discard: nothing listens
+        if (!path.isEmpty()) {
+            base = server->base_url() + path;
+            answer.delay_ms = 300;  // slow enough to see the window wait without blocking
+            server->set_response(path + QStringLiteral("/api/dm-jiejiari"), answer);
+            server->set_response(path + QStringLiteral("/moyuribao/apis.php"), answer);
+        }
+        ServiceSettingWindow window;
+        window.show();  // lays the rows out, so that a click lands on the button
+        const auto& row = window.row(Id(setting));
+        row.field->setText(base);
+        QTest::mouseClick(row.check, Qt::LeftButton);
+        // Back at once: the request runs elsewhere.
+        QCOMPARE(row.status->text(), QStringLiteral("检查中…"));
+        QVERIFY(!row.check->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(row.status->text() != QStringLiteral("检查中…"), 10000);
+        QVERIFY2(row.status->text().startsWith(status), qPrintable(row.status->text()));
+        QVERIFY(row.check->isEnabled());
+        // Nothing was stored by a check.
+        QVERIFY(!stored_file().is_object() || stored_file().value("content_api_base", "") != base.toStdString());
+    }
+
+    // "确定" stores every field as shown, or refuses with a box that says which field and why.
+    void ok_stores_or_refuses()
+    {
+        TempWorkdir dir;
+        ServiceSettingWindow window;
+        QSignalSpy saved(&window, &ServiceSettingWindow::service_signal);
+        window.row(Id::content_api).field->setText(QStringLiteral("javascript:alert(1)"));
+        window.row(Id::calendar_image_api).field->setText(QStringLiteral("file:///etc/passwd"));
+        QTest::mouseClick(window.push_button_ok, Qt::LeftButton);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, message_box::Kind::error);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("内容接口地址: 只接受 http:// 或 https://")),
+                 qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("摸鱼人日历接口地址")), qPrintable(boxes[0].text));
+        QVERIFY(window.row(Id::content_api).status->text().contains(QStringLiteral("http://")));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!QFile::exists(service_settings::file_path()));
+
+        window.row(Id::content_api).field->setText(QStringLiteral("https://c.example.org/"));
+        window.row(Id::calendar_image_api).field->setText(QString());
+        window.row(Id::subp).field->setText(QStringLiteral("0033WrSXqPxfM72-Ws9jqgMF55529P9D9W"));
+        QTest::mouseClick(window.push_button_ok, Qt::LeftButton);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].title, QStringLiteral("成功"));
+        QCOMPARE(saved.count(), 1);
+        const nlohmann::ordered_json file = stored_file();
+        QCOMPARE(file.value("content_api_base", ""), std::string("https://c.example.org"));
+        QCOMPARE(file.value("hot_search_subp", ""), std::string("0033WrSXqPxfM72-Ws9jqgMF55529P9D9W"));
+        QCOMPARE(file.value("weather_page_base", ""), std::string("http://www.weather.com.cn"));
+        QCOMPARE(window.row(Id::content_api).field->text(), QStringLiteral("https://c.example.org"));
+        QCOMPARE(service_settings::content_api_base(), QStringLiteral("https://c.example.org"));
+    }
+
+    // ---- The panel's buttons ----
+
+    // A button whose address is empty says so in its tooltip, and its error box offers the window;
+    // once the address is stored there, the tooltip is gone and the button works.
+    void unset_buttons_point_to_the_window()
+    {
+        TempWorkdir dir(true);
+        point_services_at(server->base_url());
+        qunsetenv("VANTOR_CONTENT_API_BASE");  // the content API has no default address
+        server->set_response(QStringLiteral("/later/api/dm-qiaomen"),
+                             json_answer(dq("{'data': {'content': '切洋葱前把刀浸一下。'}}")));
+        auto panel = std::make_unique<MyPyQtForm>();
+        QVERIFY2(panel->push_button_reading_life->toolTip().contains(QStringLiteral("内容接口地址未设置")),
+                 qPrintable(panel->push_button_reading_life->toolTip()));
+        QVERIFY(panel->push_button_looking_fish->toolTip().contains(QStringLiteral("摸鱼人日历接口地址未设置")));
+        // The news picture has a second source; with neither set, both are named.
+        QVERIFY(panel->push_button_60s_news->toolTip().contains(QStringLiteral("60秒读世界备用地址")));
+        QVERIFY(panel->push_button_weibo_info->toolTip().isEmpty());  // a default address
+
+        message_box::set_recorded_offer_taken(true);
+        panel->push_button_reading_life->click();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].text.contains(QStringLiteral("content_api_base")));
+        QVERIFY(panel->service_setting_win);
+        auto* window = static_cast<ServiceSettingWindow*>(widget_of(panel->service_setting_win.get()));
+        QVERIFY(window->isVisible());
+
+        window->row(Id::content_api).field->setText(server->base_url() + QStringLiteral("/later"));
+        QTest::mouseClick(window->push_button_ok, Qt::LeftButton);
+        QVERIFY(panel->push_button_reading_life->toolTip().isEmpty());
+        boxes.clear();
+        panel->push_button_reading_life->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, message_box::Kind::information);
+        QCOMPARE(boxes[0].text, QStringLiteral("切洋葱前把刀浸一下。"));
+        panel->quit_before();
+        unset_all_variables();
+    }
+};
+
+QTEST_MAIN(TestServiceSettings)
+#include "test_service_settings.moc"

@@ -1,0 +1,215 @@
+// Texts as a person reads them: Qt's own words in Chinese, and county names shown whole in the weather
+// card and in the city picker, measured with the font metrics of the widgets that show them. ctest runs
+// this program at the scales 1, 1.5 and 2 (QT_SCALE_FACTOR).
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "city.h"
+#include "config/city_setting.h"
+#include "loopback_http_server.h"
+#include "my_pyqt/fitting_label.h"
+#include "my_pyqt_form.h"
+#include "panel_seams.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "platform/message_box.h"
+#include "platform/qt_translations.h"
+#include "workdir.h"
+
+namespace {
+
+// JSON written with single quotes (moc cannot read raw string literals).
+QByteArray dq(QByteArray single_quoted) { return single_quoted.replace('\'', '"'); }
+
+// The longest county names of the region table, the one the issue was found with, and short ones.
+void county_rows()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("county");
+    QTest::newRow("7 characters") << "新疆"
+                                  << "乌鲁木齐"
+                                  << "乌鲁木齐牧试站";
+    QTest::newRow("6 characters") << "内蒙古"
+                                  << "通辽"
+                                  << "巴雅尔吐胡硕";
+    QTest::newRow("5 characters, the first found clipped") << "安徽"
+                                                           << "黄山"
+                                                           << "黄山风景区";
+    QTest::newRow("5 characters, in a 4-character city") << "新疆"
+                                                         << "喀什"
+                                                         << "塔什库尔干";
+    QTest::newRow("2 characters") << "浙江"
+                                  << "宁波"
+                                  << "余姚";
+}
+
+// Whether a label shows its whole text inside its own rectangle, in its own font.
+QString fits(const QLabel* label, const QString& text)
+{
+    const QFontMetrics metrics(label->font());
+    if (label->text() != text)
+        return QStringLiteral("shows \"%1\" for \"%2\"").arg(label->text(), text);
+    if (metrics.horizontalAdvance(text) > label->contentsRect().width())
+        return QStringLiteral("\"%1\" needs %2 pixels, has %3")
+            .arg(text)
+            .arg(metrics.horizontalAdvance(text))
+            .arg(label->contentsRect().width());
+    if (metrics.height() > label->contentsRect().height())
+        return QStringLiteral("\"%1\" needs %2 pixels of height, has %3")
+            .arg(text)
+            .arg(metrics.height())
+            .arg(label->contentsRect().height());
+    return QString();
+}
+
+// Whether a combo box's text field holds its current text whole.
+QString fits(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const int needed = QFontMetrics(box->font()).horizontalAdvance(box->currentText());
+    if (needed > field.width())
+        return QStringLiteral("\"%1\" needs %2 pixels, the box shows %3")
+            .arg(box->currentText())
+            .arg(needed)
+            .arg(field.width());
+    return QString();
+}
+
+}  // namespace
+
+class TestTextsOnScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<MyPyQtForm> panel;
+
+private slots:
+    void initTestCase()
+    {
+        fonts::map_missing_families();
+        fonts::use_panel_face_by_default();
+        QVERIFY2(qt_translations::install(qApp), "qtbase_zh_CN.qm not found (package qttranslations5-l10n)");
+        server = std::make_unique<LoopbackHttpServer>();
+        point_services_at(server->base_url());
+        measure_offscreen_screen();
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+        workdir = std::make_unique<TempWorkdir>(true);
+        panel = std::make_unique<MyPyQtForm>();
+        panel->show();
+    }
+    void cleanupTestCase()
+    {
+        panel->quit_before();
+        panel.reset();
+        reset_panel_seams();
+    }
+
+    // A Reading text opens in a box whose button says 确定, as every box of the program.
+    void box_button_is_chinese()
+    {
+        server->set_response(
+            QStringLiteral("/api/dm-qiaomen"),
+            {200, dq("{'data': {'content': '切洋葱前把刀浸一下。'}}"), {{"Content-Type", "application/json"}}});
+        QStringList seen;
+        QTimer::singleShot(0, [&seen] {
+            // Runs inside the box's own event loop.
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            seen << box->text();
+            for (QAbstractButton* button : box->buttons())
+                seen << button->text();
+            box->buttons().first()->click();
+        });
+        panel->push_button_reading_life->click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("切洋葱前把刀浸一下。"), QStringLiteral("确定")}));
+    }
+
+    // The county name keeps its right edge in the weather card and grows to the left; no name of the
+    // table is cut or shrunk below 8 points.
+    void weather_card_shows_the_whole_name_data() { county_rows(); }
+    void weather_card_shows_the_whole_name()
+    {
+        QFETCH(QString, county);
+        FittingLabel* label = panel->weather_position_label;
+        const QString text = QStringLiteral("◉ ") + county;
+        label->setText(text);
+        const QString problem = fits(label, text);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(label->geometry().x() + label->geometry().width(), 359);
+        QVERIFY(label->geometry().x() >= 250);                               // right of today's weather text
+        QVERIFY(label->geometry().y() + label->geometry().height() <= 146);  // above the kept forecast's time
+        QVERIFY(label->font().pointSizeF() >= text_fit::min_point_size);
+        QVERIFY(label->toolTip().isEmpty());
+        if (county.size() <= 4)
+            QCOMPARE(label->font().pointSizeF(), 10.0);  // short names keep the layout's size
+    }
+
+    // The weather card names a stored county the same way, through the strip's own refresh.
+    void stored_county_is_named_whole()
+    {
+        set_city_setting(
+            {{"province", "13"}, {"city", "1301"}, {"county", "101130108"}, {"countyName", "乌鲁木齐牧试站"}});
+        panel->update_weather_info();
+        const QString problem = fits(panel->weather_position_label, QStringLiteral("◉ 乌鲁木齐牧试站"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A text no room can hold at 8 points is cut with "…" and given whole to the tooltip and to screen
+    // readers.
+    void too_long_is_elided_at_the_smallest_size()
+    {
+        const QString text = QStringLiteral("◉ ") + QString(40, QChar(0x6C49));
+        panel->weather_position_label->setText(text);
+        QVERIFY(panel->weather_position_label->text().endsWith(QChar(0x2026)));
+        QCOMPARE(panel->weather_position_label->font().pointSizeF(), text_fit::min_point_size);
+        QCOMPARE(panel->weather_position_label->toolTip(), text);
+        QCOMPARE(panel->weather_position_label->accessibleName(), text);
+        panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
+        QVERIFY(panel->weather_position_label->toolTip().isEmpty());
+    }
+
+    // The picker's labels, its placeholders and every county shown in its boxes fit; the picker opens on
+    // the stored choice.
+    void picker_shows_whole_names_data() { county_rows(); }
+    void picker_shows_whole_names()
+    {
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(QString, county);
+        CityWindow picker;
+        for (QLabel* label : {picker.label_10, picker.label_11, picker.label_12, picker.label_13}) {
+            const QString problem = fits(label, label->text());
+            QVERIFY2(problem.isEmpty(), qPrintable(label->objectName() + ": " + problem));
+            QVERIFY(label->font().pointSizeF() >= text_fit::min_point_size);
+        }
+        QVERIFY(picker.label_13->text().contains(QStringLiteral("县/区")));
+        for (QComboBox* box : {picker.combo_box_province, picker.combo_box_city, picker.combo_box_county}) {
+            const QString problem = fits(box);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY(box->geometry().right() < picker.width());
+        }
+        picker.combo_box_province->setCurrentText(province);
+        picker.combo_box_city->setCurrentText(city);
+        picker.combo_box_county->setCurrentText(county);
+        QCOMPARE(picker.combo_box_county->currentText(), county);
+        for (QComboBox* box : {picker.combo_box_province, picker.combo_box_city, picker.combo_box_county}) {
+            const QString problem = fits(box);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+};
+
+QTEST_MAIN(TestTextsOnScreen)
+#include "test_texts_on_screen.moc"
