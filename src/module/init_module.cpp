@@ -82,7 +82,8 @@ void show_outside_text_as_is(MyPyQtForm* m)
     for (const WeatherSlot& slot : m->weather_list)
         for (QLabel* label : {slot.info, slot.temp})
             label->setTextFormat(Qt::PlainText);
-    for (QLabel* label : {m->weather_position_label, m->weather_label, m->daily_schedule_label})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{m->weather_position_label, m->weather_label, m->daily_schedule_label})
         label->setTextFormat(Qt::PlainText);
 }
 
