@@ -2,11 +2,15 @@
 // content without reaching the internet: the saved forecast page, a holiday list, one reading text,
 // the slacker calendar's answer and picture, and a reading service that fails with HTTP 500. Prints its
 // base address, then serves until it is terminated.
+//
+// fixture_server silent: a service that accepts every request the panel makes and never answers, as a
+// dead proxy or a captive portal does.
 #include <unistd.h>
 #include <QDate>
 #include <QFile>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "loopback_http_server.h"
@@ -35,9 +39,24 @@ LoopbackResponse json_response(const nlohmann::ordered_json& body)
 }
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     LoopbackHttpServer server;
+    if (argc > 1 && std::strcmp(argv[1], "silent") == 0) {
+        LoopbackResponse silent;
+        silent.delay_ms = 24 * 3600 * 1000;
+        for (const char* target :
+             {"/weather/101210101.shtml", "/weather/101070101.shtml", "/api/dm-jiejiari", "/api/dm-60s",
+              "/api/dm-lishi", "/api/dm-qiaomen", "/api/dm-naowan", "/api/dm-caihongpi", "/api/dm-zaoan",
+              "/api/dm-wanan", "/api/dm-dujitang", "/api/dm-djtang", "/api/dm-saylove", "/moyuribao/apis.php",
+              "/HPImageArchive.aspx", "/top/summary", "/php/tp/60.jpg"})
+            server.set_response(QString::fromLatin1(target), silent);
+        std::printf("%s\n", qPrintable(server.base_url()));
+        std::fflush(stdout);
+        std::signal(SIGTERM, [](int) { _exit(0); });
+        for (;;)
+            pause();
+    }
     QFile page(fixture_path(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
     if (!page.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read the forecast page fixture\n");

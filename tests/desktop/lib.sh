@@ -289,3 +289,43 @@ start_fixture_server() {
     export "VANTOR_$v=http://127.0.0.1:9"
   done
 }
+
+# point_every_service_at BASE: every service address of the panel set to BASE.
+point_every_service_at() {
+  local v
+  for v in WEATHER_PAGE_BASE CONTENT_API_BASE CALENDAR_IMAGE_API_BASE HOT_SEARCH_BASE NEWS_IMAGE_FALLBACK_BASE \
+    DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
+    export "VANTOR_$v=$1"
+  done
+}
+
+# start_silent_server BINARY: a fixture server that accepts every request and never answers, with
+# every service of the panel pointed at it.
+start_silent_server() {
+  local dir
+  dir=$(new_temp_dir)
+  "$1" silent >"$dir/out" &
+  pids+=($!)
+  wait_for 5 grep -q http "$dir/out" || fail "the silent server did not start"
+  point_every_service_at "$(head -n 1 "$dir/out")"
+}
+
+# clock_still_ms SECONDS: samples the slid-in panel's clock every 0.25 s for SECONDS and prints
+# the longest time in milliseconds that it stood still.
+clock_still_ms() {
+  local end sum last="" since longest=0 now
+  end=$(($(date +%s%N) + $1 * 1000000000))
+  since=$(date +%s%N)
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    sum=$(region_sum $(($(panel_x) + 190)) 29 191 41)
+    now=$(date +%s%N)
+    if [ "$sum" != "$last" ]; then
+      last=$sum
+      since=$now
+    elif [ $(((now - since) / 1000000)) -gt "$longest" ]; then
+      longest=$(((now - since) / 1000000))
+    fi
+    sleep 0.25
+  done
+  echo "$longest"
+}

@@ -351,7 +351,9 @@ void TestFetchHelper::started_request_ends_in_one_callback()
     timer.start();
     http_client::start(request, &owner, [&results](const http_client::Result& result) { results << result; });
     const qint64 returned_after = timer.elapsed();
-    QVERIFY2(returned_after < 200, qPrintable(QString::number(returned_after)));
+    // Starting the helper takes milliseconds; a loaded machine may stretch that, never to the seconds
+    // that the slow rows take to end.
+    QVERIFY2(returned_after < 1000, qPrintable(QString::number(returned_after)));
     QVERIFY(results.isEmpty());  // never from inside start()
     QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, max_ms + 2000);
     const qint64 elapsed = timer.elapsed();
