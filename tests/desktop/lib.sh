@@ -310,13 +310,22 @@ start_silent_server() {
   point_every_service_at "$(head -n 1 "$dir/out")"
 }
 
-# clock_still_ms SECONDS: samples the slid-in panel's clock every 0.25 s for SECONDS and prints
-# the longest time in milliseconds that it stood still.
+# clock_still_ms SECONDS: samples the slid-in panel's clock for SECONDS and prints "STILL INTERVAL":
+# the longest time in milliseconds between the first and the last sample that showed the same clock (a
+# clock that stood still for longer than STILL + INTERVAL would have been seen), and the mean time
+# between samples. With CLOCK_STILL (bench/clock_still.cpp) every 20 ms or so, else as often as
+# ImageMagick's import manages.
 clock_still_ms() {
-  local end sum last="" since longest=0 now
-  end=$(($(date +%s%N) + $1 * 1000000000))
-  since=$(date +%s%N)
+  if [ -n "${CLOCK_STILL:-}" ]; then
+    "$CLOCK_STILL" $(($(panel_x) + 190)) 29 191 41 "$1"
+    return
+  fi
+  local start end sum last="" since longest=0 now samples=0
+  start=$(date +%s%N)
+  end=$((start + $1 * 1000000000))
+  since=$start
   while [ "$(date +%s%N)" -lt "$end" ]; do
+    samples=$((samples + 1))
     sum=$(region_sum $(($(panel_x) + 190)) 29 191 41)
     now=$(date +%s%N)
     if [ "$sum" != "$last" ]; then
@@ -325,7 +334,7 @@ clock_still_ms() {
     elif [ $(((now - since) / 1000000)) -gt "$longest" ]; then
       longest=$(((now - since) / 1000000))
     fi
-    sleep 0.25
+    sleep 0.1
   done
-  echo "$longest"
+  echo "$longest $((($(date +%s%N) - start) / 1000000 / samples))"
 }

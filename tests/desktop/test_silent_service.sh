@@ -27,9 +27,9 @@ click_panel_at "${reading_button[@]}"
 sleep 0.3
 click_panel_at "${reading_rainbow[@]}"
 clicked=$SECONDS
-still=$(clock_still_ms 3)
+read -r still interval <<<"$(clock_still_ms 3)"
 [ "$still" -le 1200 ] || fail "the clock stood still for $still ms while the reading request hung"
-echo "the clock stood still at most $still ms while the request hung"
+echo "the clock stood still at most $still ms while the request hung (a sample every $interval ms)"
 
 start=$(date +%s%N)
 xdotool key alt+1
