@@ -8,10 +8,10 @@
 #include "platform/app_folders.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
-#include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
+#include "widgets/message_box.h"
 
 namespace {
 

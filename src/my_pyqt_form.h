@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "kestrum_desktop_tool_form.h"
-#include "platform/frameless_window.h"
 #include "platform/http_client.h"
 #include "platform/window_system.h"
+#include "widgets/frameless_window.h"
 
 class QDialog;
 class QSequentialAnimationGroup;

@@ -21,10 +21,10 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/http_client.h"
-#include "platform/message_box.h"
 #include "util/browser_util.h"
 #include "util/logger.h"
 #include "util/show_image_util.h"
+#include "widgets/message_box.h"
 
 namespace content_cards {
 namespace {

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 struct RecordedBox {
     message_box::Kind kind;

@@ -20,9 +20,9 @@
 #include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/message_box.h"
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 using content_cards::ReadingButton;

@@ -14,9 +14,9 @@
 #include "output_capture.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/time_thread.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 Q_DECLARE_METATYPE(LoopbackResponse)

@@ -17,11 +17,11 @@
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/keyboard_thread.h"
 #include "thread_list/time_thread.h"
 #include "util/resolution_util.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 class TestPanelShell : public QObject {
