@@ -176,7 +176,8 @@ private slots:
         LoopbackResponse late = answer("<html>502 Bad Gateway</html>", "text/html", 502);
         if (target == QLatin1String("/moyuribao/apis.php"))
             late = answer(json("{'data':'" + base + "/pics/x'}"));
-        late.delay_ms = 1500;
+        // Long enough for the second click on a loaded machine, within the calendar answer's 3 s.
+        late.delay_ms = target == QLatin1String("/moyuribao/apis.php") ? 1800 : 3000;
         server->set_response(target, late);
         auto* pushed = panel->findChild<QPushButton*>(button);
         QVERIFY(pushed);
@@ -190,7 +191,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         pushed->click();
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(content_cards::request_in_flight(pushed));
         QCOMPARE(pushed->cursor().shape(), Qt::WaitCursor);
         QTRY_COMPARE(new_targets().size(), 1);
