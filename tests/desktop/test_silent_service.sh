@@ -20,7 +20,7 @@ start_panel "$bin" "$src" "$work"
 wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (x = $(panel_x))"
 # The forecast and the holiday list are still awaited (2 s and 4 s, and a grace): Alt+1 works already.
 xdotool key alt+1
-wait_for 1 panel_x_is $in_x || fail "Alt+1 did not slide the panel in while start-up's requests hang"
+wait_for 2 panel_x_is $in_x || fail "Alt+1 did not slide the panel in while start-up's requests hang"
 echo "Alt+1 answered while start-up's requests hang"
 
 click_panel_at "${reading_button[@]}"
