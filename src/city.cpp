@@ -9,7 +9,7 @@
 #include "config/city_setting.h"
 #include "my_pyqt/fitting_label.h"
 #include "platform/json_value.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 // The resource file lives in the static library; its registration must be pulled in by hand.
 static void init_region_table_resource() { Q_INIT_RESOURCE(resources); }

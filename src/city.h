@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "city_form.h"
-#include "platform/frameless_window.h"
+#include "widgets/frameless_window.h"
 
 class CityWindow : public FramelessWindow, public city_form::Ui_Form {
     Q_OBJECT

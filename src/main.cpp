@@ -8,13 +8,13 @@
 #include "platform/app_folders.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
-#include "platform/message_box.h"
 #include "platform/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "util/command_line.h"
 #include "util/logger.h"
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "module/update_info.h"
 #include "platform/clock.h"
 #include "platform/global_shortcut_portal.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "record.h"
 #include "setting.h"
@@ -31,6 +30,7 @@
 #include "util/resolution_util.h"
 #include "util/show_image_util.h"
 #include "util/thread_util.h"
+#include "widgets/message_box.h"
 
 namespace {
 constexpr int panel_width = 400;

@@ -12,10 +12,11 @@
 #include <optional>
 
 #include "kestrum_desktop_tool_form.h"
-#include "platform/frameless_window.h"
+#include "platform/http_client.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "service_setting.h"
+#include "widgets/frameless_window.h"
 
 class GlobalShortcutPortal;
 class QDialog;
@@ -77,6 +78,12 @@ public:
     // Beside the county name: the time of a kept forecast shown while the service cannot be reached, or
     // that the weather could not be read. Empty while the strip shows a fresh forecast.
     QLabel* weather_label = nullptr;
+    // The weather and holiday requests in flight (null when none waits): a refresh starts no second
+    // one. Each is a child of the panel, so that quitting ends its helper.
+    QPointer<http_client::Fetch> weather_request;
+    QPointer<http_client::Fetch> holiday_request;
+    // Whether daily_schedule_label shows a list yet, rather than that one is on its way.
+    bool holiday_list_shown = false;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;

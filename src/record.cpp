@@ -8,7 +8,7 @@
 #include "config/drinking_config.h"
 #include "config/json_file.h"
 #include "platform/json_value.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
-#include "platform/frameless_window.h"
 #include "record_form.h"
+#include "widgets/frameless_window.h"
 
 class QTableView;
 

@@ -11,9 +11,9 @@
 
 #include "config/city_setting.h"
 #include "module/service_check.h"
-#include "platform/message_box.h"
 #include "service_setting_window.h"
 #include "util/browser_util.h"
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "config/service_settings.h"
-#include "platform/frameless_window.h"
 #include "service_setting_form.h"
+#include "widgets/frameless_window.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,7 +5,7 @@
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
 #include "platform/json_value.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 namespace {
 const QString counting_up = QStringLiteral("正着计数");

@@ -2,8 +2,8 @@
 // The drinking settings window: the daily target (1 to 100 cups) and the ring's text mode.
 #include <QString>
 
-#include "platform/frameless_window.h"
 #include "setting_form.h"
+#include "widgets/frameless_window.h"
 
 class SettingWindow : public FramelessWindow, public setting_form::Ui_Form {
     Q_OBJECT

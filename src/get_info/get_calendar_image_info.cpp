@@ -34,19 +34,25 @@ QString picture_url(const nlohmann::ordered_json& answer)
     return url;
 }
 
-QByteArray fetch_picture(const QString& url)
+http_client::Request picture_request(const QString& url)
 {
     http_client::Request request;
     request.url = url;
     request.connect_timeout_ms = connect_timeout_ms;
     request.total_timeout_ms = picture_timeout_ms;
     request.max_body_bytes = picture_max_bytes;
-    QByteArray bytes = http_client::get(request).body;
+    return request;
+}
+
+QByteArray picture_of(const http_client::Response& response)
+{
     // An empty answer, a page instead of a picture or a picture too large to open is told here,
     // before any viewer opens.
-    picture::checked_size(bytes);
-    return bytes;
+    picture::checked_size(response.body);
+    return response.body;
 }
+
+QByteArray fetch_picture(const QString& url) { return picture_of(http_client::get(picture_request(url))); }
 
 QByteArray picture() { return fetch_picture(picture_url(http_client::get(answer_request()).json())); }
 

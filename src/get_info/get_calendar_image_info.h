@@ -21,7 +21,11 @@ constexpr qint64 picture_max_bytes = 16 * 1024 * 1024;
 http_client::Request answer_request();
 // The picture's address in the answer: the text "data", an http or https address.
 QString picture_url(const nlohmann::ordered_json& answer);
-// A picture's bytes fetched from an address, checked to be a picture of a size that can be opened.
+// The request for a picture at an address.
+http_client::Request picture_request(const QString& url);
+// A picture's bytes in an answer, checked to be a picture of a size that can be opened.
+QByteArray picture_of(const http_client::Response& response);
+// Both: a picture's bytes fetched from an address and checked.
 QByteArray fetch_picture(const QString& url);
 // Both steps: the day's picture.
 QByteArray picture();

@@ -80,14 +80,19 @@ auto reading_json(Read read) -> decltype(read())
 
 // ---- Holiday list ----
 
-QList<HolidayDay> holiday_days(const QStringList& dates)
+http_client::Request holiday_request(const QStringList& dates)
 {
     http_client::Request request;
     request.url = content_api_base() + QStringLiteral("/api/dm-jiejiari");
     request.query = {{QStringLiteral("date"), dates.join(QLatin1Char(','))}};
     request.connect_timeout_ms = holiday_connect_timeout_ms;
     request.total_timeout_ms = holiday_total_timeout_ms;
-    return holiday_days_from_answer(http_client::get(request));
+    return request;
+}
+
+QList<HolidayDay> holiday_days(const QStringList& dates)
+{
+    return holiday_days_from_answer(http_client::get(holiday_request(dates)));
 }
 
 QList<HolidayDay> holiday_days_from_answer(const http_client::Response& response)
@@ -113,15 +118,19 @@ QList<HolidayDay> holiday_days_from_answer(const http_client::Response& response
 
 // ---- News picture ----
 
-QImage news_picture()
+http_client::Request news_request()
 {
     http_client::Request request;
     request.url = content_api_base() + QStringLiteral("/api/dm-60s");
     request.connect_timeout_ms = news_connect_timeout_ms;
     request.total_timeout_ms = news_total_timeout_ms;
     request.max_body_bytes = picture_max_bytes;
-    return picture::decode(http_client::get(request).body);
+    return request;
 }
+
+QImage news_picture_of(const http_client::Response& response) { return picture::decode(response.body); }
+
+QImage news_picture() { return news_picture_of(http_client::get(news_request())); }
 
 // ---- Reading texts ----
 

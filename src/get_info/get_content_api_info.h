@@ -27,7 +27,9 @@ struct HolidayDay {
     QString weekday;
 };
 
-// The given days (yyyy-MM-dd), asked of the service in one request; one entry per day it lists.
+// The request for the given days (yyyy-MM-dd), asked of the service in one request.
+http_client::Request holiday_request(const QStringList& dates);
+// The same fetched and read; one entry per day the service lists.
 QList<HolidayDay> holiday_days(const QStringList& dates);
 // The same read from an answer: HTTP status 2xx, a JSON body with a list "list" in "data", each
 // entry with the text "info" (and "cnweekday" but for the first).
@@ -41,7 +43,11 @@ constexpr long news_connect_timeout_ms = 2000;
 constexpr long news_total_timeout_ms = 5000;
 constexpr qint64 picture_max_bytes = 16 * 1024 * 1024;
 
-// The day's news picture ("/api/dm-60s"), checked and decoded.
+// The request for the day's news picture ("/api/dm-60s").
+http_client::Request news_request();
+// The picture in an answer of either source, checked and decoded.
+QImage news_picture_of(const http_client::Response& response);
+// Both: the day's news picture.
 QImage news_picture();
 
 // ---- Reading texts ----

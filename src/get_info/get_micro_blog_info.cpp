@@ -306,7 +306,7 @@ QString hot_search_page_url()
            QStringLiteral("/top/summary?cate=realtimehot");
 }
 
-http_client::Response fetch_page(const QString& page_url)
+http_client::Request page_request(const QString& page_url)
 {
     const qint64 now_ms = clock_source::now().toMSecsSinceEpoch();
     const QString cookie = build_cookie(service_settings::hot_search_sub(), service_settings::hot_search_subp(), now_ms,
@@ -317,8 +317,10 @@ http_client::Response fetch_page(const QString& page_url)
     request.connect_timeout_ms = connect_timeout_ms;
     request.low_speed_time_s = low_speed_time_s;
     request.total_timeout_ms = total_timeout_ms;
-    return http_client::get(request);
+    return request;
 }
+
+http_client::Response fetch_page(const QString& page_url) { return http_client::get(page_request(page_url)); }
 
 namespace {
 // What a failed page request gives: the failure printed and the "403 Forbidden" substitute.
@@ -348,6 +350,15 @@ http_client::Response get_base_info(const QString& page_url, QString* failure)
 {
     try {
         return fetch_page(page_url);
+    } catch (const std::exception& e) {
+        return substitute_for(e, failure);
+    }
+}
+
+http_client::Response base_info_of(const http_client::Result& result, QString* failure)
+{
+    try {
+        return result.value();
     } catch (const std::exception& e) {
         return substitute_for(e, failure);
     }

@@ -25,9 +25,14 @@ QString failed_card_text();
 // and is drawn six times, in cookie order.
 QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, const std::function<double()>& uniform);
 
+// The request for the hot-search page at page_url, with fresh visitor cookies.
+http_client::Request page_request(const QString& page_url);
 // Requests the hot-search page at page_url with the visitor cookies. Throws Failure on any
 // transport failure; any HTTP status is a response.
 http_client::Response fetch_page(const QString& page_url);
+// What get_base_info gives for the outcome of a page request: the response, or, when it failed, the
+// failure printed and put into *failure and the "403 Forbidden" substitute.
+http_client::Response base_info_of(const http_client::Result& result, QString* failure = nullptr);
 
 // Requests the hot-search page. Never throws: on failure it prints "Error:<message>" to standard output,
 // puts the message into *failure when given, and returns a response whose body is "403 Forbidden".

@@ -3,11 +3,10 @@
 #include "config/service_settings.h"
 #include "get_info/get_content_api_info.h"
 #include "platform/http_client.h"
-#include "platform/picture.h"
 
 namespace get_news_fallback_info {
 
-QImage news_picture()
+http_client::Request news_request()
 {
     http_client::Request request;
     request.url =
@@ -15,7 +14,9 @@ QImage news_picture()
     request.connect_timeout_ms = get_content_api_info::news_connect_timeout_ms;
     request.total_timeout_ms = get_content_api_info::news_total_timeout_ms;
     request.max_body_bytes = get_content_api_info::picture_max_bytes;
-    return picture::decode(http_client::get(request).body);
+    return request;
 }
+
+QImage news_picture() { return get_content_api_info::news_picture_of(http_client::get(news_request())); }
 
 }  // namespace get_news_fallback_info

@@ -3,8 +3,13 @@
 // does not give it. Throws Failure (service_settings::NotSet when the address is not set).
 #include <QImage>
 
+#include "platform/http_client.h"
+
 namespace get_news_fallback_info {
 
+// The request for the news picture ("/php/tp/60.jpg"); get_content_api_info::news_picture_of reads
+// its answer.
+http_client::Request news_request();
 // The news picture ("/php/tp/60.jpg"), checked and decoded; the same time limits as the first source.
 QImage news_picture();
 

@@ -173,17 +173,22 @@ WeatherReading read_weather(const QByteArray& body, int hour, int days)
     return reading;
 }
 
-WeatherReading fetch_weather(const QString& url, int hour, int days)
+http_client::Request weather_page_request(const QString& url)
 {
     http_client::Request request;
     request.url = url;
     request.connect_timeout_ms = page_timeout_ms;
     request.total_timeout_ms = page_timeout_ms;
+    return request;
+}
+
+WeatherReading fetch_weather(const QString& url, int hour, int days)
+{
     QByteArray body;
     try {
         // The status is not looked at: whatever page came back is read, and fails there if it is not
         // a forecast page.
-        body = http_client::get(request).body;
+        body = http_client::get(weather_page_request(url)).body;
     } catch (const std::exception& e) {
         return WeatherReading{{}, QString::fromUtf8(e.what())};
     }

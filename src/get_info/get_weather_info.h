@@ -12,6 +12,8 @@
 #include <QtGlobal>
 #include <array>
 
+#include "platform/http_client.h"
+
 // One forecast day, as the strip shows it.
 struct DayRecord {
     QString date;     // the day heading cut before its first "（"
@@ -40,6 +42,9 @@ struct WeatherReading {
 // The same as the functions below, without printing anything.
 WeatherReading read_weather(const QByteArray& body, int hour, int days = 5);
 WeatherReading fetch_weather(const QString& url, int hour, int days = 5);
+// The request for the forecast page at url (2-second time-out); read_weather reads its body, whatever
+// its status.
+http_client::Request weather_page_request(const QString& url);
 
 // Fetches the forecast page of the county (2-second time-out) and reads `days` days from it, choosing
 // the icon for the current local hour.

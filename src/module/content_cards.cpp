@@ -1,6 +1,8 @@
 #include "module/content_cards.h"
 
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QUrl>
@@ -16,13 +18,13 @@
 #include "get_info/get_news_fallback_info.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
-#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/message_box.h"
+#include "platform/http_client.h"
 #include "util/browser_util.h"
 #include "util/logger.h"
 #include "util/show_image_util.h"
+#include "widgets/message_box.h"
 
 namespace content_cards {
 namespace {
@@ -60,23 +62,60 @@ void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e,
         m->open_service_setting_view();
 }
 
-// ---- Sixty-second news ----
+// ---- A card button's request in flight ----
 
-// One attempt with one source; the card changes only when the picture has arrived and decoded.
-void news_attempt(MyPyQtForm* m, QImage (*fetch)())
-{
-    QImage picture;
+// While a card button's request (or chain of requests) is in flight, the button shows the wait cursor
+// and a second click on it starts nothing; everything else on the panel goes on. The callbacks of the
+// request hold the one ButtonWait of the click, which ends when the last of them is gone, or earlier
+// by end() (before a box or the viewer opens).
+const char* const waiting_property = "vantor_request_in_flight";
+
+class ButtonWait {
+public:
+    explicit ButtonWait(QWidget* button)
+        : button_(button), had_cursor_(button->testAttribute(Qt::WA_SetCursor)), cursor_(button->cursor())
     {
-        BusyCursor busy;
-        picture = fetch();
+        button->setProperty(waiting_property, true);
+        button->setCursor(Qt::WaitCursor);
+    }
+    ~ButtonWait() { end(); }
+    ButtonWait(const ButtonWait&) = delete;
+    ButtonWait& operator=(const ButtonWait&) = delete;
+
+    void end()
+    {
+        if (!button_)
+            return;
+        button_->setProperty(waiting_property, QVariant());
+        if (had_cursor_)
+            button_->setCursor(cursor_);
+        else
+            button_->unsetCursor();
+        button_ = nullptr;
     }
 
+    // Whether a click on the button has a request in flight.
+    static bool waiting(const QWidget* button) { return button->property(waiting_property).toBool(); }
+
+private:
+    QPointer<QWidget> button_;
+    bool had_cursor_;
+    QCursor cursor_;
+};
+using Wait = std::shared_ptr<ButtonWait>;
+
+// ---- Sixty-second news ----
+
+// Shows the news picture in the card; throws when it is no picture.
+void show_news(MyPyQtForm* m, const QImage& picture)
+{
     auto label = std::make_unique<MyQLabel>(m);
     const QPixmap pixmap = QPixmap::fromImage(picture);
+    const int max_height = news_max_height(pixmap.size());
     label->setPixmap(pixmap);
     label->setScaledContents(true);
     label->setMaximumWidth(news_width);
-    label->setMaximumHeight(news_max_height(pixmap.size()));
+    label->setMaximumHeight(max_height);
 
     m->cache_label = label.get();
     m->scroll_area->setWidget(label.release());
@@ -85,6 +124,30 @@ void news_attempt(MyPyQtForm* m, QImage (*fetch)())
     m->see_card = QStringLiteral("60s");
     show_change(m);
     m->info_logger->info(QStringLiteral("获取每天60秒读懂世界完成"));
+}
+
+using FailureHandler = std::function<void(const std::exception&)>;
+
+// One attempt with one source; the card changes only when the picture has arrived and decoded, and
+// `failed` is told otherwise.
+void news_attempt(MyPyQtForm* m, const Wait& wait, http_client::Request (*request)(), const FailureHandler& failed)
+{
+    http_client::Request news;
+    try {
+        news = request();
+    } catch (const std::exception& e) {
+        failed(e);
+        return;
+    }
+    http_client::start(news, m, [m, wait, failed](const http_client::Result& result) {
+        try {
+            show_news(m, get_content_api_info::news_picture_of(result.value()));
+        } catch (const std::exception& e) {
+            failed(e);
+            return;
+        }
+        wait->end();
+    });
 }
 
 }  // namespace
@@ -122,17 +185,13 @@ void push_button_reading_click(MyPyQtForm* m)
 
 // ---- Hot search ----
 
-void push_button_weibo_click(MyPyQtForm* m)
+namespace {
+// The hot-search card for the outcome of its page request.
+void show_hot_search(MyPyQtForm* m, const QString& what, const http_client::Result& result)
 {
-    const QString what = QStringLiteral("微博信息");
     try {
-        const QString page_url = get_micro_blog_info::hot_search_page_url();
-        http_client::Response response;
         QString failure;
-        {
-            BusyCursor busy;
-            response = get_micro_blog_info::get_base_info(page_url, &failure);
-        }
+        const http_client::Response response = get_micro_blog_info::base_info_of(result, &failure);
         // A refused or unreachable site is told in the card itself, and logged as the failure it is.
         if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
             failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);
@@ -148,6 +207,26 @@ void push_button_weibo_click(MyPyQtForm* m)
     } catch (const std::exception& e) {
         report_failure(m, what, e);
     }
+}
+}  // namespace
+
+void push_button_weibo_click(MyPyQtForm* m)
+{
+    if (ButtonWait::waiting(m->push_button_weibo_info))
+        return;
+    const QString what = QStringLiteral("微博信息");
+    http_client::Request request;
+    try {
+        request = get_micro_blog_info::page_request(get_micro_blog_info::hot_search_page_url());
+    } catch (const std::exception& e) {
+        report_failure(m, what, e);
+        return;
+    }
+    auto wait = std::make_shared<ButtonWait>(m->push_button_weibo_info);
+    http_client::start(request, m, [m, wait, what](const http_client::Result& result) {
+        wait->end();
+        show_hot_search(m, what, result);
+    });
 }
 
 void click_textbrowser(MyPyQtForm* m, const QUrl& url)
@@ -173,20 +252,20 @@ int news_max_height(const QSize& picture)
 
 void push_button_60s_click(MyPyQtForm* m)
 {
-    QStringList missing;
-    try {
-        news_attempt(m, get_content_api_info::news_picture);
+    if (ButtonWait::waiting(m->push_button_60s_news))
         return;
-    } catch (const std::exception& e) {
+    auto wait = std::make_shared<ButtonWait>(m->push_button_60s_news);
+    // The first source, then the second when the first gives no picture.
+    news_attempt(m, wait, get_content_api_info::news_request, [m, wait](const std::exception& e) {
+        QStringList missing;
         if (!advice_of(e).isEmpty())
             missing << advice_of(e);
         m->info_logger->error(QStringLiteral("获取每天60秒读懂世界分支1失败,错误信息:%1").arg(message_of(e)));
-    }
-    try {
-        news_attempt(m, get_news_fallback_info::news_picture);
-    } catch (const std::exception& e) {
-        report_failure(m, QStringLiteral("每天60秒读懂世界"), e, missing);
-    }
+        news_attempt(m, wait, get_news_fallback_info::news_request, [m, wait, missing](const std::exception& e) {
+            wait->end();
+            report_failure(m, QStringLiteral("每天60秒读懂世界"), e, missing);
+        });
+    });
 }
 
 // ---- Looking ----
@@ -198,33 +277,102 @@ QString picture_title(PictureButton button)
 
 void picture_button_click(MyPyQtForm* m, PictureButton button)
 {
+    QPushButton* pushed = button == PictureButton::fish ? m->push_button_looking_fish : m->push_button_looking_everyday;
+    if (ButtonWait::waiting(pushed))
+        return;
     const QString title = picture_title(button);
-    QByteArray picture;
+    http_client::Request answer;
     try {
-        // A failure is told here, before any viewer opens.
-        BusyCursor busy;
-        picture = button == PictureButton::fish ? get_calendar_image_info::picture() : get_daily_image_info::picture();
+        answer = button == PictureButton::fish ? get_calendar_image_info::answer_request()
+                                               : get_daily_image_info::answer_request();
     } catch (const std::exception& e) {
         report_failure(m, title, e);
         return;
     }
-    show_image_util::show_image_window(m, title, picture);
+    // The answer names the picture, which is fetched next; a failure of either is told before any
+    // viewer opens.
+    auto wait = std::make_shared<ButtonWait>(pushed);
+    http_client::start(answer, m, [m, wait, button, title](const http_client::Result& result) {
+        http_client::Request picture_request;
+        try {
+            const nlohmann::ordered_json json = result.value().json();
+            picture_request = get_calendar_image_info::picture_request(button == PictureButton::fish
+                                                                           ? get_calendar_image_info::picture_url(json)
+                                                                           : get_daily_image_info::picture_url(json));
+        } catch (const std::exception& e) {
+            wait->end();
+            report_failure(m, title, e);
+            return;
+        }
+        http_client::start(picture_request, m, [m, wait, title](const http_client::Result& result) {
+            wait->end();
+            QByteArray picture;
+            try {
+                picture = get_calendar_image_info::picture_of(result.value());
+            } catch (const std::exception& e) {
+                report_failure(m, title, e);
+                return;
+            }
+            show_image_util::show_image_window(m, title, picture);
+        });
+    });
 }
 
 // ---- Reading ----
 
+QPushButton* reading_push_button(MyPyQtForm* m, ReadingButton button)
+{
+    switch (button) {
+        case ReadingButton::history:
+            return m->push_button_reading_history;
+        case ReadingButton::life:
+            return m->push_button_reading_life;
+        case ReadingButton::riddle:
+            return m->push_button_reading_riddle;
+        case ReadingButton::rainbow:
+            return m->push_button_reading_rainbow;
+        case ReadingButton::morning:
+            return m->push_button_reading_morning;
+        case ReadingButton::night:
+            return m->push_button_reading_night;
+        case ReadingButton::chicken_1:
+            return m->push_button_reading_chicken_1;
+        case ReadingButton::chicken_2:
+            return m->push_button_reading_chicken_2;
+        case ReadingButton::cheesy_love:
+            return m->push_button_reading_cheesy_love;
+    }
+    throw std::logic_error("unknown reading button");
+}
+
 void reading_button_click(MyPyQtForm* m, ReadingButton button)
 {
+    QPushButton* pushed = reading_push_button(m, button);
+    if (ButtonWait::waiting(pushed))
+        return;
     const get_content_api_info::ReadingRow& row = get_content_api_info::reading_row(button);
-    QString text;
+    const QDate today = clock_source::now().date();
+    http_client::Request request;
     try {
-        BusyCursor busy;
-        text = get_content_api_info::read_text(button, clock_source::now().date());
+        request = get_content_api_info::reading_request(button, today);
     } catch (const std::exception& e) {
         report_failure(m, row.title, e);
         return;
     }
-    message_box::information(m, row.title, text);
+    auto wait = std::make_shared<ButtonWait>(pushed);
+    http_client::start(request, m, [m, wait, button, today, title = row.title](const http_client::Result& result) {
+        wait->end();
+        QString text;
+        try {
+            text = get_content_api_info::reading_text(button, result.value().json(), today);
+        } catch (const std::exception& e) {
+            report_failure(m, title, e);
+            return;
+        }
+        message_box::information(m, title, text);
+    });
 }
+
+bool request_in_flight(const QWidget* button) { return ButtonWait::waiting(button); }
 
 }  // namespace content_cards

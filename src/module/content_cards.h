@@ -5,18 +5,22 @@
 #include "get_info/get_content_api_info.h"
 
 class MyPyQtForm;
+class QPushButton;
 class QUrl;
+class QWidget;
 
 namespace content_cards {
 
-// The panel waits for a click's fetches, so all of one click together take at most click_budget_ms,
-// whatever the services do; each reader's time limits add up to no more:
+// A click's fetches run alongside the event loop, and all of one click together end within
+// click_budget_ms, whatever the services do; each reader's time limits add up to no more:
 // - the news picture may ask two sources: 2 s to connect and 5 s in all, each;
 // - a picture button asks for the picture's address (2 s to connect, 3 s in all), then for the picture
 //   (2 s, 7 s);
 // - a reading text: 3 s to connect, 10 s in all.
 constexpr long click_budget_ms = 10000;
 
+// Every card button returns at once; its answer is shown when it comes. While it is awaited the button
+// shows the wait cursor and a second click on it starts nothing.
 void show_change(MyPyQtForm* main_object);
 void push_button_weibo_click(MyPyQtForm* main_object);
 void push_button_looking_click(MyPyQtForm* main_object);
@@ -37,5 +41,9 @@ QString picture_title(PictureButton button);
 
 using ReadingButton = get_content_api_info::ReadingButton;
 void reading_button_click(MyPyQtForm* main_object, ReadingButton button);
+QPushButton* reading_push_button(MyPyQtForm* main_object, ReadingButton button);
+
+// Whether a click on this card button waits for its request.
+bool request_in_flight(const QWidget* button);
 
 }  // namespace content_cards

@@ -9,8 +9,8 @@
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "platform/json_value.h"
-#include "platform/message_box.h"
 #include "util/logger.h"
+#include "widgets/message_box.h"
 
 namespace drink_counter {
 namespace {

@@ -11,7 +11,6 @@
 #include "module/click_connect.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
-#include "platform/busy_cursor.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
 
@@ -115,8 +114,6 @@ void guarded(MyPyQtForm* m, Step step)
 void init_module(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
-    // The panel is shown only once start-up is over.
-    const BusyCursor::NothingShown not_on_screen_yet;
     open_log(m);
     place_cards(m);
     m->start_thread_list();
@@ -124,6 +121,7 @@ void init_module(MyPyQtForm* main_object)
     guarded(m, [m] { m->update_date_and_time_model(true); });
     set_up_weather_slots(m);
     show_outside_text_as_is(m);
+    // Both are requested here and filled in when their answers come, after the event loop has started.
     guarded(m, [m] { m->update_weather_info(); });
     m->update_count_down_list_by_api();
     click_connect(m);

@@ -1,6 +1,7 @@
 // The weather strip: five slots filled from the county's forecast page, or from the last forecast
 // read whole (marked with its time) while the page cannot be read. The strip never shows the layout's
-// placeholder weather, nor an old forecast's days as if they were new.
+// placeholder weather, nor an old forecast's days as if they were new. The page is fetched alongside
+// the event loop; the strip changes when the answer comes.
 #include <QLabel>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +13,6 @@
 #include "module/weather_strip.h"
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
-#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/json_value.h"
@@ -30,6 +30,7 @@ const QString time_form = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int max_date_chars = 10;
 constexpr int max_weather_chars = 12;
 constexpr int max_temp_chars = 10;
+const QString weather_loading_text = QStringLiteral("正在获取天气…");
 
 // The icon sheets in the panel's fields while the strip is filled, decoded when first needed, and
 // dropped again afterwards: the few 80 x 80 icons shown are all that is kept.
@@ -135,18 +136,8 @@ void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
 
 }  // namespace
 
-QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, qint64 city_code)
+QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, const WeatherReading& reading)
 {
-    WeatherReading reading;
-    {
-        BusyCursor busy;
-        try {
-            const int hour = clock_source::now().time().hour();
-            reading = fetch_weather(weather_page_url(city_code), hour, main_object->weather_list.size());
-        } catch (const std::exception& e) {
-            reading.error = QString::fromUtf8(e.what());
-        }
-    }
     if (reading.days.size() < main_object->weather_list.size()) {
         // A forecast with days missing is not shown in part beside older days: the caller shows the
         // last whole one instead.
@@ -173,25 +164,80 @@ void update_info::clear_weather_strip(MyPyQtForm* main_object)
     main_object->weather_label->clear();
 }
 
-void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
+namespace {
+
+// The county the city setting names, or the default one, with its name.
+struct ChosenCounty {
+    qint64 code = default_county_code;
+    QString name = default_county_name;
+};
+
+ChosenCounty chosen_county()
 {
     // The stored record is read whole before anything is fetched: a record that names a county without
     // its name is moved aside by the reader, and the default county shown.
     const nlohmann::ordered_json setting = get_city_setting();
     const auto county = setting.find("county");
-    const bool stored = county != setting.end() && !county->is_null() && *county != "";
-    const qint64 code = stored ? weather_strip::county_code(*county) : default_county_code;
-    const QString name = stored ? json_value::text_of(setting.at("countyName")) : default_county_name;
-    const QList<DayRecord> days = update_weather_info(main_object, code);
+    if (county == setting.end() || county->is_null() || *county == "")
+        return {};
+    const auto stored_name = setting.find("countyName");
+    if (stored_name == setting.end() || !stored_name->is_string())
+        throw std::runtime_error("the city setting has a county but no county name");
+    return {weather_strip::county_code(*county), json_value::text_of(*stored_name)};
+}
+
+void show_reading(MyPyQtForm* m, const ChosenCounty& county, const WeatherReading& reading)
+{
+    const QList<DayRecord> days = update_info::update_weather_info(m, reading);
     if (days.isEmpty()) {
-        show_stored_forecast(main_object, name);
+        show_stored_forecast(m, county.name);
         return;
     }
-    main_object->weather_position_label->setText(position_mark + name);
-    main_object->weather_label->clear();
+    m->weather_position_label->setText(position_mark + county.name);
+    m->weather_label->clear();
     try {
-        set_weather_cache(cache_of(code, name, days));
+        set_weather_cache(cache_of(county.code, county.name, days));
     } catch (const std::exception& e) {
-        main_object->info_logger->error(QString::fromUtf8(e.what()));
+        m->info_logger->error(QString::fromUtf8(e.what()));
     }
+}
+
+}  // namespace
+
+void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    const ChosenCounty county = chosen_county();
+    if (m->weather_request) {
+        m->info_logger->info(QStringLiteral("上一次天气刷新仍在等待回答, 本次不再重复请求"));
+        return;
+    }
+    QString url;
+    try {
+        url = weather_page_url(county.code);
+    } catch (const std::exception& e) {
+        show_reading(m, county, WeatherReading{{}, QString::fromUtf8(e.what())});
+        return;
+    }
+    // Until the first forecast comes, the strip says that it is on its way.
+    if (m->weather_list.first().temp->text().isEmpty() && m->weather_label->text().isEmpty())
+        m->weather_label->setText(weather_loading_text);
+    m->weather_request =
+        http_client::start(weather_page_request(url), m, [m, county](const http_client::Result& result) {
+            m->weather_request = nullptr;
+            // A county chosen in the picker meanwhile wins: this answer is for one no longer wanted.
+            try {
+                if (chosen_county().code != county.code) {
+                    m->info_logger->info(QStringLiteral("天气回答到达前已选择了另一个县, 改为获取所选县的天气"));
+                    update_weather_for_city_setting(m);
+                    return;
+                }
+            } catch (const std::exception& e) {
+                m->info_logger->error(QString::fromUtf8(e.what()));
+            }
+            const int hour = clock_source::now().time().hour();
+            const WeatherReading reading = result.ok() ? read_weather(result.value().body, hour, m->weather_list.size())
+                                                       : WeatherReading{{}, result.error()};
+            show_reading(m, county, reading);
+        });
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Blocking HTTP GET for the panel's readers. Every call has a time-out, follows a bounded number of
-// redirects, verifies TLS certificates and refuses bodies beyond a size cap, so no reader can hang the
-// GUI thread forever or run the process out of memory.
+// HTTP GET for the panel's readers: start() runs a request alongside the event loop and calls back with
+// its outcome; get() blocks until it has one (the probe and tests use it; the panel never does, so the
+// GUI thread never waits on the network). Every request has a time-out, follows a bounded number of
+// redirects, verifies TLS certificates and refuses bodies beyond a size cap, so none can go on forever
+// or run the process out of memory.
 //
 // Each request runs in a helper program of its own, vantor-fetch (fetch_helper.cpp, speaking
 // fetch_wire.h), started for it and gone when it has answered. libcurl and the thirty-odd libraries
@@ -10,11 +12,14 @@
 // days, thus never holds them. Starting the helper costs a few milliseconds a request.
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/failure.h"
@@ -55,13 +60,61 @@ struct Response {
 // empty or relative URL (such as a path built on a base address setting that was left empty).
 Response get(const Request& request);
 
+// What a request started with start() ends in: its response, or the failure get() would have thrown.
+class Result {
+public:
+    static Result of(Response response);
+    static Result failed(std::exception_ptr failure);
+
+    bool ok() const { return !failure_; }
+    // The response; throws the request's failure (a Failure, possibly service_settings::NotSet) again
+    // when there is none.
+    const Response& value() const;
+    // The failure's message; empty when ok().
+    QString error() const;
+
+private:
+    Response response_;
+    std::exception_ptr failure_;
+};
+
+using Done = std::function<void(const Result&)>;
+
+// One request in flight. It belongs to the object given to start(): deleting it, or that object, ends
+// the helper at once (it is killed and waited for), and its callback is then never called.
+class Fetch : public QObject {
+public:
+    ~Fetch() override;
+    Fetch(const Fetch&) = delete;
+    Fetch& operator=(const Fetch&) = delete;
+
+    struct State;
+
+private:
+    friend Fetch* start(const Request& request, QObject* owner, Done done);
+    explicit Fetch(QObject* owner);
+    // Calls the callback, unless it has been called already, and deletes the Fetch afterwards.
+    void deliver(const Result& result);
+    std::unique_ptr<State> state_;
+};
+
+// Starts the request and returns at once. `done` is called exactly once, later, from the event loop of
+// the calling thread: with the response, or with the failure (the same messages as get()), at the latest
+// when the request's total time-out and a grace for the helper have passed. The Fetch is a child of
+// `owner` (which must live on the calling thread) and deletes itself after `done` has returned.
+Fetch* start(const Request& request, QObject* owner, Done done);
+
+// How many requests started with start() are still in flight: neither called back (the callback
+// having returned) nor ended. Tests wait for 0 to see a panel settled.
+int requests_in_flight();
+
 // Whether an address is one the client fetches: valid, with a host, http or https.
 bool is_web_address(const QUrl& url);
 
 // The address that get() would request: url with the encoded query appended.
 QString full_url(const Request& request);
 
-// Test seam: get() hands every request to the observer before it sends it, until reset with an
+// Test seam: get() and start() hand every request to the observer before it sends it, until reset with an
 // empty function.
 void set_request_observer_for_tests(std::function<void(const Request&)> observer);
 

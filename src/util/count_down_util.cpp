@@ -17,13 +17,20 @@ constexpr int max_weekday_chars = 6;
 
 QString get_day_of_day(int n) { return clock_source::now().date().addDays(n).toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString holiday_data_list()
+http_client::Request holiday_list_request()
 {
     QStringList dates;
     for (int n = 0; n < days_listed; ++n)
         dates << get_day_of_day(n);
-    return holiday_list_text(get_content_api_info::holiday_days(dates));
+    return get_content_api_info::holiday_request(dates);
 }
+
+QString holiday_list_text_of(const http_client::Response& response)
+{
+    return holiday_list_text(get_content_api_info::holiday_days_from_answer(response));
+}
+
+QString holiday_data_list() { return holiday_list_text_of(http_client::get(holiday_list_request())); }
 
 QString holiday_list_text(const QList<HolidayDay>& days)
 {

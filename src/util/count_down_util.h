@@ -23,6 +23,9 @@ QString holiday_list_text(const QList<HolidayDay>& days);
 // Throws Failure on every failure (no base address, transport, HTTP status, not JSON, a member missing
 // or of the wrong kind).
 QString holiday_data_list();
+// The request holiday_data_list makes, and the list it builds from the answer.
+http_client::Request holiday_list_request();
+QString holiday_list_text_of(const http_client::Response& response);
 
 // The list for today and the next six days from the compiled-in table alone. Days of a year the table
 // does not cover are 工作日 or 周末 by their weekday; those years are listed, ascending, so the caller can

@@ -7,6 +7,9 @@
 // fixture_server markup FILE: the same services as a hostile one would send them: holiday kinds and the
 // reading text in markup, the text naming FILE as a picture, and the calendar picture an SVG that
 // embeds FILE.
+//
+// fixture_server silent: a service that accepts every request the panel makes and never answers, as a
+// dead proxy or a captive portal does.
 #include <unistd.h>
 #include <QDate>
 #include <QFile>
@@ -49,6 +52,21 @@ int main(int argc, char** argv)
     const bool markup = argc == 3 && std::strcmp(argv[1], "markup") == 0;
     const std::string mark = markup ? "file://" + std::string(argv[2]) : std::string();
     LoopbackHttpServer server;
+    if (argc > 1 && std::strcmp(argv[1], "silent") == 0) {
+        LoopbackResponse silent;
+        silent.delay_ms = 24 * 3600 * 1000;
+        for (const char* target :
+             {"/weather/101210101.shtml", "/weather/101070101.shtml", "/api/dm-jiejiari", "/api/dm-60s",
+              "/api/dm-lishi", "/api/dm-qiaomen", "/api/dm-naowan", "/api/dm-caihongpi", "/api/dm-zaoan",
+              "/api/dm-wanan", "/api/dm-dujitang", "/api/dm-djtang", "/api/dm-saylove", "/moyuribao/apis.php",
+              "/HPImageArchive.aspx", "/top/summary", "/php/tp/60.jpg"})
+            server.set_response(QString::fromLatin1(target), silent);
+        std::printf("%s\n", qPrintable(server.base_url()));
+        std::fflush(stdout);
+        std::signal(SIGTERM, [](int) { _exit(0); });
+        for (;;)
+            pause();
+    }
     QFile page(fixture_path(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
     if (!page.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read the forecast page fixture\n");

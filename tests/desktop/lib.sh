@@ -294,3 +294,52 @@ start_fixture_server() {
     export "VANTOR_$v=http://127.0.0.1:9"
   done
 }
+
+# point_every_service_at BASE: every service address of the panel set to BASE.
+point_every_service_at() {
+  local v
+  for v in WEATHER_PAGE_BASE CONTENT_API_BASE CALENDAR_IMAGE_API_BASE HOT_SEARCH_BASE NEWS_IMAGE_FALLBACK_BASE \
+    DAILY_IMAGE_API_BASE DAILY_IMAGE_FILE_BASE; do
+    export "VANTOR_$v=$1"
+  done
+}
+
+# start_silent_server BINARY: a fixture server that accepts every request and never answers, with
+# every service of the panel pointed at it.
+start_silent_server() {
+  local dir
+  dir=$(new_temp_dir)
+  "$1" silent >"$dir/out" &
+  pids+=($!)
+  wait_for 5 grep -q http "$dir/out" || fail "the silent server did not start"
+  point_every_service_at "$(head -n 1 "$dir/out")"
+}
+
+# clock_still_ms SECONDS: samples the slid-in panel's clock for SECONDS and prints "STILL INTERVAL":
+# the longest time in milliseconds between the first and the last sample that showed the same clock (a
+# clock that stood still for longer than STILL + INTERVAL would have been seen), and the mean time
+# between samples. With CLOCK_STILL (bench/clock_still.cpp) every 20 ms or so, else as often as
+# ImageMagick's import manages.
+clock_still_ms() {
+  if [ -n "${CLOCK_STILL:-}" ]; then
+    "$CLOCK_STILL" $(($(panel_x) + 190)) 29 191 41 "$1"
+    return
+  fi
+  local start end sum last="" since longest=0 now samples=0
+  start=$(date +%s%N)
+  end=$((start + $1 * 1000000000))
+  since=$start
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    samples=$((samples + 1))
+    sum=$(region_sum $(($(panel_x) + 190)) 29 191 41)
+    now=$(date +%s%N)
+    if [ "$sum" != "$last" ]; then
+      last=$sum
+      since=$now
+    elif [ $(((now - since) / 1000000)) -gt "$longest" ]; then
+      longest=$(((now - since) / 1000000))
+    fi
+    sleep 0.1
+  done
+  echo "$longest $((($(date +%s%N) - start) / 1000000 / samples))"
+}

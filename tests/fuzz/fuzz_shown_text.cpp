@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "platform/message_box.h"
 #include "util/logger.h"
 #include "util/shown_line.h"
+#include "widgets/message_box.h"
 
 namespace {
 

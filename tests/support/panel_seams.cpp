@@ -1,8 +1,12 @@
 #include "panel_seams.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRect>
+#include <QTest>
 
 #include "platform/clock.h"
+#include "platform/http_client.h"
 #include "platform/window_system.h"
 
 void point_services_at(const QString& base)
@@ -31,4 +35,15 @@ void reset_panel_seams()
     window_system::set_primary_screen_for_tests({});
     message_box::set_recorder({});
     clock_source::set_for_tests({});
+}
+
+bool wait_for_requests(int timeout_ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (http_client::requests_in_flight() > 0 && waited.elapsed() < timeout_ms)
+        QTest::qWait(10);
+    // The requests' own objects go with the next turn of the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return http_client::requests_in_flight() == 0;
 }

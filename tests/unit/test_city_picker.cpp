@@ -5,7 +5,7 @@
 #include <set>
 
 #include "city.h"
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 using json = nlohmann::ordered_json;

@@ -2,6 +2,7 @@
 // the nine reading buttons, each against canned answers served on 127.0.0.1. The panel is built once
 // in a temporary working directory; boxes go to a recorder instead of the screen.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QScrollArea>
@@ -16,12 +17,12 @@
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "output_capture.h"
-#include "platform/busy_cursor.h"
+#include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
-#include "platform/message_box.h"
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 using content_cards::ReadingButton;
@@ -147,43 +148,67 @@ private slots:
 
     // ---- While a card waits for its service ----
 
-    // Every click or refresh that waits on the network shows the wait cursor while it waits, and only
-    // then: the boxes that follow, and the panel afterwards, have the normal cursor again.
-    void fetches_show_the_wait_cursor_data()
+    // A click returns at once. While its request is in flight the button shows the wait cursor and a
+    // second click on it starts nothing, while the rest of the panel answers; when the answer has come
+    // the cursor is the button's own again, before any box opens.
+    void a_waiting_card_takes_no_second_click_data()
     {
-        QTest::addColumn<QString>("button");  // a button to click, or else a slot of the panel to call
-        QTest::newRow("hot search") << "push_button_weibo_info";
-        QTest::newRow("news picture, both sources") << "push_button_60s_news";
-        QTest::newRow("slacker calendar") << "push_button_looking_fish";
-        QTest::newRow("reading text") << "push_button_reading_life";
-        QTest::newRow("weather strip") << "update_weather_info";
-        QTest::newRow("holiday list") << "update_count_down_list_by_api";
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("target");  // the first request of the click, answered late
+        QTest::addColumn<int>("requests");    // all the requests of one click
+        QTest::newRow("hot search") << "push_button_weibo_info"
+                                    << "/top/summary" << 1;
+        QTest::newRow("news picture, both sources") << "push_button_60s_news"
+                                                    << "/api/dm-60s" << 2;
+        QTest::newRow("slacker calendar, answer and picture") << "push_button_looking_fish"
+                                                              << "/moyuribao/apis.php" << 2;
+        QTest::newRow("reading text") << "push_button_reading_life"
+                                      << "/api/dm-qiaomen" << 1;
     }
-    void fetches_show_the_wait_cursor()
+    void a_waiting_card_takes_no_second_click()
     {
         QFETCH(QString, button);
-        QList<int> busy_while_asked;
-        std::mutex mutex;
-        server->set_request_observer([&](const LoopbackRequest&) {
-            std::lock_guard<std::mutex> lock(mutex);
-            busy_while_asked << BusyCursor::active();
+        QFETCH(QString, target);
+        QFETCH(int, requests);
+        const QByteArray base = server->base_url().toUtf8();
+        server->set_response(QStringLiteral("/moyuribao/apis.php"), answer(json("{'data':'" + base + "/pics/x'}")));
+        server->set_response(QStringLiteral("/pics/x"), answer("not a picture", "image/png"));
+        LoopbackResponse late = answer("<html>502 Bad Gateway</html>", "text/html", 502);
+        if (target == QLatin1String("/moyuribao/apis.php"))
+            late = answer(json("{'data':'" + base + "/pics/x'}"));
+        // Long enough for the second click on a loaded machine, within the calendar answer's 3 s.
+        late.delay_ms = target == QLatin1String("/moyuribao/apis.php") ? 1800 : 3000;
+        server->set_response(target, late);
+        auto* pushed = panel->findChild<QPushButton*>(button);
+        QVERIFY(pushed);
+        const Qt::CursorShape own_cursor = pushed->cursor().shape();
+        QVERIFY(own_cursor != Qt::WaitCursor);
+        QList<bool> waiting_at_box;
+        message_box::set_recorder([&](message_box::Kind, const QString&, const QString&) {
+            waiting_at_box << content_cards::request_in_flight(pushed);
         });
-        QList<int> busy_at_box;
-        message_box::set_recorder(
-            [&](message_box::Kind, const QString&, const QString&) { busy_at_box << BusyCursor::active(); });
-        if (auto* push_button = panel->findChild<QPushButton*>(button))
-            push_button->click();
-        else
-            QVERIFY(QMetaObject::invokeMethod(panel.get(), button.toLatin1().constData()));
-        server->set_request_observer({});
+
+        QElapsedTimer timer;
+        timer.start();
+        pushed->click();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(content_cards::request_in_flight(pushed));
+        QCOMPARE(pushed->cursor().shape(), Qt::WaitCursor);
+        QTRY_COMPARE(new_targets().size(), 1);
+        pushed->click();
+        // Meanwhile another card button answers.
+        panel->push_button_looking->click();
+        QCOMPARE(panel->see_card, QStringLiteral("looking"));
+        QVERIFY(wait_for_requests());
         message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
             boxes << Box{kind, title, text};
         });
-        QVERIFY(!busy_while_asked.isEmpty());
-        QVERIFY2(!busy_while_asked.contains(0), "a request went out without the wait cursor");
-        QVERIFY2(!busy_at_box.contains(1), "a box was shown with the wait cursor still up");
-        QCOMPARE(BusyCursor::active(), 0);
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+        QCOMPARE(new_targets().size(), requests);
+        QVERIFY(!content_cards::request_in_flight(pushed));
+        QCOMPARE(pushed->cursor().shape(), own_cursor);
+        QVERIFY2(!waiting_at_box.contains(true), "a box was shown with the button still waiting");
+        server->set_response(target, answer("<html>502 Bad Gateway</html>", "text/html", 502));
     }
 
     // A service address left empty is no "try again later": the box says what is missing and where to
@@ -228,6 +253,7 @@ private slots:
             qputenv(variable.constData(), "");
         }
         panel->findChild<QPushButton*>(button)->click();
+        QVERIFY(wait_for_requests());
         for (auto it = saved.cbegin(); it != saved.cend(); ++it)
             qputenv(it.key().constData(), it.value());
 
@@ -267,6 +293,7 @@ private slots:
         http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
 
         panel->findChild<QPushButton*>(button)->click();
+        QVERIFY(wait_for_requests());
         http_client::set_request_observer_for_tests({});
 
         QCOMPARE(sent.size(), requests);
@@ -350,6 +377,7 @@ private slots:
         show_card(QStringLiteral("reading"));
 
         panel->push_button_weibo_info->click();
+        QVERIFY(wait_for_requests());
 
         QVERIFY2(panel->weibo_text_browser->toPlainText().contains(shows),
                  qPrintable(panel->weibo_text_browser->toPlainText()));
@@ -376,6 +404,7 @@ private slots:
               answer("403 Forbidden", "text/plain", 403), LoopbackResponse{200, "", {}, 0, true}}) {
             server->set_response(QStringLiteral("/top/summary"), page);
             panel->push_button_weibo_info->click();
+            QVERIFY(wait_for_requests());
         }
         qunsetenv("VANTOR_HOT_SEARCH_SUB");
         qunsetenv("VANTOR_HOT_SEARCH_SUBP");
@@ -396,6 +425,7 @@ private slots:
         server->set_response(QStringLiteral("/top/summary"), answer("<html><body><p>no ranking</p></body></html>"));
 
         panel->push_button_weibo_info->click();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->weibo_text_browser->toPlainText(), QStringLiteral("earlier table"));
         QCOMPARE(panel->see_card, QStringLiteral("looking"));
@@ -459,6 +489,7 @@ private slots:
         show_card(QStringLiteral("reading"));
 
         panel->push_button_60s_news->click();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), QList<QByteArray>{"/api/dm-60s"});
         QVERIFY(panel->cache_label);
@@ -481,6 +512,7 @@ private slots:
         server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(724, 1000), "image/jpeg"));
 
         panel->push_button_60s_news->click();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), (QList<QByteArray>{"/api/dm-60s", "/fallback/php/tp/60.jpg"}));
         QCOMPARE(panel->cache_label->pixmap(Qt::ReturnByValue).size(), QSize(724, 1000));
@@ -503,6 +535,7 @@ private slots:
         MyQLabel* label_before = panel->cache_label;
 
         panel->push_button_60s_news->click();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->scroll_area->widget(), shown_before);
         QCOMPARE(panel->cache_label, label_before);
@@ -581,6 +614,7 @@ private slots:
             panel->push_button_looking_fish->click();
         else
             panel->push_button_looking_everyday->click();
+        QVERIFY(wait_for_requests());
         show_image_util::set_dialog_runner_for_tests({});
         qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", server->base_url().toUtf8());
 
@@ -681,6 +715,7 @@ private slots:
             panel->push_button_reading_cheesy_love,
         };
         buttons[static_cast<int>(button)]->click();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), QList<QByteArray>{target.toUtf8()});
         QCOMPARE(boxes.size(), 1);
@@ -704,6 +739,7 @@ private slots:
     {
         qputenv("VANTOR_CONTENT_API_BASE", "http://127.0.0.1:9");
         panel->push_button_reading_cheesy_love->click();
+        QVERIFY(wait_for_requests());
         qputenv("VANTOR_CONTENT_API_BASE", server->base_url().toUtf8());
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("获取土味情话失败,请稍后重试"));

@@ -11,8 +11,8 @@
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 class TestDrinkCounter : public QObject {

@@ -7,9 +7,9 @@
 
 #include "config/json_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "record.h"
 #include "setting.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 namespace {

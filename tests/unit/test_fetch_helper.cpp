@@ -1,10 +1,13 @@
 // The fetch helper that every request runs in: what the panel and the helper say to each other, the
 // helper program on its own, and the panel's side when the helper fails it (crashes, answers
-// nonsense, hangs, cannot be started). The requests themselves are in test_http_client.
+// nonsense, hangs, cannot be started), waited for or alongside the event loop. The requests themselves
+// are in test_http_client.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -50,6 +53,21 @@ std::optional<QString> failure_of(const http_client::Request& request)
     return std::nullopt;
 }
 
+// A stand-in helper running the shell script in dir; no file at all for an empty script.
+QString stand_in(const QTemporaryDir& dir, const QByteArray& script)
+{
+    const QString helper = dir.filePath(QStringLiteral("stand-in"));
+    if (!script.isEmpty()) {
+        QFile file(helper);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("#!/bin/sh\n" + script + "\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    return helper;
+}
+
 // True when this process has no child left, running or unwaited for.
 bool no_children_left()
 {
@@ -71,6 +89,10 @@ private slots:
     void failing_helper_is_reported_data();
     void failing_helper_is_reported();
     void helper_inherits_only_its_socket();
+    void started_request_ends_in_one_callback_data();
+    void started_request_ends_in_one_callback();
+    void owner_gone_ends_the_helper_data();
+    void owner_gone_ends_the_helper();
 };
 
 void TestFetchHelper::messages_come_back_as_sent()
@@ -261,6 +283,141 @@ void TestFetchHelper::helper_inherits_only_its_socket()
     // Standard input (the socket), output (the listing), standard error, and the folder ls reads.
     QCOMPARE(QString::fromUtf8(fds.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              QStringList({"0", "1", "2", "3"}));
+}
+
+// Every way a request can end, started alongside the event loop: start() returns at once, the loop
+// keeps running while the helper works, and exactly one callback comes, in time, with nothing left
+// running afterwards.
+void TestFetchHelper::started_request_ends_in_one_callback_data()
+{
+    QTest::addColumn<QByteArray>("script");  // a stand-in helper; "real" for vantor-fetch
+    QTest::addColumn<QString>("target");     // on the loopback server
+    QTest::addColumn<QString>("expected");   // the body, or a part of the failure
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("max_ms");
+    QTest::newRow("answers") << QByteArray("real") << "/ok"
+                             << "fine" << true << 3000;
+    QTest::newRow("server never answers") << QByteArray("real") << "/silent"
+                                          << "timed out" << false << 3000;
+    QTest::newRow("nothing listens") << QByteArray("real") << "refused"
+                                     << "Couldn't connect" << false << 3000;
+    QTest::newRow("helper crashes") << QByteArray("cat >/dev/null; kill -SEGV $$") << "/ok"
+                                    << "ended by signal 11 without an answer" << false << 3000;
+    QTest::newRow("helper exits without a word") << QByteArray("exit 7") << "/ok"
+                                                 << "exited with code 7 without an answer" << false << 3000;
+    QTest::newRow("helper answers nonsense") << QByteArray("cat >/dev/null; echo 200 OK") << "/ok"
+                                             << "answer is garbled" << false << 3000;
+    QTest::newRow("helper never reads nor answers") << QByteArray("exec sleep 60") << "/ok"
+                                                    << "gave no answer within 5300 ms" << false << 8000;
+    QTest::newRow("helper answers and stays") << QByteArray("cat >/dev/null; exec 1>&- 0<&-; exec sleep 60") << "/ok"
+                                              << "without an answer" << false << 8000;
+    QTest::newRow("helper cannot start") << QByteArray() << "/ok"
+                                         << "cannot start the fetch helper" << false << 3000;
+    QTest::newRow("not a web address") << QByteArray("real") << "file"
+                                       << "not an absolute http(s) address" << false << 3000;
+}
+
+void TestFetchHelper::started_request_ends_in_one_callback()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    QFETCH(bool, ok);
+    QFETCH(int, max_ms);
+    LoopbackHttpServer server;
+    server.set_response(QStringLiteral("/ok"), {200, "fine", {{"Content-Type", "text/plain"}}});
+    LoopbackResponse silent;
+    silent.delay_ms = 60000;
+    server.set_response(QStringLiteral("/silent"), silent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (script != "real")
+        http_client::set_fetch_helper_for_tests(stand_in(dir, script));
+
+    http_client::Request request;
+    request.url = target == QLatin1String("refused") ? QStringLiteral("http://127.0.0.1:9/x")
+                  : target == QLatin1String("file")  ? QStringLiteral("file:///etc/passwd")
+                                                     : server.base_url() + target;
+    request.connect_timeout_ms = 1000;
+    request.total_timeout_ms = 300;
+    QObject owner;
+    QList<http_client::Result> results;
+    int loop_turns = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&loop_turns] { ++loop_turns; });
+    turns.start(20);
+
+    QElapsedTimer timer;
+    timer.start();
+    http_client::start(request, &owner, [&results](const http_client::Result& result) { results << result; });
+    const qint64 returned_after = timer.elapsed();
+    // Starting the helper takes milliseconds; a loaded machine may stretch that, never to the seconds
+    // that the slow rows take to end.
+    QVERIFY2(returned_after < 1000, qPrintable(QString::number(returned_after)));
+    QVERIFY(results.isEmpty());  // never from inside start()
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, max_ms + 2000);
+    const qint64 elapsed = timer.elapsed();
+    http_client::set_fetch_helper_for_tests(QString());
+    QVERIFY2(elapsed < max_ms, qPrintable(QString::number(elapsed)));
+    // The event loop ran all along: the 20 ms timer fired through the wait.
+    QVERIFY2(loop_turns >= elapsed / 20 / 3,
+             qPrintable(QStringLiteral("%1 turns in %2 ms").arg(loop_turns).arg(elapsed)));
+    QCOMPARE(results.first().ok(), ok);
+    if (ok)
+        QCOMPARE(QString::fromUtf8(results.first().value().body), expected);
+    else
+        QVERIFY2(results.first().error().contains(expected), qPrintable(results.first().error()));
+    QVERIFY(no_children_left());
+    // The Fetch goes once the callback has run; nothing more comes.
+    QTRY_COMPARE(owner.children().size(), 0);
+    QTest::qWait(300);
+    QCOMPARE(results.size(), 1);
+}
+
+// The object a request belongs to goes while the request waits: the helper is ended and waited for at
+// once, and the callback never comes.
+void TestFetchHelper::owner_gone_ends_the_helper_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("server never answers") << QByteArray("real");
+    QTest::newRow("helper never reads nor answers") << QByteArray("exec sleep 60");
+}
+
+void TestFetchHelper::owner_gone_ends_the_helper()
+{
+    QFETCH(QByteArray, script);
+    LoopbackHttpServer server;
+    LoopbackResponse silent;
+    silent.delay_ms = 60000;
+    server.set_response(QStringLiteral("/silent"), silent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (script != "real")
+        http_client::set_fetch_helper_for_tests(stand_in(dir, script));
+    http_client::Request request;
+    request.url = server.base_url() + QStringLiteral("/silent");
+    request.total_timeout_ms = 20000;
+
+    int callbacks = 0;
+    auto owner = std::make_unique<QObject>();
+    QPointer<http_client::Fetch> fetch =
+        http_client::start(request, owner.get(), [&callbacks](const http_client::Result&) { ++callbacks; });
+    QVERIFY(fetch);
+    // The request reaches the server (or the stand-in is running) before its owner goes.
+    if (script == "real")
+        QTRY_COMPARE(server.requests().size(), 1);
+    else
+        QTest::qWait(200);
+    QVERIFY(!no_children_left());
+    QElapsedTimer timer;
+    timer.start();
+    owner.reset();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    http_client::set_fetch_helper_for_tests(QString());
+    QVERIFY(!fetch);
+    QVERIFY(no_children_left());
+    QTest::qWait(300);
+    QCOMPARE(callbacks, 0);
 }
 
 QTEST_MAIN(TestFetchHelper)

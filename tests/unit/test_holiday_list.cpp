@@ -314,6 +314,7 @@ private slots:
         record_boxes(nullptr);
         auto panel = std::make_unique<MyPyQtForm>();
         QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+        QVERIFY(wait_for_requests());
 
         if (!base_set)
             qputenv("VANTOR_CONTENT_API_BASE", "");
@@ -323,6 +324,7 @@ private slots:
         const int log_before = workdir.read(QStringLiteral("log.log")).size();
 
         panel->update_count_down_list_by_api();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->daily_schedule_label->text(), label);
         QStringList written;
@@ -333,6 +335,7 @@ private slots:
         QCOMPARE(server->requests().size() - requests_before, base_set ? 1 : 0);
         if (!once.isEmpty()) {
             panel->update_count_down_list_by_api();
+            QVERIFY(wait_for_requests());
             const QString whole = QString::fromUtf8(workdir.read(QStringLiteral("log.log")));
             QCOMPARE(whole.count(once), 1);
         }

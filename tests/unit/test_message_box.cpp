@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QtTest>
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 class TestMessageBox : public QObject {
     Q_OBJECT

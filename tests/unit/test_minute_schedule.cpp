@@ -1,6 +1,7 @@
 // The minute tick: its timestamp, what each minute refreshes, and the day's count across midnight.
 #include <QFileInfo>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "loopback_http_server.h"
@@ -8,10 +9,10 @@
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/time_thread.h"
 #include "util/logger.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 namespace {
@@ -34,12 +35,14 @@ class TestMinuteSchedule : public QObject {
     QDateTime clock;
 
     // Which services were asked, in order: "weather" or "holiday", one per request.
+    // The services asked since request `from`, sorted: the requests of one tick run side by side.
     QStringList services_asked(int from) const
     {
         QStringList asked;
         const QList<LoopbackRequest> requests = server->requests();
         for (int i = from; i < requests.size(); ++i)
             asked << (requests[i].target.startsWith("/api/dm-jiejiari") ? "holiday" : "weather");
+        std::sort(asked.begin(), asked.end());
         return asked;
     }
 
@@ -81,6 +84,7 @@ private slots:
         panel = std::make_unique<MyPyQtForm>();
         // Ticks come from the test alone, not from the wall clock.
         QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+        QVERIFY(wait_for_requests());
     }
 
     void cleanupTestCase()
@@ -211,7 +215,9 @@ private slots:
         const int log_before = workdir->read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(tick);
+        QVERIFY(wait_for_requests());
 
+        std::sort(services.begin(), services.end());
         QCOMPARE(services_asked(requests_before), services);
         QCOMPARE(panel->schedule, schedule_after);
         QCOMPARE(records(), file_after);
@@ -254,6 +260,7 @@ private slots:
         const qint64 before = QFileInfo(workdir->file(QStringLiteral("log.log"))).size();
 
         panel->time_trigger_update(tick);
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(QFile::exists(workdir->file(QStringLiteral("log.log.1"))), turned);
         if (turned) {
@@ -273,6 +280,7 @@ private slots:
         const int log_before = workdir->read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(QStringLiteral("2023-02-04 9:10:00"));
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(server->requests().size(), requests_before);
         QCOMPARE(panel->schedule, 4);
@@ -293,6 +301,7 @@ private slots:
         const int log_before = workdir->read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(QStringLiteral("2023-02-04 09:05:00"));
+        QVERIFY(wait_for_requests());
 
         // The compiled-in table's week from Saturday 4 February 2023.
         QCOMPARE(panel->daily_schedule_label->text(),

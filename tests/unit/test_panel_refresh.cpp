@@ -14,9 +14,9 @@
 #include "output_capture.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/time_thread.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 Q_DECLARE_METATYPE(LoopbackResponse)
@@ -122,7 +122,7 @@ class TestPanelRefresh : public QObject {
         QFile::remove(workdir->file(city_file));
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
         panel->update_weather_info();
-        return panel->weather_info_label_1->text() == QStringLiteral("17日 晴");
+        return wait_for_requests() && panel->weather_info_label_1->text() == QStringLiteral("17日 晴");
     }
 
     int log_size() const { return workdir->read(QStringLiteral("log.log")).size(); }
@@ -162,6 +162,7 @@ private slots:
         panel = std::make_unique<MyPyQtForm>();
         // Refreshes come from the test alone, not from minute ticks of the time thread.
         QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
+        QVERIFY(wait_for_requests());
         QCOMPARE(panel->weather_list.size(), 5);
         // The sheets are decoded only while the strip is filled.
         QVERIFY(panel->weather_black_image.isNull());
@@ -217,6 +218,7 @@ private slots:
 
         OutputCapture out;
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(last_target(), page);
         QCOMPARE(panel->weather_position_label->text(), position);
@@ -251,6 +253,7 @@ private slots:
         const QList<bool> rainy = {true, false, true, false, true};
 
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         const Strip s = strip();
         QCOMPARE(s.info.value(0), QStringLiteral("5日 小雨"));
@@ -279,6 +282,7 @@ private slots:
         const int log_before = log_size();
 
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         QVERIFY(panel->weather_image_label_3->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(panel->weather_info_label_3->text(), QStringLiteral("7日\n阴"));
@@ -325,6 +329,7 @@ private slots:
 
         OutputCapture out;
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(last_target(), chose_another_county ? beijing_page : default_page);
         const Strip after = strip();
@@ -379,6 +384,7 @@ private slots:
 
         OutputCapture out;
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(strip().info, info);
         for (int i = 0; i < 5; ++i) {
@@ -389,24 +395,39 @@ private slots:
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
     }
 
-    // A county that is not a number fails towards the caller before any request; the position label
-    // keeps its text and the user's file stays as it was.
-    void broken_county_throws_before_any_request()
+    // A broken setting (a county that is not a number, a county without a name) fails towards the
+    // caller before any request: the strip and the position label keep what they show.
+    void broken_setting_throws_data()
     {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::newRow("county not a number")
+            << QStringLiteral(
+                   "{\"province\": \"01\", \"city\": \"0101\", \"county\": \"abc\", \"countyName\": \"北京\"}")
+                   .toUtf8();
+    }
+    void broken_setting_throws()
+    {
+        QFETCH(QByteArray, setting);
         QVERIFY(fill_from_real_page());
         const Strip before = strip();
-        const QByteArray setting =
-            QStringLiteral("{\"province\": \"01\", \"city\": \"0101\", \"county\": \"abc\", \"countyName\": \"北京\"}")
-                .toUtf8();
         workdir->write(city_file, setting);
+        const QList<Day> days = {{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
+                                 {"24日（明天）", "多云", "d01", "18℃", "25"},
+                                 {"25日（后天）", "晴", "d00", "15℃", "24"},
+                                 {"26日（周四）", "阴", "d02", "14℃", "20"},
+                                 {"27日（周五）", "霾", "d53", "13℃", "19"}};
+        serve(beijing_page, forecast_page(days));
         panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
         const int requests_before = server->requests().size();
 
         QVERIFY_EXCEPTION_THROWN(panel->update_weather_info(), std::runtime_error);
+        QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
         QCOMPARE(server->requests().size(), requests_before);
         QCOMPARE(strip().info, before.info);
+        QCOMPARE(strip().temp, before.temp);
+        // The setting file is the user's: a failed refresh leaves it as it was.
         QCOMPARE(workdir->read(city_file), setting);
     }
 
@@ -440,6 +461,7 @@ private slots:
         OutputCapture out;
 
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
 
         const QList<LoopbackRequest> requests = server->requests().mid(requests_before);
         QCOMPARE(requests.size(), 1);
@@ -451,6 +473,78 @@ private slots:
             aside.removeOne(before);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(workdir->read(QStringLiteral("config/") + aside.at(0)), setting);
+    }
+
+    // Refreshes that overlap: a refresh asked while the last one of the same kind still waits starts no
+    // second request (the log says so once), and a county chosen while a forecast is on its way wins
+    // over the answer for the county chosen before.
+    void overlapping_refreshes_data()
+    {
+        QTest::addColumn<QString>("refresh");  // the panel slot that refreshes
+        QTest::addColumn<QString>("target");   // what it asks for, answered late
+        QTest::addColumn<bool>("choose_beijing");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QString>("logged_once");
+        QTest::addColumn<QString>("position");  // the weather strip's county afterwards
+        QTest::newRow("weather tick while the last one waits")
+            << "update_weather_info" << default_page << false << QStringList{default_page}
+            << QStringLiteral("[INFO] 上一次天气刷新仍在等待回答, 本次不再重复请求") << QStringLiteral("◉ 杭州");
+        QTest::newRow("holiday tick while the last one waits")
+            << "update_count_down_list_by_api" << QStringLiteral("/api/dm-jiejiari") << false
+            << QStringList{QStringLiteral("/api/dm-jiejiari")}
+            << QStringLiteral("[INFO] 上一次节假日刷新仍在等待回答, 本次不再重复请求") << QStringLiteral("◉ 杭州");
+        QTest::newRow("another county chosen while the forecast waits")
+            << "update_weather_info" << default_page << true << QStringList{default_page, beijing_page}
+            << QStringLiteral("[INFO] 天气回答到达前已选择了另一个县, 改为获取所选县的天气")
+            << QStringLiteral("◉ 北京");
+    }
+    void overlapping_refreshes()
+    {
+        QFETCH(QString, refresh);
+        QFETCH(QString, target);
+        QFETCH(bool, choose_beijing);
+        QFETCH(QStringList, targets);
+        QFETCH(QString, logged_once);
+        QFETCH(QString, position);
+        QFile::remove(workdir->file(city_file));
+        LoopbackResponse late;
+        late.body = read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml"));
+        late.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        late.delay_ms = 1000;
+        server->set_response(target, late);
+        serve(beijing_page, forecast_page({{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
+                                           {"24日（明天）", "多云", "d01", "18℃", "25"},
+                                           {"25日（后天）", "晴", "d00", "15℃", "24"},
+                                           {"26日（周四）", "阴", "d02", "14℃", "20"},
+                                           {"27日（周五）", "霾", "d53", "13℃", "19"}}));
+        const int requests_before = server->requests().size();
+        const int log_before = log_size();
+
+        QVERIFY(QMetaObject::invokeMethod(panel.get(), refresh.toLatin1().constData()));
+        QTRY_COMPARE(server->requests().size(), requests_before + 1);
+        if (choose_beijing)
+            workdir->write(city_file, beijing_setting);
+        else
+            QVERIFY(QMetaObject::invokeMethod(panel.get(), refresh.toLatin1().constData()));
+        QVERIFY(wait_for_requests());
+        serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
+
+        QStringList sent;
+        const QList<LoopbackRequest> requests = server->requests();
+        for (int i = requests_before; i < requests.size(); ++i)
+            sent << QString::fromUtf8(requests[i].target).section(QLatin1Char('?'), 0, 0);
+        QCOMPARE(sent, targets);
+        int said = 0;
+        int done = 0;
+        for (const QString& line : log_lines_since(log_before)) {
+            said += line.endsWith(logged_once) ? 1 : 0;
+            done += line.endsWith(QStringLiteral("天气更新完成")) || line.endsWith(QStringLiteral("倒计时更新完成"));
+        }
+        QCOMPARE(said, 1);
+        QCOMPARE(done, 1);  // one answer shown, not two
+        QCOMPARE(panel->weather_position_label->text(), position);
+        if (choose_beijing)
+            QCOMPARE(panel->weather_info_label_1->text(), QStringLiteral("23日 小雨转中雨"));
     }
 
     void date_block_data()

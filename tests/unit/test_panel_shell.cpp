@@ -1,6 +1,7 @@
 // The panel shell: docking figures, refused close, slides (also when another start asks), tray menu
 // and its two texts, start-up log.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMenu>
@@ -8,16 +9,19 @@
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QtTest>
+#include <cerrno>
+
+#include <sys/wait.h>
 
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "thread_list/keyboard_thread.h"
 #include "thread_list/time_thread.h"
 #include "util/resolution_util.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 class TestPanelShell : public QObject {
@@ -213,6 +217,7 @@ private slots:
         QVERIFY(panel->label->graphicsEffect() != nullptr);
         QVERIFY(panel->push_button_info->graphicsEffect() == nullptr);
 
+        QVERIFY(wait_for_requests());
         const QStringList lines = QString::fromUtf8(dir.read("log.log")).split('\n', Qt::SkipEmptyParts);
         QStringList messages;
         for (const QString& line : lines)
@@ -231,6 +236,8 @@ private slots:
         const int holiday_failure = messages.indexOf(QStringLiteral("[ERROR] 节假日接口: HTTP 状态 404"));
         QVERIFY2(holiday_failure >= 0, qPrintable(messages.join('|')));
         QCOMPARE(messages.value(holiday_failure + 1), QStringLiteral("[INFO] 倒计时更新完成"));
+        // Start-up asks and goes on: the answers are told after it has ended.
+        QVERIFY(holiday_failure > done);
         panel->quit_before();
     }
 
@@ -240,6 +247,10 @@ private slots:
     {
         TempWorkdir dir(true);
         auto panel = make_panel();
+        // Until the answers come, the strip and the holiday list say that they are on their way.
+        QCOMPARE(panel->weather_label->text(), QStringLiteral("正在获取天气…"));
+        QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("正在获取节假日…"));
+        QVERIFY(wait_for_requests());
         for (const WeatherSlot& slot : panel->weather_list) {
             QCOMPARE(slot.info->text(), QString());
             QCOMPARE(slot.temp->text(), QString());
@@ -253,6 +264,34 @@ private slots:
         QVERIFY(panel->weather_label->isVisibleTo(panel.get()));
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
         panel->quit_before();
+    }
+
+    // Services that accept and never answer hold nothing up: start-up ends at once, and quitting while
+    // their requests wait ends the helpers that run them.
+    void startup_does_not_wait_for_silent_services()
+    {
+        LoopbackResponse silent;
+        silent.delay_ms = 30000;
+        for (const char* target : {"/weather/101210101.shtml", "/api/dm-jiejiari"})
+            server->set_response(QString::fromLatin1(target), silent);
+        TempWorkdir dir(true);
+        QElapsedTimer timer;
+        timer.start();
+        auto panel = make_panel();
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(http_client::requests_in_flight(), 2);
+        QTRY_COMPARE(server->requests().size() >= 2, true);
+        QVERIFY(panel->weather_list.first().temp->text().isEmpty());
+        QCOMPARE(panel->weather_label->text(), QStringLiteral("正在获取天气…"));
+        QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("正在获取节假日…"));
+
+        panel->quit_before();
+        panel.reset();
+        QCOMPARE(http_client::requests_in_flight(), 0);
+        int status = 0;
+        QVERIFY(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);  // no helper left, none unwaited
+        for (const char* target : {"/weather/101210101.shtml", "/api/dm-jiejiari"})
+            server->set_response(QString::fromLatin1(target), LoopbackResponse{404, "", {}});
     }
 
     void close_requests_are_refused()

@@ -14,8 +14,8 @@
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "service_setting_window.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 using service_settings::Id;

@@ -19,8 +19,8 @@
 #include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
-#include "platform/message_box.h"
 #include "platform/qt_translations.h"
+#include "widgets/message_box.h"
 #include "workdir.h"
 
 namespace {

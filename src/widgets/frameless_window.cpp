@@ -1,4 +1,4 @@
-#include "platform/frameless_window.h"
+#include "widgets/frameless_window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
