@@ -43,8 +43,9 @@ void show_in_box(const QString& text, message_box::Kind kind)
         fuzz::fail(QStringLiteral("a box would show %1 characters").arg(shown.size()));
     const std::unique_ptr<QDialog> box =
         message_box::make_box(kind, nullptr, QStringLiteral("生活小窍门"), shown, work_area);
+    // (An empty text is not looked for: the icon's label holds no text either.)
     for (QLabel* label : box->findChildren<QLabel*>())
-        if (label->text() == shown && label->textFormat() != Qt::PlainText)
+        if (!shown.isEmpty() && label->text() == shown && label->textFormat() != Qt::PlainText)
             fuzz::fail(QStringLiteral("the text is shown in format %1").arg(label->textFormat()));
     box->show();
     if (box->height() > work_area.height() || box->width() > work_area.width())
