@@ -25,8 +25,8 @@ panel_pid=$(pgrep -n -f "^$build/vantor-desktop-tool$")
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$panel_pid/status"; }
 one_box() {
-  xdotool key alt+1
-  wait_for 5 panel_x_is 880 || fail "Alt+1 did not slide the panel in"
+  panel_x_is 880 || xdotool key alt+1
+  wait_for 15 panel_x_is 880 || fail "Alt+1 did not slide the panel in"
   sleep 0.3
   click_panel_at 278 535
   wait_for 20 window_named 生活小窍门 || fail "the box did not open"
