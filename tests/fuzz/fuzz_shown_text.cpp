@@ -72,6 +72,10 @@ void show_on_one_line(const QString& text, int max_chars)
 
 }  // namespace
 
+// What fontconfig keeps of the fonts Qt's font database asked for is never given back, once per process;
+// it shows as a leak only when the process ends, and no input causes it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
