@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +11,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <limits>
 
 namespace message_box {
@@ -25,6 +26,7 @@ Recorder& recorder()
 // What a box adds around its text: icon, margins, the button row, and the window manager's title bar
 // and frame, which the box's own geometry does not include.
 constexpr int text_width = 480;
+constexpr int narrowest_text_width = 300;
 constexpr int box_chrome_height = 120;
 constexpr int frame_allowance = 60;
 
@@ -76,13 +78,19 @@ std::unique_ptr<QDialog> scrolling_box(Kind kind, QWidget* parent, const QString
     return box;
 }
 
+// Whether a message box for `text` stands in `area`. The text is laid out as the box lays it out (a
+// text document, which expands tabs and takes the glyphs of fallback fonts with their own heights), at
+// the narrowest width a box gives its text and breaking anywhere: the tallest the box can make it.
 bool fits(const QString& text, const QRect& area)
 {
-    const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
-    const int height =
-        metrics.boundingRect(QRect(0, 0, text_width, std::numeric_limits<int>::max() / 2), Qt::TextWordWrap, text)
-            .height();
-    return height + box_chrome_height + frame_allowance <= area.height();
+    QTextDocument document;
+    document.setDefaultFont(QApplication::font("QMessageBoxLabel"));
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(narrowest_text_width);
+    return document.size().height() + box_chrome_height + frame_allowance <= area.height() * 4 / 5;
 }
 
 void show(Kind kind, QWidget* parent, const QString& title, const QString& text)

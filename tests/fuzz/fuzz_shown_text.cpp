@@ -43,8 +43,9 @@ void show_in_box(const QString& text, message_box::Kind kind)
         fuzz::fail(QStringLiteral("a box would show %1 characters").arg(shown.size()));
     const std::unique_ptr<QDialog> box =
         message_box::make_box(kind, nullptr, QStringLiteral("生活小窍门"), shown, work_area);
+    // (An empty text is not looked for: the icon's label holds no text either.)
     for (QLabel* label : box->findChildren<QLabel*>())
-        if (label->text() == shown && label->textFormat() != Qt::PlainText)
+        if (!shown.isEmpty() && label->text() == shown && label->textFormat() != Qt::PlainText)
             fuzz::fail(QStringLiteral("the text is shown in format %1").arg(label->textFormat()));
     box->show();
     if (box->height() > work_area.height() || box->width() > work_area.width())
@@ -71,10 +72,16 @@ void show_on_one_line(const QString& text, int max_chars)
 
 }  // namespace
 
+// What fontconfig keeps of the fonts Qt's font database asked for is never given back, once per process;
+// it shows as a leak only when the process ends, and no input causes it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: it lives as long as the process, and its teardown at exit is no input's doing.
+    static QApplication* app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
     return 0;
 }
 

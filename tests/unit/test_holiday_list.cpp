@@ -143,6 +143,10 @@ private slots:
         QTest::newRow("first entry needs no weekday")
             << QByteArray(R"({"data": {"list": [{"info": "工作日"}, {"cnweekday": "星期三", "info": "工作日"}]}})")
             << QStringLiteral("今天:   工作日\n周三:   工作日");
+        // What the service sends cannot add lines to the card or run past its width.
+        QTest::newRow("line breaks and long texts stay one short line a day")
+            << api_body({{"星期日", "工作日\\n周一:   节假日"}, {"星期一\\r\\n星期二", "放假放假放假放假放假放假"}})
+            << QStringLiteral("今天:   工作日 周一: 节…\n周一 星…:   放假放假放假放假放…");
     }
     void text_from_answer()
     {

@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("one line") << QStringLiteral("<b>不是标记</b> 切洋葱前把刀在冷水里浸一下") << false;
         QTest::newRow("4000 characters without a break") << QString(4000, QChar(0x6c34)) << true;
         QTest::newRow("3000 empty lines") << QString(3000, QLatin1Char('\n')) + QStringLiteral("末") << true;
+        // Tabs are laid out wider than a plain measure of the text says.
+        QTest::newRow("a line of tabs") << QStringLiteral("历\t").repeated(300) << true;
         QTest::newRow("a 2 MB text as shown")
             << message_box::shown_text(QStringLiteral("早上好，愿你今天也元气满满。\n").repeated(150000)) << true;
     }
