@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A Reading text of 2 MB, clicked as a person clicks, under icewm with its taskbar: the box appears
 # within the click budget (10 s), stands inside the work area (frame included), shows the start of
-# the text and the note of what was left out, and its OK button is on screen: a click on it closes
+# the text and the note of what was left out, and its 确定 button is on screen: a click on it closes
 # the box. The panel stays responsive: Alt+1 slides it in again afterwards.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
@@ -51,7 +51,7 @@ reader="$(dirname "$0")/screen_reader.py"
 said=$(new_temp_dir)/said.txt
 wait_for 10 sh -c "/usr/bin/python3 '$reader' '$title' >'$said' 2>/dev/null && grep -q '早上好，愿你今天也元气满满' '$said' && grep -q '此处只显示前4000个' '$said'" ||
   fail "the box does not show the text's start and the note: $(head -c 300 "$said")"
-grep -q $'^push button\tOK' "$said" || fail "the box has no OK button: $(grep 'push button' "$said")"
+grep -q $'^push button\t确定' "$said" || fail "the box has no 确定 button: $(grep 'push button' "$said")"
 
 # Its button, at the box's lower right, closes it with a click.
 read -r x y w h <<<"$(window_geometry "$box")"

@@ -117,7 +117,9 @@ wait_for 2 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 quit_from_tray_menu
 wait_exit "$panel_pid" 5
 [ "$exit_code" = 0 ] || fail "退出 ended the panel with '$exit_code'"
+# Besides its data folder, only the private folder of the one-panel lock (no runtime folder here), which
+# the lock and the socket have left by now.
 written=$(cd "$home" && find . -mindepth 1 | grep -vx -e './.local' -e './.local/share' -e "./.local/share/$name" \
-  -e "./.local/share/$name/.*" || true)
+  -e "./.local/share/$name/.*" -e './.cache' -e "./.cache/$name" || true)
 [ -z "$written" ] || fail "written into the home folder: $written"
 echo "log.log and config/ in ~/.local/share/$name; nothing else in the home folder"

@@ -128,6 +128,8 @@ private slots:
         clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(10, 10)); });
         panel = std::make_unique<MyPyQtForm>();
         panel->show();
+        // Start-up's own requests (forecast, holiday list) are answered before the cards are tried.
+        QVERIFY(wait_for_requests());
     }
     void cleanupTestCase()
     {
@@ -204,7 +206,7 @@ private slots:
             boxes << Box{kind, title, text};
         });
 
-        QCOMPARE(new_targets().size(), requests);
+        QVERIFY2(new_targets().size() == requests, new_targets().join(" ").constData());
         QVERIFY(!content_cards::request_in_flight(pushed));
         QCOMPARE(pushed->cursor().shape(), own_cursor);
         QVERIFY2(!waiting_at_box.contains(true), "a box was shown with the button still waiting");

@@ -1,7 +1,7 @@
-// What a service sends is shown as the text it is: markup is not rendered, and a picture it names is never
-// opened. Each outside string goes the whole way, from a loopback service through the reader into the
-// panel's label or box, and is then read as a screen reader reads it (Qt's accessible name) and painted,
-// while the file it names is watched.
+// What a service sends is shown as the text it is (cut to a short line where the place is one): markup
+// is not rendered, and a picture it names is never opened. Each outside string goes the whole way, from a loopback
+// service through the reader into the panel's label or box, and is then read as a screen reader reads it (Qt's
+// accessible name) and painted, while the file it names is watched.
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -89,6 +89,8 @@ class TestOutsideText : public QObject {
         });
         poll.start();
         open();
+        if (!QTest::qWaitFor([&] { return seen; }, 15000))
+            return QString();
         return said;
     }
 
@@ -108,6 +110,7 @@ private slots:
         // Refreshes come from the test alone.
         QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
         panel->show();
+        QVERIFY(wait_for_requests());
     }
 
     void cleanupTestCase()
@@ -155,6 +158,7 @@ private slots:
                                  answer(json_answer({{"code", 200}, {"msg", "success"}, {"data", {{"list", list}}}}),
                                         "application/json"));
             panel->update_count_down_list_by_api();
+            QVERIFY(wait_for_requests());
             panel->grab();
             said = read_aloud(panel->daily_schedule_label);
         } else {
@@ -167,11 +171,16 @@ private slots:
             server->set_response(
                 county_page, answer(forecast_page(county ? QStringLiteral("多云") : sent), "text/html; charset=utf-8"));
             panel->update_weather_info();
+            QVERIFY(wait_for_requests());
             panel->grab();
             said = read_aloud(county ? panel->weather_position_label : panel->weather_info_label_1);
         }
 
-        QVERIFY2(said.contains(sent), qPrintable(said));
+        // A day of the holiday list and a weather slot show a short line: there the text's beginning is
+        // read, tags and all.
+        const bool one_short_line = where == QLatin1String("holiday kind") || where == QLatin1String("weather text");
+        const QString expected = one_short_line ? sent.left(9) : sent;
+        QVERIFY2(said.contains(expected), qPrintable(said));
         QCOMPARE(watcher.opens(), 0);
     }
 };

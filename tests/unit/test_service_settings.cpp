@@ -306,7 +306,7 @@ private slots:
 
         message_box::set_recorded_offer_taken(true);
         panel->push_button_reading_life->click();
-        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].text.contains(QStringLiteral("content_api_base")));
         QVERIFY(panel->service_setting_win);
         auto* window = static_cast<ServiceSettingWindow*>(widget_of(panel->service_setting_win.get()));
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(panel->push_button_reading_life->toolTip().isEmpty());
         boxes.clear();
         panel->push_button_reading_life->click();
-        QCOMPARE(boxes.size(), 1);
+        QTRY_COMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, message_box::Kind::information);
         QCOMPARE(boxes[0].text, QStringLiteral("切洋葱前把刀浸一下。"));
         panel->quit_before();

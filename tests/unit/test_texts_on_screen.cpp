@@ -123,17 +123,22 @@ private slots:
             QStringLiteral("/api/dm-qiaomen"),
             {200, dq("{'data': {'content': '切洋葱前把刀浸一下。'}}"), {{"Content-Type", "application/json"}}});
         QStringList seen;
-        QTimer::singleShot(0, [&seen] {
-            // Runs inside the box's own event loop.
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        QTimer* poll = new QTimer(this);
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, [&seen, poll] {
+            // Runs inside the box's own event loop, once the answer has come and the box is up.
+            if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                return;
+            poll->deleteLater();
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             seen << box->text();
             for (QAbstractButton* button : box->buttons())
                 seen << button->text();
             box->buttons().first()->click();
         });
+        poll->start();
         panel->push_button_reading_life->click();
-        QCOMPARE(seen, (QStringList{QStringLiteral("切洋葱前把刀浸一下。"), QStringLiteral("确定")}));
+        QTRY_COMPARE(seen, (QStringList{QStringLiteral("切洋葱前把刀浸一下。"), QStringLiteral("确定")}));
     }
 
     // The county name keeps its right edge in the weather card and grows to the left; no name of the
@@ -162,6 +167,7 @@ private slots:
         set_city_setting(
             {{"province", "13"}, {"city", "1301"}, {"county", "101130108"}, {"countyName", "乌鲁木齐牧试站"}});
         panel->update_weather_info();
+        QVERIFY(wait_for_requests());
         const QString problem = fits(panel->weather_position_label, QStringLiteral("◉ 乌鲁木齐牧试站"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
