@@ -261,6 +261,24 @@ screenshot() {
 # window_named TITLE: the id of a shown window with exactly this title.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | sed -n 1p | grep .; }
 
+# What a screen reader reads (AT-SPI, screen_reader.py) in the window TITLE, one object a line, into $said.
+screen_reader="$(dirname "${BASH_SOURCE[0]}")/screen_reader.py"
+said=""
+read_aloud() {
+  [ -n "$said" ] || said=$(new_temp_dir)/said.txt
+  /usr/bin/python3 "$screen_reader" "$1" >"$said" 2>/dev/null
+}
+reads_pattern() { read_aloud "$1" && grep -Eq -- "$2" "$said"; }
+reads_text() { read_aloud "$1" && grep -Fq -- "$2" "$said"; }
+# must_read TITLE PATTERN: within 10 s the screen reader reads something matching PATTERN (grep -E) in
+# the window TITLE. must_read_text TITLE TEXT: the same for TEXT, character for character.
+must_read() {
+  wait_for 10 reads_pattern "$1" "$2" || fail "the screen reader does not read /$2/ in '$1'; it reads: $(tr '\n' '|' <"$said")"
+}
+must_read_text() {
+  wait_for 10 reads_text "$1" "$2" || fail "the screen reader does not read '$2' in '$1'; it reads: $(tr '\n' '|' <"$said")"
+}
+
 # is_under_pointer_at_centre ID: moves the pointer to the middle of the window and checks that the
 # window found under the pointer there is that window (or its window manager's frame around it).
 is_under_pointer_at_centre() {

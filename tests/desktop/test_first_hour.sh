@@ -13,7 +13,6 @@
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
 bin=$VANTOR_PANEL src=$VANTOR_SOURCE artifacts=$VANTOR_ARTIFACTS
-reader="$(dirname "$0")/screen_reader.py"
 settings_title='Vantor的桌面工具 - 服务设置'
 picker_title='Vantor的桌面工具 - 天气城市设置'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -25,16 +24,10 @@ base=$VANTOR_CONTENT_API_BASE
 unset VANTOR_CONTENT_API_BASE
 export VANTOR_DAILY_IMAGE_API_BASE=$base VANTOR_DAILY_IMAGE_FILE_BASE=$base
 
-said=$(new_temp_dir)/said.txt
-# reads TITLE PATTERN: what the screen reader reads in the window TITLE matches the pattern (grep -E).
-reads() { /usr/bin/python3 "$reader" "$1" >"$said" 2>/dev/null && grep -Eq "$2" "$said"; }
-must_read() {
-  wait_for 10 reads "$1" "$2" || fail "the screen reader does not read /$2/ in '$1'; it reads: $(tr '\n' '|' <"$said")"
-}
 # click_on TITLE NAME ROLE: a click in the middle of the object a screen reader knows by that name.
 click_on() {
   local x y w h
-  read -r x y w h <<<"$(/usr/bin/python3 "$reader" "$1" "$2" "$3")" || true
+  read -r x y w h <<<"$(/usr/bin/python3 "$screen_reader" "$1" "$2" "$3")" || true
   [ -n "${h:-}" ] || fail "no $3 '$2' in '$1'"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }

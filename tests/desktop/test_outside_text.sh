@@ -6,7 +6,6 @@
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER (set by ctest).
 source "$(dirname "$0")/lib.sh"
 bin=$VANTOR_PANEL src=$VANTOR_SOURCE
-reader="$(dirname "$0")/screen_reader.py"
 
 mark=$(new_temp_dir)/mark.png
 convert -size 8x8 xc:red "$mark"
@@ -22,26 +21,20 @@ in_x=1520
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 work=$(new_temp_dir)
-said=$(new_temp_dir)/said.txt
 start_panel "$bin" "$src" "$work"
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
 
-# must_read TITLE TEXT: the screen reader reads TEXT, character for character, in the window TITLE.
-reads() { /usr/bin/python3 "$reader" "$1" >"$said" 2>/dev/null && grep -Fq -- "$2" "$said"; }
-must_read() {
-  wait_for 10 reads "$1" "$2" || fail "the screen reader does not read '$2' in '$1'; it reads: $(tr '\n' '|' <"$said")"
-}
 
 xdotool key alt+1
 wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in"
-must_read "$PANEL_TITLE" '今天:   <i>工作日</i>'
+must_read_text "$PANEL_TITLE" '今天:   <i>工作日</i>'
 echo "the holiday list: the kinds read as sent, tags and all"
 
 click_panel_at 342 460 # Reading
 sleep 0.5
 click_panel_at 278 535 # 生活小窍门
 wait_for 10 window_named 生活小窍门 || fail "the reading text's box did not open"
-must_read 生活小窍门 "<b>粗体</b><img src=\"file://$mark\"><a href=\"file:///etc/passwd\">链接</a>"
+must_read_text 生活小窍门 "<b>粗体</b><img src=\"file://$mark\"><a href=\"file:///etc/passwd\">链接</a>"
 xdotool key Return
 wait_for 3 sh -c "! xdotool search --onlyvisible --name '^生活小窍门\$' >/dev/null 2>&1" || fail "Return did not close the box"
 echo "the reading text's box: the markup read as sent"
@@ -52,7 +45,7 @@ click_panel_at 247 460 # Looking
 sleep 0.5
 click_panel_at 118 535 # 摸鱼人日历: the picture is an SVG
 wait_for 10 window_named 错误信息 || fail "the error box did not open for an SVG picture"
-must_read 错误信息 '获取摸鱼人日历失败,请稍后重试'
+must_read_text 错误信息 '获取摸鱼人日历失败,请稍后重试'
 xdotool key Return
 window_named 摸鱼人日历 && fail "a viewer opened for the SVG picture"
 grep -q '只接受 PNG、JPEG、GIF、WebP、BMP' "$work/log.log" || fail "the log does not say why the picture was refused"

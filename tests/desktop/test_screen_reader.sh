@@ -6,7 +6,6 @@
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER (set by ctest).
 source "$(dirname "$0")/lib.sh"
 bin=$VANTOR_PANEL src=$VANTOR_SOURCE
-reader="$(dirname "$0")/screen_reader.py"
 
 start_fixture_server "$FIXTURE_SERVER"
 start_display 1920 1080
@@ -16,15 +15,9 @@ in_x=1520
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 work=$(new_temp_dir)
-said=$(new_temp_dir)/said.txt
 start_panel "$bin" "$src" "$work"
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
 
-# reads TITLE PATTERN: what the screen reader reads in the window TITLE matches the pattern (grep -E).
-reads() { /usr/bin/python3 "$reader" "$1" >"$said" 2>/dev/null && grep -Eq "$2" "$said"; }
-must_read() {
-  wait_for 10 reads "$1" "$2" || fail "the screen reader does not read /$2/ in '$1'; it reads: $(tr '\n' '|' <"$said")"
-}
 
 xdotool key alt+1
 wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in"
