@@ -24,10 +24,11 @@ qint64 decoded_pixel_bytes(const QImageReader& reader)
 // The canvas the reader will allocate for a picture of the given size(). A GIF decodes to its logical
 // screen (bytes 6 to 9, little-endian), but size() gives the first frame's extent instead when the screen
 // is many times larger than the frame, so a file of a few bytes declaring a huge screen would pass the
-// limits. A screen side of 0 takes the frame's.
+// limits. A screen side of 0 takes the frame's. A frame of no size stays so, and is refused: there is
+// nothing to show, and the decoder would still fill the whole screen.
 QSize canvas_size(const QImageReader& reader, const QByteArray& bytes, const QSize& size)
 {
-    if (!size.isValid() || reader.format() != "gif" || bytes.size() < 10)
+    if (size.isEmpty() || reader.format() != "gif" || bytes.size() < 10)
         return size;
     const auto side = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
     return QSize(qMax(size.width(), side(6)), qMax(size.height(), side(8)));

@@ -92,6 +92,9 @@ private slots:
         // The reader's size() gives 8000 x 100, the frame, while the decoder fills the 640 MB screen.
         QTest::newRow("GIF screen of 160 megapixels, frame of 0.8")
             << gif_screen(8000, 20000, 8000, 100) << QStringLiteral("太大");
+        // A frame of no height: nothing to show, but the decoder would still fill the 29-megapixel screen.
+        QTest::newRow("GIF frame of no height on a large screen")
+            << gif_screen(8000, 3616, 25, 0) << QStringLiteral("没有声明有效的尺寸");
     }
     void refused_before_decoding()
     {
