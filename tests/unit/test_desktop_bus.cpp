@@ -8,8 +8,10 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -184,6 +186,7 @@ class TestDesktopBus : public QObject {
     Q_OBJECT
 
     QProcess daemon;
+    QTemporaryDir bus_dir;
     QString address;
     int connections = 0;
     // The desktop's side answers from a thread of its own: the panel's one blocking question is then
@@ -222,7 +225,17 @@ private slots:
     {
         qDBusRegisterMetaType<BusShortcut>();
         qDBusRegisterMetaType<BusShortcuts>();
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        // A bus of the stand-ins alone: a session bus's usual configuration would start the machine's
+        // own portal or tray watcher, where installed, as soon as the panel asks for its name.
+        QFile config(bus_dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(bus_dir.path()) +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                     "receive_sender=\"*\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--config-file=") + config.fileName(), "--nofork", "--print-address=1"});
         QVERIFY2(daemon.waitForStarted(), "dbus-daemon did not start");
         QTRY_VERIFY(daemon.canReadLine());
         address = QString::fromUtf8(daemon.readLine()).trimmed();
