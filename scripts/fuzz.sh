@@ -11,8 +11,10 @@
 #               code (kept in <build>/corpus/<target>/) are read as well, and new ones are added there.
 # The build directory is $VANTOR_FUZZ_BUILD_DIR, else build-fuzz/. A finding (a crash, a failed property,
 # a leak, a time-out, memory beyond the limits) leaves its input in <build>/findings/<target>/ and the
-# log of the run in <build>/logs/<target>.log; the script then exits 1. Replay an input with
-# <build>/tests/fuzz/fuzz_<target> <input>.
+# log of the run in <build>/logs/<target>.log; the script then exits 1. An input slower than 10 s but
+# within the time-out is kept there too (slow-unit-*) and listed, but is no finding: on a shared or
+# busy machine the wall clock counts the time the target waited for a processor. Replay an input with
+# <build>/tests/fuzz/fuzz_<target> <input>: it says how long the input took.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VANTOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -86,14 +88,15 @@ done
 wait
 
 status=0
-printf '\n%-18s %12s %9s %7s %7s %8s  %s\n' target executions exec/s cov corpus "rss MB" findings
+printf '\n%-18s %12s %9s %7s %7s %8s %5s  %s\n' target executions exec/s cov corpus "rss MB" slow findings
 for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   execs="$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)"
   rss="$(sed -n 's/^stat::peak_rss_mb: //p' "$log" | tail -1)"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
   corp="$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
-  found="$(sed -n 's/.*Test unit written to //p' "$log")"
+  found="$(sed -n 's/.*Test unit written to //p' "$log" | grep -v '/slow-unit-' || true)"
+  slow="$(grep -c 'Test unit written to .*/slow-unit-' "$log" || true)"
   rate="-"
   if [ -n "$execs" ] && [ "$seconds" -gt 0 ]; then rate=$((execs / seconds)); fi
   result="none"
@@ -104,13 +107,13 @@ for t in "${targets[@]}"; do
     result="failed, see $log"
     status=1
   fi
-  printf '%-18s %12s %9s %7s %7s %8s  %s\n' "$t" "${execs:--}" "$rate" "${cov:--}" "${corp:--}" "${rss:--}" "$result"
+  printf '%-18s %12s %9s %7s %7s %8s %5s  %s\n' "$t" "${execs:--}" "$rate" "${cov:--}" "${corp:--}" "${rss:--}" "${slow:-0}" "$result"
 done
 if [ "$status" -ne 0 ]; then
   echo
   echo "findings: the inputs are listed above; the reports are in $build/logs/"
   for t in "${targets[@]}"; do
-    if grep -q 'Test unit written to' "$build/logs/$t.log"; then
+    if grep 'Test unit written to' "$build/logs/$t.log" | grep -qv '/slow-unit-'; then
       echo "--- $t"
       grep -m1 -E '^(==[0-9]+==ERROR|property failed|SUMMARY)|runtime error' "$build/logs/$t.log" || true
     fi
