@@ -22,7 +22,7 @@ skip() {
   echo "SKIP: $* (apt-get install kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde)"
   exit 77
 }
-kwin=$(command -v kwin_wayland) || skip "kwin_wayland is not installed"
+kwin=$(command -v kwin_wayland) && [ -x "$kwin" ] && [ -f "$kwin" ] || skip "kwin_wayland is not installed"
 portal=/usr/libexec/xdg-desktop-portal
 [ -x "$portal" ] || skip "xdg-desktop-portal is not installed"
 # KDE's backend, where its D-Bus service file says it is.
@@ -115,18 +115,16 @@ wait_for 20 bound_count_is 1 ||
   fail "the panel did not log that the desktop has its shortcut; log: $(grep -E '快捷键|Wayland' "$work/log.log" | tail -n 3); portal: $(tail -n 5 "$session_home/portal-kde.log")"
 grep -q '桌面没有提供全局快捷键' "$work/log.log" && fail "the log also says that the desktop has no shortcut for the panel"
 
-# The group KDE keeps the shortcut in: the one whose shortcuts include toggle-panel.
-shortcut_group() {
+# shortcut_groups: the groups KDE keeps shortcuts in that have toggle-panel, one a line.
+shortcut_groups() {
   local node
   for node in $(bus_call org.kde.kglobalaccel /component org.freedesktop.DBus.Introspectable.Introspect |
     grep -o '<node name="[^"]*"' | cut -d'"' -f2); do
     if bus_call org.kde.kglobalaccel "/component/$node" org.kde.kglobalaccel.Component.shortcutNames |
       grep -F '"toggle-panel"' >/dev/null; then
       echo "$node"
-      return 0
     fi
   done
-  return 1
 }
 # group_keys GROUP: the keys the shortcut has now, then the keys it asked for, as KDE's key codes
 # (Alt+1 is Qt's ALT modifier 0x08000000 plus the key 0x31: 134217777; 0 is none).
@@ -135,7 +133,9 @@ group_keys() {
     grep -o 'int32 [0-9-]*' | awk '{print $2}' | tr '\n' ' ' | sed 's/ $//'
 }
 alt_1=134217777
-group=$(shortcut_group) || fail "KDE has no group with the shortcut toggle-panel"
+group=$(shortcut_groups)
+[ -n "$group" ] || fail "KDE has no group with the shortcut toggle-panel"
+[ "$(echo "$group" | wc -l)" = 1 ] || fail "KDE has more than one group with toggle-panel: $(echo $group)"
 keys=$(group_keys "$group")
 [ "$keys" = "$alt_1 $alt_1" ] || fail "KDE's shortcut toggle-panel (group $group) has the keys '$keys', not Alt+1 ($alt_1)"
 echo "1. the portal bound toggle-panel: KDE's group $group holds it with Alt+1; the log says so once"
@@ -154,8 +154,8 @@ wait_exit "$panel_pid" 10
 [ "$exit_code" != timeout ] || fail "the panel did not end on SIGTERM"
 start_the_panel
 wait_for 20 bound_count_is 2 || fail "the panel started again did not log that the desktop has its shortcut"
-again=$(shortcut_group) || fail "KDE has no group with toggle-panel after the second start"
-[ "$again" = "$group" ] || fail "the second start made a group of its own ($again, the first was $group)"
+groups=$(shortcut_groups)
+[ "$groups" = "$group" ] || fail "after the second start KDE has these groups with toggle-panel: $(echo $groups) (the first start's was $group)"
 keys=$(group_keys "$group")
 [ "$keys" = "$alt_1 $alt_1" ] || fail "after the second start the shortcut has the keys '$keys', not Alt+1 ($alt_1)"
 wait_for 10 panel_x_is $parked_x || fail "the panel started again is not parked (x = $(panel_x))"
