@@ -6,13 +6,13 @@
 # 1. The panel binds toggle-panel through the portal and says once in its log that the desktop has
 #    the hotkey; KDE holds it with Alt+1 as its key.
 # 2. The shortcut, pressed the way KDE's shortcut settings try one (kglobalaccel's invokeShortcut: a
-#    headless KWin has no keyboard to type on), slides the panel in, and again out. Where the panel is
-#    is read from XWayland (KWin's scripts do not see a window that bypasses the window manager).
+#    headless KWin has no keyboard to type on), slides the panel in, and again out: the panel's place
+#    read from XWayland, what KWin shows there through KWin's own screenshot interface.
 # 3. The panel started again gets the same shortcut, still with its key, and it still slides the panel.
 #
 # Needs kwin-wayland, xdg-desktop-portal and xdg-desktop-portal-kde, which scripts/install-deps.sh does
-# not install; without them the run is skipped (exit code 77). Environment: VANTOR_PANEL, VANTOR_SOURCE
-# (set by ctest).
+# not install; without them the run is skipped (exit code 77). Environment: VANTOR_PANEL, VANTOR_SOURCE,
+# VANTOR_ARTIFACTS, KWIN_SCREENSHOT (set by ctest).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/wayland_lib.sh"
 wayland_user=vantor-kde
@@ -69,8 +69,15 @@ cp "$kwin" "$bindir/kwin_wayland"
 printf '#!/bin/sh\nprintenv DISPLAY > "%s/display"\n' "$session_home" >"$bindir/say-display"
 chmod 755 "$bindir/say-display"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
-# QPainter compositing: no GPU here.
-start_as_user "$session_home/kwin.log" KWIN_COMPOSE=Q \
+# KWin's screenshot interface answers the programs whose menu entry lists it, as KDE's screenshot tool's
+# does: the test's screenshot helper gets one.
+cp "$KWIN_SCREENSHOT" "$bindir/"
+mkdir -p "$session_home/.local/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=kwin_screenshot\nExec=%s\nNoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n' \
+  "$bindir/kwin_screenshot" >"$session_home/.local/share/applications/kwin_screenshot.desktop"
+[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$session_home/.local"
+# OpenGL compositing (Mesa's software renderer here), which KWin's screenshot interface needs.
+start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
   "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
   --xwayland "$bindir/say-display"
 wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
@@ -85,6 +92,15 @@ wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
   fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
 start_as_user "$session_home/portal.log" "$portal"
 wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+
+# What KWin shows: kwin_screenshot_of FILE X Y W H; colours_in X Y W H: how many colours it shows there.
+kwin_screenshot_of() { as_user "$bindir/kwin_screenshot" "$2" "$3" "$4" "$5" "$1"; }
+colours_in() {
+  local shot=$session_home/area.png
+  kwin_screenshot_of "$shot" "$@" && convert "$shot" -format '%k' info:
+}
+shows_panel() { [ "$(colours_in "${strip[@]}")" -gt 50 ]; }
+shows_nothing() { [ "$(colours_in "${strip[@]}")" -le 2 ]; }
 
 # The panel, as the session's user, with every service pointed where nothing answers: the run is about
 # the shortcut.
@@ -142,11 +158,19 @@ echo "1. the portal bound toggle-panel: KDE's group $group holds it with Alt+1; 
 
 # ---- 2. The shortcut slides the panel in and out ----
 press_shortcut() { bus_call org.kde.kglobalaccel "/component/$group" org.kde.kglobalaccel.Component.invokeShortcut string:toggle-panel >/dev/null; }
+# Where the slid-in panel is, on KWin's output: nothing is shown there while the panel is parked.
+strip=($in_x 0 $panel_w $height)
+shows_nothing || fail "KWin shows something where the panel comes in ($(colours_in "${strip[@]}" 2>&1) colours)"
 press_shortcut
 wait_for 5 panel_x_is $in_x || fail "the shortcut did not slide the panel in (x = $(panel_x))"
+wait_for 5 shows_panel || fail "KWin does not show the slid-in panel ($(colours_in "${strip[@]}") colours there)"
+kwin_screenshot_of "$session_home/output.png" 0 0 $width $height
+mkdir -p "$VANTOR_ARTIFACTS"
+cp "$session_home/output.png" "$VANTOR_ARTIFACTS/kde-portal.png"
 press_shortcut
 wait_for 5 panel_x_is $parked_x || fail "the shortcut did not slide the panel out again (x = $(panel_x))"
-echo "2. the shortcut slid the panel in to x = $in_x and out to x = $parked_x"
+wait_for 5 shows_nothing || fail "KWin still shows the panel after it slid out ($(colours_in "${strip[@]}") colours)"
+echo "2. the shortcut slid the panel in to x = $in_x, shown by KWin there, and out to x = $parked_x (screenshot: $VANTOR_ARTIFACTS/kde-portal.png)"
 
 # ---- 3. Started again, the panel has the same shortcut with its key ----
 kill "$panel_pid"
@@ -161,4 +185,5 @@ keys=$(group_keys "$group")
 wait_for 10 panel_x_is $parked_x || fail "the panel started again is not parked (x = $(panel_x))"
 press_shortcut
 wait_for 5 panel_x_is $in_x || fail "after the second start the shortcut did not slide the panel in (x = $(panel_x))"
+wait_for 5 shows_panel || fail "KWin does not show the panel slid in after the second start"
 echo "3. started again, the panel has the same group $group with Alt+1, and the shortcut slid it in"
