@@ -20,6 +20,7 @@
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "platform/clock.h"
+#include "platform/compositor_focus_watch.h"
 #include "platform/global_shortcut_portal.h"
 #include "platform/window_system.h"
 #include "record.h"
@@ -360,6 +361,29 @@ void MyPyQtForm::start_thread_list()
     keyboard_thread_object->start();
     if (compositor_keeps_focus_ && !shortcut_portal_)
         ask_desktop_for_hotkey();
+    if (compositor_keeps_focus_ && !focus_watch_)
+        watch_compositor_focus();
+}
+
+void MyPyQtForm::watch_compositor_focus()
+{
+    // The panel never has the keyboard in a Wayland session, so no loss of it tells of a click into
+    // another window; where the compositor reports who has the keyboard, that does instead.
+    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
+    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, [this] {
+        if (show_form)
+            slide_out();
+    });
+    connect(focus_watch_, &CompositorFocusWatch::ended, this, [this](const QString& why) {
+        info_logger->error(QStringLiteral("不再收到合成器的焦点变化(%1): 点击其他窗口不会收起面板").arg(why));
+    });
+    QString why;
+    if (focus_watch_->start(&why))
+        info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自sway)"));
+    else
+        info_logger->info(QStringLiteral("Wayland会话: 合成器不报告焦点变化(%1), 点击别处不会收起面板; "
+                                         "用快捷键或托盘图标收起")
+                              .arg(why));
 }
 
 void MyPyQtForm::ask_desktop_for_hotkey()

@@ -19,6 +19,7 @@
 #include "widgets/frameless_window.h"
 
 class GlobalShortcutPortal;
+class CompositorFocusWatch;
 class QDialog;
 class QSequentialAnimationGroup;
 class QSystemTrayIcon;
@@ -160,6 +161,8 @@ private:
     void slide_out();
     // Asks the desktop to bind the hotkey for the panel (Wayland sessions).
     void ask_desktop_for_hotkey();
+    // Slides the panel out when the compositor gives the keyboard to another window (Wayland sessions).
+    void watch_compositor_focus();
     // A slide is under way, even before its first step has moved the panel.
     bool sliding() const;
     void wake_clock();
@@ -175,6 +178,7 @@ private:
     // at once what an X11 window takes itself.
     const bool compositor_keeps_focus_ = window_system::wayland_session();
     GlobalShortcutPortal* shortcut_portal_ = nullptr;
+    CompositorFocusWatch* focus_watch_ = nullptr;
     bool desktop_binds_hotkey_ = false;  // the desktop's own shortcut toggles the panel, not Alt+1 seen here
     window_system::WindowId focus_before_ = 0;
     // The X server time of the click on the tray icon that last slid the panel in: the listener reports

@@ -83,6 +83,12 @@ void GlobalShortcutPortal::start()
         fail(QStringLiteral("没有D-Bus会话总线"));
         return;
     }
+    // Subscribed once, for every request object and the whole conversation: a subscription made anew
+    // for each request, between the answer to one and the call of the next, lost answers now and then.
+    bus_.connect(portal_service, QString(), request_interface, QStringLiteral("Response"), this,
+                 SLOT(on_response(uint, QVariantMap, QDBusMessage)));
+    bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"), this,
+                 SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     ask_version();
 }
 
@@ -147,12 +153,7 @@ QVariant GlobalShortcutPortal::shortcuts_argument() const
 
 void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>& arguments, const QString& token)
 {
-    if (!pending_request_.isEmpty())
-        bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
-                        SLOT(on_response(uint, QVariantMap)));
     pending_request_ = request_path(token);
-    bus_.connect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
-                 SLOT(on_response(uint, QVariantMap)));
     QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, shortcuts_interface, method);
     call.setArguments(arguments);
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
@@ -165,13 +166,8 @@ void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>&
         }
         // A portal older than the request paths it names: its answer comes on the path it returned.
         const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-        if (!handle.isEmpty() && handle != pending_request_) {
-            bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
-                            SLOT(on_response(uint, QVariantMap)));
+        if (!handle.isEmpty() && !pending_request_.isEmpty())
             pending_request_ = handle;
-            bus_.connect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
-                         SLOT(on_response(uint, QVariantMap)));
-        }
     });
 }
 
@@ -202,10 +198,10 @@ void GlobalShortcutPortal::bind_shortcuts()
             {QVariant::fromValue(QDBusObjectPath(session_)), shortcuts_argument(), QString(), options}, token);
 }
 
-void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results)
+void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results, const QDBusMessage& message)
 {
-    bus_.disconnect(portal_service, pending_request_, request_interface, QStringLiteral("Response"), this,
-                    SLOT(on_response(uint, QVariantMap)));
+    if (pending_request_.isEmpty() || message.path() != pending_request_)
+        return;
     pending_request_.clear();
     if (step_ == Step::create_session) {
         if (response != 0) {
@@ -219,8 +215,6 @@ void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results
             fail(QStringLiteral("桌面门户的会话没有可用的名字"));
             return;
         }
-        bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"), this,
-                     SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
         bind_shortcuts();
     } else if (step_ == Step::bind) {
         if (response != 0) {

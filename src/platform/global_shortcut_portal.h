@@ -6,8 +6,10 @@
 // The conversation: register the program's app id with the portal where it keeps such a registry,
 // create a session that carries the shortcut (some portals read the shortcuts only from there), bind
 // the shortcut, then listen for Activated. Each portal request answers with a Response signal on a
-// request object of its own, which is subscribed to before the request is made.
+// request object of its own; the Response signals of the portal are subscribed to before the first
+// request, and only the awaited request's answer is taken.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -42,7 +44,7 @@ signals:
     void activated();
 
 private slots:
-    void on_response(uint response, const QVariantMap& results);
+    void on_response(uint response, const QVariantMap& results, const QDBusMessage& message);
     void on_activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                       const QVariantMap& options);
 

@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/own_socket.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,18 +54,6 @@ std::optional<SingleInstance::Request> request_of(const QByteArray& line)
 constexpr int max_pending_bytes = 256;
 constexpr std::size_t max_connections = 16;
 
-// The address of a socket file; false when the path is too long for one.
-bool address_of(const QString& path, sockaddr_un* address)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    if (bytes.isEmpty() || bytes.size() >= static_cast<int>(sizeof address->sun_path))
-        return false;
-    std::memcpy(address->sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
-}
-
 bool entry_at(const QString& path, struct stat* info)
 {
     return ::lstat(QFile::encodeName(path).constData(), info) == 0;
@@ -108,34 +98,11 @@ ProcessOwner owner_of_process(qint64 pid)
 // Only a socket of the user's own, with a process of the user's own listening on it, is asked.
 bool ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
 {
-    struct stat info {};
-    if (!entry_at(socket_path, &info) || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()) {
-        *why = QStringLiteral("没有本用户的套接字 %1").arg(socket_path);
+    const int fd = own_socket::connect_to(socket_path, why);
+    if (fd < 0)
         return false;
-    }
-    sockaddr_un address;
-    if (!address_of(socket_path, &address)) {
-        *why = QStringLiteral("套接字路径过长");
-        return false;
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        *why = qt_error_string(errno);
-        return false;
-    }
-    bool sent = false;
-    // A local connection is taken at once or refused; EAGAIN means the panel's queue is full.
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ucred listener{};
-        socklen_t size = sizeof listener;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &listener, &size) != 0 || listener.uid != ::getuid()) {
-            *why = QStringLiteral("监听 %1 的进程不属于本用户").arg(socket_path);
-            ::close(fd);
-            return false;
-        }
-        const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
-        sent = n == request.size();
-    }
+    const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
+    const bool sent = n == request.size();
     if (!sent)
         *why = qt_error_string(errno);
     ::close(fd);
@@ -353,7 +320,7 @@ bool SingleInstance::listen(QString* error)
         return fail(qt_error_string(errno));
     const QString private_path = QFile::decodeName(folder) + QStringLiteral("/socket");
     sockaddr_un address;
-    if (!address_of(private_path, &address)) {
+    if (!own_socket::address_of(private_path, &address)) {
         ::rmdir(folder.constData());
         return fail(QStringLiteral("套接字路径过长"));
     }

@@ -3,9 +3,9 @@
 # pointer through sway's seat), what is on screen read with grim, a Wayland program's window beside it.
 #
 # 1. sway's "bindsym Mod1+1 exec vantor-desktop-tool --toggle" slides the panel in and, again, out.
-# 2. As after Alt+1 on X11, a click into the Wayland window leaves the panel in (nothing tells an X11
-#    program of it), and the keys typed next go to that window; a click on the panel works and keeps
-#    it in.
+# 2. A click into another Wayland window slides the panel out (sway reports the focus change on its
+#    IPC socket); a click into the window that has the keyboard leaves it in (nothing reports it), and
+#    the keys go to that window; a click on the panel works and keeps it in.
 # 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out;
 #    waybar started again shows it again.
 # 4. A Reading text's box comes up in front of the Wayland window, and the panel slides out of its way.
@@ -66,14 +66,18 @@ toggle_key() { as_user wtype -M alt -k 1 -m alt; }
 click_panel_at() { wayland_click $((in_x + $1)) "$2"; }
 click_target() { wayland_click 300 400; }
 
+# Each press of the binding starts a program that hands the request over: on a busy machine the slide
+# may begin a second or two after the press. The waits end as soon as the panel is there.
+slide_limit=10
+
 # ---- 1. The desktop's own shortcut ----
 strip=($in_x 100 $panel_w 200)  # the clock card when the panel is in
 parked_sum=$(output_sum "${strip[@]}")
 toggle_key
-wait_for 3 panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x))"
 wait_for 2 output_changes_from "$parked_sum" "${strip[@]}" || fail "the slid-in panel is not on the output"
 toggle_key
-wait_for 3 panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x))"
 wait_for 2 output_is "$parked_sum" "${strip[@]}" ||
   fail "the output still shows the panel after it slid out"
 # The starts by sway's binding work in the data folder of the session's user.
@@ -81,25 +85,36 @@ grep -rq '已请它滑入或滑出面板' "$session_home" || fail "no start by t
 echo "1. sway's binding with --toggle slid the panel in to x = $in_x and out again, on the output too"
 
 # ---- 2. Clicks ----
-# The compositor tells an X11 program nothing of a click into a Wayland window: the panel stays in, as
-# after Alt+1 on X11, and the keys typed next go to that window. A click on the panel works there and
-# does not send it out; the binding does.
+# sway never gives the keyboard to the panel, so the panel cannot lose it; sway reports on its IPC
+# socket when another window gets the keyboard, and the panel slides out then. A click into the window
+# that has the keyboard already changes nothing that sway reports: the panel stays in, and the keys
+# typed next go to that window. A click on the panel works and keeps it in.
+typed_right=$session_home/typed-right.txt
+start_as_user /dev/null QT_QPA_PLATFORM=wayland "$bindir/typing_target" "$typed_right" -stylesheet "$session_home/dark.qss"
+two_targets() { [ "$(as_user swaymsg -t get_tree | grep -c '"app_id": "typing_target"')" = 2 ]; }
+wait_for 10 two_targets || fail "the second Wayland window did not appear"
+click_target  # the left window, the right one took the keyboard as it came
+grep -q 'Wayland会话: 点击其他窗口时收起面板' "$work/log.log" || fail "log.log does not say that sway reports focus changes"
 toggle_key
-wait_for 3 panel_x_is $in_x || fail "the binding did not slide the panel in"
+wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in"
 click_target
 rm -f "$typed"
 as_user wtype hello
 wait_for 3 grep -qx hello "$typed" || fail "the keys typed after a click into the Wayland window did not arrive there (got '$(cat "$typed" 2>/dev/null)')"
-panel_x_is $in_x || fail "a click into the Wayland window moved the panel (x = $(panel_x))"
+panel_x_is $in_x || fail "a click into the window that had the keyboard moved the panel (x = $(panel_x))"
 card=($((in_x + 18)) 495 364 520)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 247 460  # Looking
 wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Looking button showed no card"
 sleep 0.5  # a moment for a slide that should not start
 panel_x_is $in_x || fail "a click on the panel slid it out (x = $(panel_x))"
-toggle_key
-wait_for 3 panel_x_is $parked_x || fail "the binding did not slide the panel out (x = $(panel_x))"
-echo "2. a click into the Wayland window left the panel in and the keys went there; a click on the panel worked"
+# The right window, left of the panel: it gets the keyboard, and the panel goes.
+wayland_click 760 400
+wait_for $slide_limit panel_x_is $parked_x || fail "a click into another Wayland window did not slide the panel out (x = $(panel_x))"
+as_user wtype world
+wait_for 3 grep -qx world "$typed_right" || fail "the keys typed after the click did not arrive in the window clicked (got '$(cat "$typed_right" 2>/dev/null)')"
+click_target  # back to the full-width checks below with the left window's keyboard
+echo "2. a click into another Wayland window slid the panel out and the keys went there; a click into the window with the keyboard left it in; a click on the panel worked"
 
 # ---- 3. A tray host that comes after the panel ----
 grep -q '系统托盘不可用' "$work/log.log" || fail "log.log does not say that there is no tray yet"
@@ -123,11 +138,11 @@ wait_for 15 icon_shown ||
 read -r ix iy iw ih <<<"$(icon_box)"
 wait_for 3 grep -q '系统托盘已出现' "$work/log.log" || fail "log.log does not say that the tray came"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
-wait_for 3 panel_x_is $in_x || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $in_x || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
 sleep 0.3  # the slide's last frame drawn
 screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
-wait_for 3 panel_x_is $parked_x || fail "a second click on the tray icon did not slide the panel out (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $parked_x || fail "a second click on the tray icon did not slide the panel out (x = $(panel_x))"
 # A tray host that ends and comes back shows the icon again.
 kill "$waybar_pid"
 wait_exit "$waybar_pid" 10
@@ -137,7 +152,7 @@ echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid t
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
-wait_for 3 panel_x_is $in_x || fail "the binding did not slide the panel in"
+wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in"
 card=($((in_x + 18)) 495 364 520)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 342 460  # Reading
@@ -145,7 +160,7 @@ wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Reading but
 click_panel_at 278 535  # 生活小窍门
 wait_for 10 window_named 生活小窍门 || fail "the Reading text's box was not shown"
 box=$(window_named 生活小窍门)
-wait_for 3 panel_x_is $parked_x || fail "the panel stayed in while the box was shown (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $parked_x || fail "the panel stayed in while the box was shown (x = $(panel_x))"
 read -r bx by bw bh <<<"$(window_geometry "$box")"
 # The box is light; the Wayland window behind it is dark.
 brightness=$(mean_brightness "$bx" "$by" "$bw" "$bh")

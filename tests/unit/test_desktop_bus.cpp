@@ -207,8 +207,8 @@ private:
 class TestDesktopBus : public QObject {
     Q_OBJECT
 
-    QTemporaryDir bus_folder;
     QProcess daemon;
+    QTemporaryDir bus_dir;
     QString address;
     int connections = 0;
     // The desktop's side answers from a thread of its own: the panel's one blocking question is then
@@ -247,18 +247,17 @@ private slots:
     {
         qDBusRegisterMetaType<BusShortcut>();
         qDBusRegisterMetaType<BusShortcuts>();
-        // A bus that starts no service by itself: where the desktop's own portal is installed, a
-        // session bus would start it for a call that no stand-in answers.
-        QVERIFY(bus_folder.isValid());
-        QFile config(bus_folder.filePath(QStringLiteral("bus.conf")));
+        // A bus of the stand-ins alone: a session bus's usual configuration would start the machine's
+        // own portal or tray watcher, where installed, as soon as the panel asks for its name.
+        QFile config(bus_dir.filePath(QStringLiteral("bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(
-            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(bus_dir.path()) +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                     "receive_sender=\"*\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>");
         config.close();
         daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+                     {QStringLiteral("--config-file=") + config.fileName(), "--nofork", "--print-address=1"});
         QVERIFY2(daemon.waitForStarted(), "dbus-daemon did not start");
         QTRY_VERIFY(daemon.canReadLine());
         address = QString::fromUtf8(daemon.readLine()).trimmed();
