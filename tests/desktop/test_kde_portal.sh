@@ -34,9 +34,17 @@ if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
     "$wayland_user" || fail "could not make the user $wayland_user for the KDE session"
 fi
-run=$(session_dir)
-session_home=$(session_dir)
-bindir=$(session_dir)
+# session_folder NAME: a new folder of the session's user in the variable NAME, removed at the end of
+# the run (session_dir, called in a subshell, cannot enter it in the run's list itself).
+session_folder() {
+  local d
+  d=$(session_dir)
+  temp_dirs+=("$d")
+  printf -v "$1" '%s' "$d"
+}
+session_folder run
+session_folder session_home
+session_folder bindir
 chmod 755 "$bindir"
 session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=wayland-kwin
@@ -107,7 +115,7 @@ shows_nothing() { [ "$(colours_in "${strip[@]}")" -le 2 ]; }
 cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
 bin=$bindir/vantor-desktop-tool
-work=$(session_dir)
+session_folder work
 cp -r "$VANTOR_SOURCE/resources/img" "$work/"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
 point_every_service_at http://127.0.0.1:9
