@@ -133,6 +133,15 @@ QString GlobalShortcutPortal::request_path(const QString& token) const
     return portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
+QString GlobalShortcutPortal::session_token() const
+{
+    // An object path element: letters, digits and underscores only.
+    QString token;
+    for (const QChar c : app_id_)
+        token += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QLatin1Char('_');
+    return token.isEmpty() ? QStringLiteral("shortcuts") : token;
+}
+
 QVariant GlobalShortcutPortal::shortcuts_argument() const
 {
     PortalShortcut one;
@@ -165,11 +174,14 @@ void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>&
 void GlobalShortcutPortal::create_session()
 {
     step_ = Step::create_session;
-    const QString number = QString::number(QRandomGenerator::global()->generate());
-    const QString token = QStringLiteral("vantor_session_request_") + number;
+    const QString token =
+        QStringLiteral("vantor_session_request_") + QString::number(QRandomGenerator::global()->generate());
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
-    options.insert(QStringLiteral("session_handle_token"), QStringLiteral("vantor_session_") + number);
+    // The same session name at every start: KDE's portal keeps the shortcut of a program without an app
+    // id under a group named after it. A new name each time left the key with the group of the first
+    // start, and every later start got a shortcut without a key.
+    options.insert(QStringLiteral("session_handle_token"), session_token());
     // KDE's portal registers only the shortcuts that come with the session.
     options.insert(QStringLiteral("shortcuts"), shortcuts_argument());
     request(QStringLiteral("CreateSession"), {options}, token);

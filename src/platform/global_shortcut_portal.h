@@ -59,6 +59,8 @@ private:
     void request(const QString& method, const QList<QVariant>& arguments, const QString& token);
     void fail(const QString& reason);
     QString request_path(const QString& token) const;
+    // The session's name, the same at every start of the program (from its app id).
+    QString session_token() const;
     QVariant shortcuts_argument() const;
 
     QDBusConnection bus_;

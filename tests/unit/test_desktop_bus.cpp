@@ -133,14 +133,22 @@ protected:
     }
 };
 
-const QString session_path = QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/vantor");
-
+// The portal as KDE's 5.27 answers a program without an app id (portal 1.16 has no registry): the
+// shortcut belongs to a group named after the session's token, and a key stays with the group that
+// had it first, whatever later sessions ask for. A press goes to the newest session of that group.
 class PortalStandIn : public StandIn {
 public:
     using StandIn::StandIn;
     std::atomic<bool> has_shortcuts{true};
     std::atomic<bool> has_registry{true};
     std::atomic<uint> create_response{0};
+
+    // The session that a press of the key is delivered to, or nothing.
+    QString session_of_key()
+    {
+        std::lock_guard<std::mutex> lock(groups_mutex_);
+        return sessions_.value(key_holder_);
+    }
 
 protected:
     QDBusMessage answer(const QDBusMessage& message, QDBusMessage* follow_up) override
@@ -168,9 +176,18 @@ protected:
                                                 QStringLiteral("Response"));
         QVariantMap results;
         if (member == QLatin1String("CreateSession")) {
-            results.insert(QStringLiteral("session_handle"), session_path);
+            const QString group = options.value(QStringLiteral("session_handle_token")).toString();
+            const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2").arg(sender, group);
+            {
+                std::lock_guard<std::mutex> lock(groups_mutex_);
+                sessions_.insert(group, session);
+                if (key_holder_.isEmpty())
+                    key_holder_ = group;
+            }
+            results.insert(QStringLiteral("session_handle"), session);
             *follow_up << uint(create_response) << results;
         } else {
+            // KDE describes the key asked for, also to a group that did not get it.
             BusShortcut bound{QStringLiteral("toggle-panel"), {}};
             bound.properties.insert(QStringLiteral("trigger_description"), QStringLiteral("Alt+1"));
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{bound}));
@@ -178,6 +195,11 @@ protected:
         }
         return message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
     }
+
+private:
+    std::mutex groups_mutex_;
+    QMap<QString, QString> sessions_;  // group: its newest session
+    QString key_holder_;
 };
 
 }  // namespace
@@ -342,8 +364,10 @@ private slots:
             map_of(portal->calls_named(QStringLiteral("CreateSession")).at(0).arguments().at(0));
         QVERIFY(!options.value(QStringLiteral("handle_token")).toString().isEmpty());
         QVERIFY(!options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
+        const QString session = portal->session_of_key();
+        QVERIFY(!session.isEmpty());
         const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
-        QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session_path);
+        QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session);
         for (const BusShortcuts& list :
              {shortcuts_of(options.value(QStringLiteral("shortcuts"))), shortcuts_of(bind.arguments().at(1))}) {
             QCOMPARE(list.size(), 1);
@@ -357,11 +381,36 @@ private slots:
         // Only this session's shortcut toggles the panel.
         send_activated(desktop, QStringLiteral("/org/freedesktop/portal/desktop/session/1_1/other"),
                        QStringLiteral("toggle-panel"));
-        send_activated(desktop, session_path, QStringLiteral("something-else"));
-        send_activated(desktop, session_path, QStringLiteral("toggle-panel"));
+        send_activated(desktop, session, QStringLiteral("something-else"));
+        send_activated(desktop, session, QStringLiteral("toggle-panel"));
         QTRY_COMPARE(activated.count(), 1);
         QTest::qWait(100);
         QCOMPARE(activated.count(), 1);
+    }
+
+    // The panel ends and starts again in the same desktop session: the key still reaches it.
+    void shortcut_keeps_its_key_at_the_next_start()
+    {
+        QDBusConnection desktop = connect_new();
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->has_registry = false;
+        QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
+        QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
+        const GlobalShortcutPortal::Shortcut toggle{QStringLiteral("toggle-panel"), QStringLiteral("显示或隐藏面板"),
+                                                    QStringLiteral("ALT+1")};
+        {
+            GlobalShortcutPortal first(connect_new(), QStringLiteral("vantor-desktop-tool"), toggle);
+            QSignalSpy bound(&first, &GlobalShortcutPortal::bound);
+            first.start();
+            QTRY_COMPARE(bound.count(), 1);
+        }
+        GlobalShortcutPortal second(connect_new(), QStringLiteral("vantor-desktop-tool"), toggle);
+        QSignalSpy bound(&second, &GlobalShortcutPortal::bound);
+        QSignalSpy activated(&second, &GlobalShortcutPortal::activated);
+        second.start();
+        QTRY_COMPARE(bound.count(), 1);
+        send_activated(desktop, portal->session_of_key(), QStringLiteral("toggle-panel"));
+        QTRY_COMPARE(activated.count(), 1);
     }
 
     void without_the_portal_shortcut_it_says_why_data()
