@@ -7,7 +7,12 @@ set -euo pipefail
 PANEL_TITLE='Vantor的桌面工具V2.1.1'
 export LC_ALL=C.UTF-8
 pids=()
-temp_dirs=()
+# Every temporary folder of the run is made inside this one, which the run removes at its end: most
+# are made in a command substitution, a subshell, which cannot add them to a list of the run's. Other
+# users the run starts programs as may pass through it to folders of theirs, but not list it.
+run_temp_dir=$(mktemp -d)
+chmod 711 "$run_temp_dir"
+temp_dirs=("$run_temp_dir")
 wm_pids=()
 tray_pid=""
 
@@ -30,12 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 # new_temp_dir: prints a new temporary directory that the run removes when it ends.
-new_temp_dir() {
-  local d
-  d=$(mktemp -d)
-  temp_dirs+=("$d")
-  echo "$d"
-}
+new_temp_dir() { mktemp -d -p "$run_temp_dir"; }
 
 # wait_for SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
 wait_for() {

@@ -34,12 +34,10 @@ if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
     "$wayland_user" || fail "could not make the user $wayland_user for the KDE session"
 fi
-# session_folder NAME: a new folder of the session's user in the variable NAME, removed at the end of
-# the run (session_dir, called in a subshell, cannot enter it in the run's list itself).
+# session_folder NAME: a new folder of the session's user in the variable NAME.
 session_folder() {
   local d
   d=$(session_dir)
-  temp_dirs+=("$d")
   printf -v "$1" '%s' "$d"
 }
 session_folder run
