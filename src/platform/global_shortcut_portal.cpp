@@ -215,6 +215,14 @@ void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results
             fail(QStringLiteral("桌面门户的会话没有可用的名字"));
             return;
         }
+        // KDE binds the shortcuts that come with the session at once, and says so in this answer; its
+        // BindShortcuts would only open System Settings' shortcut page, at every start of the panel.
+        const QString trigger = trigger_in(results);
+        if (!trigger.isEmpty()) {
+            step_ = Step::listening;
+            emit bound(trigger);
+            return;
+        }
         bind_shortcuts();
     } else if (step_ == Step::bind) {
         if (response != 0) {
@@ -222,18 +230,22 @@ void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results
             return;
         }
         step_ = Step::listening;
-        QString trigger;
-        const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
-        if (shortcuts.canConvert<QDBusArgument>()) {
-            PortalShortcuts bound_shortcuts;
-            shortcuts.value<QDBusArgument>() >> bound_shortcuts;
-            for (const PortalShortcut& s : bound_shortcuts) {
-                if (s.id == shortcut_.id)
-                    trigger = s.properties.value(QStringLiteral("trigger_description")).toString();
-            }
-        }
-        emit bound(trigger);
+        emit bound(trigger_in(results));
     }
+}
+
+QString GlobalShortcutPortal::trigger_in(const QVariantMap& results) const
+{
+    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+    if (!shortcuts.canConvert<QDBusArgument>())
+        return QString();
+    PortalShortcuts listed;
+    shortcuts.value<QDBusArgument>() >> listed;
+    for (const PortalShortcut& s : listed) {
+        if (s.id == shortcut_.id)
+            return s.properties.value(QStringLiteral("trigger_description")).toString();
+    }
+    return QString();
 }
 
 void GlobalShortcutPortal::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,

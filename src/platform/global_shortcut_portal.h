@@ -5,9 +5,9 @@
 //
 // The conversation: register the program's app id with the portal where it keeps such a registry,
 // create a session that carries the shortcut (some portals read the shortcuts only from there), bind
-// the shortcut, then listen for Activated. Each portal request answers with a Response signal on a
-// request object of its own; the Response signals of the portal are subscribed to before the first
-// request, and only the awaited request's answer is taken.
+// the shortcut unless the session's answer says it is bound already, then listen for Activated. Each portal request
+// answers with a Response signal on a request object of its own; the Response signals of the portal are subscribed to
+// before the first request, and only the awaited request's answer is taken.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -62,6 +62,8 @@ private:
     // The session's name, the same at every start of the program (from its app id).
     QString session_token() const;
     QVariant shortcuts_argument() const;
+    // How a portal's answer describes the keys of our shortcut; empty when it lists none for it.
+    QString trigger_in(const QVariantMap& results) const;
 
     QDBusConnection bus_;
     QString app_id_;

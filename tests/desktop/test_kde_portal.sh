@@ -136,6 +136,9 @@ in_x=$((width - panel_w))
 wait_for 20 bound_count_is 1 ||
   fail "the panel did not log that the desktop has its shortcut; log: $(grep -E '快捷键|Wayland' "$work/log.log" | tail -n 3); portal: $(tail -n 5 "$session_home/portal-kde.log")"
 grep -q '桌面没有提供全局快捷键' "$work/log.log" && fail "the log also says that the desktop has no shortcut for the panel"
+# KDE binds the shortcut with the session; its BindShortcuts would open System Settings at every start.
+grep -q 'kcm_keys' "$session_home/portal-kde.log" &&
+  fail "the KDE portal was asked to open System Settings' shortcut page: $(grep -m1 kcm_keys "$session_home/portal-kde.log")"
 
 # shortcut_groups: the groups KDE keeps shortcuts in that have toggle-panel, one a line.
 shortcut_groups() {

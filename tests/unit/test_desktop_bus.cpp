@@ -142,6 +142,8 @@ public:
     std::atomic<bool> has_shortcuts{true};
     std::atomic<bool> has_registry{true};
     std::atomic<uint> create_response{0};
+    // KDE's way: the answer to CreateSession lists the shortcuts it bound with their keys.
+    std::atomic<bool> lists_on_create{false};
 
     // The session that a press of the key is delivered to, or nothing.
     QString session_of_key()
@@ -185,18 +187,25 @@ protected:
                     key_holder_ = group;
             }
             results.insert(QStringLiteral("session_handle"), session);
+            if (lists_on_create)
+                results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{alt_1()}));
             *follow_up << uint(create_response) << results;
         } else {
             // KDE describes the key asked for, also to a group that did not get it.
-            BusShortcut bound{QStringLiteral("toggle-panel"), {}};
-            bound.properties.insert(QStringLiteral("trigger_description"), QStringLiteral("Alt+1"));
-            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{bound}));
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{alt_1()}));
             *follow_up << uint(0) << results;
         }
         return message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
     }
 
 private:
+    static BusShortcut alt_1()
+    {
+        BusShortcut bound{QStringLiteral("toggle-panel"), {}};
+        bound.properties.insert(QStringLiteral("trigger_description"), QStringLiteral("Alt+1"));
+        return bound;
+    }
+
     std::mutex groups_mutex_;
     QMap<QString, QString> sessions_;  // group: its newest session
     QString key_holder_;
@@ -331,17 +340,22 @@ private slots:
     void shortcut_through_the_portal_data()
     {
         QTest::addColumn<bool>("has_registry");
-        QTest::newRow("portal with the host registry") << true;
-        QTest::newRow("portal before the registry (1.16)") << false;
+        QTest::addColumn<bool>("lists_on_create");
+        QTest::newRow("portal with the host registry") << true << false;
+        QTest::newRow("portal before the registry (1.16)") << false << false;
+        // KDE's BindShortcuts would open System Settings at every start: it is not called.
+        QTest::newRow("the session's answer lists the shortcut bound (KDE)") << false << true;
     }
 
     void shortcut_through_the_portal()
     {
         QFETCH(bool, has_registry);
+        QFETCH(bool, lists_on_create);
         QDBusConnection panel = connect_new();
         QDBusConnection desktop = connect_new();
         const auto portal = stand_in<PortalStandIn>(desktop);
         portal->has_registry = has_registry;
+        portal->lists_on_create = lists_on_create;
         QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
         QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
 
@@ -355,7 +369,10 @@ private slots:
         QTRY_COMPARE(bound.count(), 1);
         QCOMPARE(unavailable.count(), 0);
         QCOMPARE(bound.at(0).at(0).toString(), QStringLiteral("Alt+1"));
-        QCOMPARE(portal->members(), QStringList({"Get", "Register", "CreateSession", "BindShortcuts"}));
+        QStringList expected_calls{"Get", "Register", "CreateSession", "BindShortcuts"};
+        if (lists_on_create)
+            expected_calls.removeLast();
+        QCOMPARE(portal->members(), expected_calls);
 
         // The app id first; the shortcut both with the session (KDE reads it only there) and bound.
         QCOMPARE(portal->calls_named(QStringLiteral("Register")).at(0).arguments().at(0).toString(),
@@ -366,10 +383,13 @@ private slots:
         QVERIFY(!options.value(QStringLiteral("session_handle_token")).toString().isEmpty());
         const QString session = portal->session_of_key();
         QVERIFY(!session.isEmpty());
-        const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
-        QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session);
-        for (const BusShortcuts& list :
-             {shortcuts_of(options.value(QStringLiteral("shortcuts"))), shortcuts_of(bind.arguments().at(1))}) {
+        QList<BusShortcuts> asked{shortcuts_of(options.value(QStringLiteral("shortcuts")))};
+        if (!lists_on_create) {
+            const QDBusMessage bind = portal->calls_named(QStringLiteral("BindShortcuts")).at(0);
+            QCOMPARE(bind.arguments().at(0).value<QDBusObjectPath>().path(), session);
+            asked << shortcuts_of(bind.arguments().at(1));
+        }
+        for (const BusShortcuts& list : asked) {
             QCOMPARE(list.size(), 1);
             QCOMPARE(list.at(0).id, QStringLiteral("toggle-panel"));
             QCOMPARE(list.at(0).properties.value(QStringLiteral("preferred_trigger")).toString(),
