@@ -37,7 +37,21 @@ fi
 runner_pid=$!
 pids+=($runner_pid)
 wait_for 60 panel_window || fail "the panel did not appear"
-panel_pid=$(pgrep -n -f "^$build/vantor-desktop-tool$")
+# The panel's own process: the runner itself, or under heaptrack one of its children; not a panel that
+# another run started from the same build folder.
+descendants() {
+  local p
+  for p in $(pgrep -P "$1"); do
+    echo "$p"
+    descendants "$p"
+  done
+}
+panel_exe=$(readlink -f "$build/vantor-desktop-tool")
+panel_pid=""
+for p in $runner_pid $(descendants "$runner_pid"); do
+  [ "$(readlink -f "/proc/$p/exe" 2>/dev/null)" != "$panel_exe" ] || panel_pid=$p
+done
+[ -n "$panel_pid" ] || fail "the panel's process was not found"
 box_title=生活小窍门
 panel_in_x=880 # 1280 wide, the panel 400
 retries=0
@@ -67,7 +81,9 @@ bring_in() {
     xdotool key alt+1
     wait_for 15 panel_x_is "$panel_in_x" || true
   done
-  wait_for 15 at_rest && [ "$rest_x" = "$panel_in_x" ] || fail "Alt+1 did not bring the panel in ($(where))"
+  if ! wait_for 15 at_rest || [ "$rest_x" != "$panel_in_x" ]; then
+    fail "Alt+1 did not bring the panel in ($(where))"
+  fi
 }
 
 # open_box: a click on 生活小窍门 until its box is shown. A click that came as the panel left is
