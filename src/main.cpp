@@ -15,6 +15,7 @@
 #include "util/command_line.h"
 #include "util/logger.h"
 #include "widgets/message_box.h"
+#include "widgets/steady_icon_style.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ int main(int argc, char* argv[])
         console::err(options.error + QLatin1Char('\n') + command_line::usage());
         return 2;
     }
+    // Each box's icons drawn from the same pixmaps, so that boxes leave nothing behind in Qt's caches.
+    SteadyIconStyle::install();
     if (!qt_translations::install(&app))
         log_line(
             Logger::INFO,

@@ -7,14 +7,19 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStyle>
 #include <QtTest>
 
 #include "widgets/message_box.h"
+#include "widgets/steady_icon_style.h"
 
 class TestMessageBox : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program starts.
+    void initTestCase() { SteadyIconStyle::install(); }
+
     void long_texts_are_cut_with_a_note_data()
     {
         QTest::addColumn<QString>("text");
@@ -92,6 +97,31 @@ private slots:
                  qPrintable(QStringLiteral("OK at %1,%2").arg(on_screen.x()).arg(on_screen.y())));
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(!box->isVisible());
+    }
+
+    // Qt keeps the pixmaps an icon is drawn from in its global cache, under keys made from the icon's
+    // own pixmaps: a box whose icons were new would leave new entries there, box after box. So the
+    // style the program installs hands each box the icons of the box before it, drawn from the very
+    // same pixmaps (where the platform gives buttons icons, as under X11, the OK button's mark too).
+    void boxes_get_the_icons_of_the_box_before_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::newRow("information") << int(QStyle::SP_MessageBoxInformation);
+        QTest::newRow("error") << int(QStyle::SP_MessageBoxCritical);
+        QTest::newRow("OK button") << int(QStyle::SP_DialogOkButton);
+        QTest::newRow("close button") << int(QStyle::SP_DialogCloseButton);
+    }
+
+    void boxes_get_the_icons_of_the_box_before()
+    {
+        QFETCH(int, icon);
+        QMessageBox first_box;
+        QMessageBox second_box;
+        const QIcon first = first_box.style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, &first_box);
+        const QIcon second = second_box.style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, &second_box);
+        QVERIFY(!first.isNull());
+        for (const int size : {16, 32})
+            QCOMPARE(second.pixmap(size).cacheKey(), first.pixmap(size).cacheKey());
     }
 };
 
