@@ -10,7 +10,7 @@ QIcon SteadyIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* opt
     if (option)
         return QProxyStyle::standardIcon(icon, option, widget);
     // Arrows and the like point the other way in a right-to-left layout.
-    const QPair<int, int> key(int(icon), int(QGuiApplication::layoutDirection()));
+    const QPair<int, int> key{int(icon), int(QGuiApplication::layoutDirection())};
     auto kept = icons_.constFind(key);
     if (kept == icons_.constEnd())
         kept = icons_.insert(key, QProxyStyle::standardIcon(icon, option, widget));

@@ -62,7 +62,17 @@ output_is() {
 }
 # mean_brightness X Y W H: 0 (black) to 1 (white), of what the output shows there.
 mean_brightness() { as_user grim -g "$1,$2 ${3}x$4" -t ppm - | convert ppm:- -colorspace gray -format '%[fx:mean]' info:; }
-toggle_key() { as_user wtype -M alt -k 1 -m alt; }
+presses=0
+toggle_key() {
+  presses=$((presses + 1))
+  as_user wtype -M alt -k 1 -m alt
+}
+# toggle_state: for a failure's message, how many presses of the binding were typed, how many starts it
+# made handed their request over, and the panel's last log lines.
+toggle_state() {
+  echo "presses: $presses; hand-overs logged: $(grep -rh '已请它滑入或滑出面板' "$session_home" 2>/dev/null | wc -l);" \
+    "panel log: $(tail -n 3 "$work/log.log" 2>/dev/null | tr '\n' '|')"
+}
 click_panel_at() { wayland_click $((in_x + $1)) "$2"; }
 click_target() { wayland_click 300 400; }
 
@@ -74,10 +84,10 @@ slide_limit=10
 strip=($in_x 100 $panel_w 200)  # the clock card when the panel is in
 parked_sum=$(output_sum "${strip[@]}")
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
 wait_for 2 output_changes_from "$parked_sum" "${strip[@]}" || fail "the slid-in panel is not on the output"
 toggle_key
-wait_for $slide_limit panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x); $(toggle_state))"
 wait_for 2 output_is "$parked_sum" "${strip[@]}" ||
   fail "the output still shows the panel after it slid out"
 # The starts by sway's binding work in the data folder of the session's user.
@@ -96,7 +106,7 @@ wait_for 10 two_targets || fail "the second Wayland window did not appear"
 click_target  # the left window, the right one took the keyboard as it came
 grep -q 'Wayland会话: 点击其他窗口时收起面板' "$work/log.log" || fail "log.log does not say that sway reports focus changes"
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in"
+wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
 click_target
 rm -f "$typed"
 as_user wtype hello
@@ -152,7 +162,7 @@ echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid t
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in"
+wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
 card=($((in_x + 18)) 495 364 520)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 342 460  # Reading
