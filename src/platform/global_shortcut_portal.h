@@ -5,9 +5,9 @@
 //
 // The conversation: register the program's app id with the portal where it keeps such a registry,
 // create a session that carries the shortcut (some portals read the shortcuts only from there), bind
-// the shortcut unless the session's answer says it is bound already, then listen for Activated. Each portal request
-// answers with a Response signal on a request object of its own; the Response signals of the portal are subscribed to
-// before the first request, and only the awaited request's answer is taken.
+// the shortcut unless the session's answer says it is bound already, then listen for Activated. Each
+// portal request answers with a Response signal on a request object of its own; the portal's Response
+// signals are subscribed to before the first request, and only the awaited request's answer is taken.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -71,5 +71,4 @@ private:
     Step step_ = Step::idle;
     QString pending_request_;  // the request object whose Response is awaited
     QString session_;
-    int token_count_ = 0;
 };
