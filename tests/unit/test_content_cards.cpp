@@ -83,12 +83,17 @@ private:
             lines << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
         return lines;
     }
+    // The requests of the cards since the test began. The forecast and the holiday list that the
+    // panel's minute schedule refreshes when a minute turns meanwhile are not the cards'.
     QList<QByteArray> new_targets() const
     {
         QList<QByteArray> targets;
         const auto all = server->requests();
-        for (int i = requests_start; i < all.size(); ++i)
-            targets << all[i].target;
+        for (int i = requests_start; i < all.size(); ++i) {
+            const QByteArray& target = all[i].target;
+            if (!target.startsWith("/weather/") && !target.startsWith("/api/dm-jiejiari"))
+                targets << target;
+        }
         return targets;
     }
     void show_card(const QString& card)
