@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The layers of src/ (docs/architecture.md) as the includes see them: a file of platform/, config/ or
-# get_info/ includes headers of its own layer and of those below it, never of one above (the UI, that is
-# every other folder and the top-level files). Prints each include that breaks the rule; exits 1 if any.
+# The layers of src/ (docs/architecture.md) as the includes see them: a file of platform/, calendar/,
+# config/ or get_info/ includes headers of its own layer and of those below it, never of one above (the
+# UI, that is every other folder and the top-level files). Prints each include that breaks the rule; exits 1 if any.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../src" && pwd)"
 status=0
@@ -20,6 +20,7 @@ check() {
     } END { exit bad }' || status=1
 }
 check platform platform
-check config config platform
-check get_info get_info config platform
+check calendar calendar platform
+check config config calendar platform
+check get_info get_info config calendar platform
 exit $status

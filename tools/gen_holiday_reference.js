@@ -2,7 +2,7 @@
 // Writes tests/fixtures/holiday_reference.txt, the independent reference that the holiday table is checked
 // against day by day. It comes from the data/CN files of the holiday-calendar package (MIT; 2000..2026), a
 // transcription of the State Council's notices made apart from the one behind
-// src/platform/holiday_calendar_data.h.
+// src/calendar/holiday_calendar_data.h.
 // Run by hand:
 //   npm install --prefix "$SCRATCH" holiday-calendar@1.3.3
 //   NODE_PATH="$SCRATCH/node_modules" node tools/gen_holiday_reference.js > tests/fixtures/holiday_reference.txt

@@ -1,10 +1,10 @@
 #!/usr/bin/env node
-// Writes src/platform/holiday_calendar_data.h, the official day arrangements behind the holiday list when
+// Writes src/calendar/holiday_calendar_data.h, the official day arrangements behind the holiday list when
 // the content API is not set or does not answer, from the chinese-days package (the State Council's yearly
 // notices, transcribed; MIT).
 // Run by hand when a new year's notice is out and the package has it, never in the build:
 //   npm install --prefix "$SCRATCH" chinese-days@1.5.7
-//   NODE_PATH="$SCRATCH/node_modules" node tools/gen_holiday_table.js > src/platform/holiday_calendar_data.h
+//   NODE_PATH="$SCRATCH/node_modules" node tools/gen_holiday_table.js > src/calendar/holiday_calendar_data.h
 // The generated table is checked day by day against an independent source in the unit tests
 // (tests/fixtures/holiday_reference.txt, made by tools/gen_holiday_reference.js from another package).
 //

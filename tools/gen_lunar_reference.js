@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Writes tests/fixtures/lunar_reference.txt, the independent reference that the lunar calendar tests check
 // every day of 1901..2100 against. It comes from the date-chinese package (VSOP87 sun and Meeus new moons,
-// through astronomia), a computation unrelated to the one that produced src/platform/lunar_calendar_data.h.
+// through astronomia), a computation unrelated to the one that produced src/calendar/lunar_calendar_data.h.
 // Run by hand:
 //   npm install --prefix "$SCRATCH" date-chinese@2.1.4
 //   NODE_PATH="$SCRATCH/node_modules" node tools/gen_lunar_reference.js > tests/fixtures/lunar_reference.txt

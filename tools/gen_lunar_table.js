@@ -1,10 +1,10 @@
 #!/usr/bin/env node
-// Writes src/platform/lunar_calendar_data.h, the packed tables behind the lunar calendar converter and the
+// Writes src/calendar/lunar_calendar_data.h, the packed tables behind the lunar calendar converter and the
 // solar-term lookup, from the lunar-javascript package (an astronomical computation for China Standard Time
 // that keeps the calendars as published where they differ from it).
 // Run by hand when the tables need regenerating, never in the build:
 //   npm install --prefix "$SCRATCH" lunar-javascript@1.7.7
-//   NODE_PATH="$SCRATCH/node_modules" node tools/gen_lunar_table.js > src/platform/lunar_calendar_data.h
+//   NODE_PATH="$SCRATCH/node_modules" node tools/gen_lunar_table.js > src/calendar/lunar_calendar_data.h
 // The generated tables are checked day by day against an independent reference in the unit tests
 // (tests/fixtures/lunar_reference.txt, made by tools/gen_lunar_reference.js from another package).
 'use strict';

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "platform/clock.h"
-#include "platform/holiday_calendar.h"
+#include "calendar/holiday_calendar.h"
 #include "util/shown_line.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/lunar_calendar.h"
+#include "calendar/lunar_calendar.h"
 
 namespace {
 // Constellations from index 0, with the day of each month (January first) on which the next one begins.

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QtTest>
 
-#include "platform/holiday_calendar.h"
+#include "calendar/holiday_calendar.h"
 #include "workdir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QtTest>
 
-#include "platform/lunar_calendar.h"
+#include "calendar/lunar_calendar.h"
 #include "workdir.h"
 
 using lunar_calendar::LunarDate;

@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <QtTest>
 
-#include "platform/lunar_calendar.h"
+#include "calendar/lunar_calendar.h"
 #include "util/time_util.h"
 
 class TestTimeUtil : public QObject {

@@ -1,8 +1,8 @@
-#include "platform/holiday_calendar.h"
+#include "calendar/holiday_calendar.h"
 
 #include <QStringList>
 
-#include "platform/holiday_calendar_data.h"
+#include "calendar/holiday_calendar_data.h"
 
 // Table layout (written by tools/gen_holiday_table.js): runs[] holds, year by year, the runs of consecutive
 // days that do not follow their weekday, each as month, first day, number of days and kind (make_up for

@@ -21,6 +21,11 @@ struct LunarDate {
 };
 
 LunarDate from_solar(const QDate& date);
+// The Gregorian date of a lunar date; invalid when the year has no such month or day (a leap month it
+// does not have, a 三十 of a month of 29 days) or lies outside the table.
+QDate to_solar(int lunar_year, int month, int day, bool leap = false);
+// The number of days of a lunar month (29 or 30); 0 when the year has no such month.
+int days_in_month(int lunar_year, int month, bool leap = false);
 
 // The whole lunar date as one text: the lunar year in Chinese digits and 年, month and day, a blank, the
 // year's stem-branch name and 年, a blank, the animal and 年 in parentheses:
@@ -31,6 +36,13 @@ QString lunar_text(const QDate& date);
 int solar_term_index(const QDate& date);
 // The name of the solar term that falls on the date, or "无" when there is none.
 QString solar_term(const QDate& date);
+// The date of solar term `index` (0 = 小寒 .. 23 = 冬至) in a Gregorian year; invalid outside the table.
+QDate term_date(int year, int index);
+
+// The stem-branch names of the day (干支纪日, continuous since antiquity) and of the month (干支纪月: a
+// month begins at each of the twelve 节, 立春 starting 寅月). Empty outside the solar-term table.
+QString day_stem_branch(const QDate& date);
+QString month_stem_branch(const QDate& date);
 
 // Names used by the texts above.
 QString term_name(int index);              // "" for an index outside 0..23

@@ -1,9 +1,9 @@
-#include "platform/lunar_calendar.h"
+#include "calendar/lunar_calendar.h"
 
 #include <QStringList>
 #include <cstdint>
 
-#include "platform/lunar_calendar_data.h"
+#include "calendar/lunar_calendar_data.h"
 
 // Table layout (written by tools/gen_lunar_table.js):
 // - lunar_years[y - first_lunar_year]: bit i (0..12) set when the i-th month of lunar year y, counting the
