@@ -9,7 +9,9 @@
 // part is wrong: not JSON or not that shape, another year than the one asked for, more than max_days days
 // or max_bytes bytes, a date twice, a date outside the year (December of the year before is allowed: a
 // make-up day for 元旦 falls there), a name that is not one of the holiday names (holiday_names(), alone
-// or several joined by "、", as for a break shared by 中秋节 and 国庆节).
+// or several joined by "、", as for a break shared by 中秋节 and 国庆节). The message says, in Chinese,
+// what is wrong inside the file ("days[3] 的日期 \"2027-02-30\" 不是 yyyy-MM-dd 格式的日期"); the caller
+// names the file or the year it came for.
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -23,7 +25,7 @@ constexpr int max_days = 60;
 
 struct Day {
     QDate date;
-    QString name;  // the holiday it belongs to, as the file names it
+    QString name;      // the holiday it belongs to, as the file names it
     bool off = false;  // a day off; otherwise a make-up working day
 };
 

@@ -13,7 +13,7 @@ using json_file::json;
 
 // Each row names its Id, and sits at that Id's place (checked when compiling): a row inserted anywhere
 // cannot point a reader at another service's address.
-constexpr std::array<Setting, 9> rows{{
+constexpr std::array<Setting, 10> rows{{
     {Id::weather_page, "weather_page_base", "VANTOR_WEATHER_PAGE_BASE", "http://www.weather.com.cn", false,
      "天气页面地址"},
     {Id::content_api, "content_api_base", "VANTOR_CONTENT_API_BASE", "", false, "内容接口地址"},
@@ -26,6 +26,7 @@ constexpr std::array<Setting, 9> rows{{
      "每日一图接口地址"},
     {Id::daily_image_file, "daily_image_file_base", "VANTOR_DAILY_IMAGE_FILE_BASE", "https://cn.bing.com", false,
      "每日一图图片地址"},
+    {Id::holiday_year, "holiday_year_base", "VANTOR_HOLIDAY_YEAR_BASE", "", false, "节假日年度文件地址"},
     {Id::sub, "hot_search_sub", "VANTOR_HOT_SEARCH_SUB", "", true, "热搜访客令牌SUB"},
     {Id::subp, "hot_search_subp", "VANTOR_HOT_SEARCH_SUBP", "", true, "热搜访客令牌SUBP"},
 }};
@@ -197,6 +198,7 @@ QString calendar_image_api_base() { return at(Id::calendar_image_api); }
 QString news_image_fallback_base() { return at(Id::news_image_fallback); }
 QString daily_image_api_base() { return at(Id::daily_image_api); }
 QString daily_image_file_base() { return at(Id::daily_image_file); }
+QString holiday_year_base() { return at(Id::holiday_year); }
 QString hot_search_sub() { return at(Id::sub); }
 QString hot_search_subp() { return at(Id::subp); }
 

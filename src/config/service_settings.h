@@ -29,6 +29,7 @@ enum class Id {
     news_image_fallback,
     daily_image_api,
     daily_image_file,
+    holiday_year,
     sub,
     subp,
 };
@@ -108,6 +109,8 @@ QString calendar_image_api_base();
 QString news_image_fallback_base();
 QString daily_image_api_base();
 QString daily_image_file_base();
+// Where the yearly holiday files are: <holiday_year_base>/<year>.json.
+QString holiday_year_base();
 // The two visitor tokens of the hot-search cookie.
 QString hot_search_sub();
 QString hot_search_subp();

@@ -10,6 +10,7 @@
 #include "get_info/get_calendar_image_info.h"
 #include "get_info/get_content_api_info.h"
 #include "get_info/get_daily_image_info.h"
+#include "get_info/get_holiday_year_info.h"
 #include "get_info/get_micro_blog_info.h"
 #include "get_info/get_news_fallback_info.h"
 #include "get_info/get_weather_info.h"
@@ -79,6 +80,19 @@ Result run(Id id, qint64 county_code)
         case Id::daily_image_file: {
             const QByteArray picture = get_daily_image_info::picture();
             return works(QStringLiteral("读到今天的图片 (%1 KB)").arg((picture.size() + 1023) / 1024));
+        }
+        case Id::holiday_year: {
+            const int year = clock_source::now().date().year();
+            const http_client::Response answer = http_client::get(get_holiday_year_info::year_request(year));
+            require_success(answer);
+            // The file's refusal is told as it is: it names what to fix in the file.
+            try {
+                const year_file::YearFile file = year_file::parse(answer.body, year);
+                return works(QStringLiteral("%1 年的文件可以使用 (%2 天)").arg(year).arg(file.days.size()));
+            } catch (const Failure& e) {
+                return {false, QStringLiteral("不可用: %1 年的文件不能使用: %2").arg(year).arg(e.message()),
+                        e.message()};
+            }
         }
     }
     throw Failure("no check for this setting");

@@ -386,6 +386,7 @@ void TestHttpClient::settings_come_from_environment_data()
     QTest::newRow("news fallback") << QByteArray("VANTOR_NEWS_IMAGE_FALLBACK_BASE") << "" << false;
     QTest::newRow("daily image api") << QByteArray("VANTOR_DAILY_IMAGE_API_BASE") << "https://cn.bing.com" << false;
     QTest::newRow("daily image file") << QByteArray("VANTOR_DAILY_IMAGE_FILE_BASE") << "https://cn.bing.com" << false;
+    QTest::newRow("holiday year files") << QByteArray("VANTOR_HOLIDAY_YEAR_BASE") << "" << false;
     QTest::newRow("sub token") << QByteArray("VANTOR_HOT_SEARCH_SUB") << "" << true;
     QTest::newRow("subp token") << QByteArray("VANTOR_HOT_SEARCH_SUBP") << "" << true;
 }
@@ -403,6 +404,7 @@ void TestHttpClient::settings_come_from_environment()
         {"VANTOR_NEWS_IMAGE_FALLBACK_BASE", &service_settings::news_image_fallback_base},
         {"VANTOR_DAILY_IMAGE_API_BASE", &service_settings::daily_image_api_base},
         {"VANTOR_DAILY_IMAGE_FILE_BASE", &service_settings::daily_image_file_base},
+        {"VANTOR_HOLIDAY_YEAR_BASE", &service_settings::holiday_year_base},
         {"VANTOR_HOT_SEARCH_SUB", &service_settings::hot_search_sub},
         {"VANTOR_HOT_SEARCH_SUBP", &service_settings::hot_search_subp},
     };

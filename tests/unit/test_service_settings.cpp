@@ -30,7 +30,8 @@ QByteArray dq(QByteArray single_quoted) { return single_quoted.replace('\'', '"'
 const char* const address_variables[] = {
     "VANTOR_WEATHER_PAGE_BASE",       "VANTOR_CONTENT_API_BASE",         "VANTOR_HOT_SEARCH_BASE",
     "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_NEWS_IMAGE_FALLBACK_BASE", "VANTOR_DAILY_IMAGE_API_BASE",
-    "VANTOR_DAILY_IMAGE_FILE_BASE",   "VANTOR_HOT_SEARCH_SUB",           "VANTOR_HOT_SEARCH_SUBP",
+    "VANTOR_DAILY_IMAGE_FILE_BASE",   "VANTOR_HOLIDAY_YEAR_BASE",        "VANTOR_HOT_SEARCH_SUB",
+    "VANTOR_HOT_SEARCH_SUBP",
 };
 
 void unset_all_variables()
@@ -221,6 +222,16 @@ private slots:
         QTest::newRow("calendar answer without its field")
             << int(Id::calendar_image_api) << "/calendar" << json_answer(dq("{'other': 1}"))
             << "不可用: 答复不是预期的格式";
+        QTest::newRow("holiday year file accepted")
+            << int(Id::holiday_year) << "/years"
+            << json_answer(dq("{'year': 2023, 'days': [{'name': '春节', 'date': '2023-01-22', 'isOffDay': true}]}"))
+            << "可用: 2023 年的文件可以使用 (1 天)";
+        QTest::newRow("holiday year file of another year")
+            << int(Id::holiday_year) << "/old"
+            << json_answer(dq("{'year': 2022, 'days': [{'name': '春节', 'date': '2022-02-01', 'isOffDay': true}]}"))
+            << "不可用: 2023 年的文件不能使用: 文件是 2022 年的";
+        QTest::newRow("holiday year file missing") << int(Id::holiday_year) << "/none" << json_answer("Not Found", 404)
+                                                   << "不可用: 服务答复了错误状态 (HTTP 404)";
         QTest::newRow("nothing listens") << int(Id::content_api) << "" << LoopbackResponse{} << "不可用: 连";
     }
     void check_tells_what_came_back()
@@ -236,6 +247,7 @@ private slots:
             answer.delay_ms = 300;  // slow enough to see the window wait without blocking
             server->set_response(path + QStringLiteral("/api/dm-jiejiari"), answer);
             server->set_response(path + QStringLiteral("/moyuribao/apis.php"), answer);
+            server->set_response(path + QStringLiteral("/2023.json"), answer);
         }
         ServiceSettingWindow window;
         window.show();  // lays the rows out, so that a click lands on the button

@@ -374,7 +374,8 @@ private slots:
             "{'weather_page_base': 'http://www.weather.com.cn', 'content_api_base': '', "
             "'hot_search_base': 'https://s.weibo.com', 'calendar_image_api_base': '', "
             "'news_image_fallback_base': '', 'daily_image_api_base': 'https://cn.bing.com', "
-            "'daily_image_file_base': 'https://cn.bing.com', 'hot_search_sub': '', 'hot_search_subp': ''}";
+            "'daily_image_file_base': 'https://cn.bing.com', 'holiday_year_base': '', 'hot_search_sub': '', "
+            "'hot_search_subp': ''}";
         QCOMPARE(dir.read("config/service_setting.json"), QByteArray(defaults).replace('\'', '"'));
         QCOMPARE(QFile::permissions(dir.file("config/service_setting.json")),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
