@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QX11Info>
+#include <exception>
 
 #include "calendar/day_kinds.h"
 #include "city.h"
@@ -16,6 +17,7 @@
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
+#include "module/holiday_years.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
 #include "module/service_hints.h"
@@ -330,7 +332,17 @@ void MyPyQtForm::open_drinking_record_view()
 void MyPyQtForm::open_service_setting_view()
 {
     drop_stay_on_top(this);
-    service_setting_win = open_service_setting_window([this] { service_hints::refresh(this); });
+    service_setting_win = open_service_setting_window([this] {
+        service_hints::refresh(this);
+        // New addresses count at once rather than at the next scheduled refresh.
+        try {
+            update_weather_info();
+        } catch (const std::exception& e) {
+            info_logger->error(QString::fromUtf8(e.what()));
+        }
+        update_count_down_list_by_api();
+        holiday_years::fetch_again(this);
+    });
 }
 
 void MyPyQtForm::open_update_view() { message_box::information(this, QStringLiteral("更新记录"), update_text); }

@@ -2,6 +2,7 @@
 // The side panel: the one window that owns every widget, the tray icon, the worker threads, the clock
 // timer and the log. Its slots are thin: each forwards to the module that does the work.
 #include <QDate>
+#include <QHash>
 #include <QIcon>
 #include <QPen>
 #include <QPixmap>
@@ -91,6 +92,10 @@ public:
     QLabel* holiday_note_label = nullptr;
     // What kind of day a date is, for the holiday list and the month view alike (a child of the panel).
     DayKinds* day_kinds = nullptr;
+    // The yearly holiday files (module/holiday_years): the day they were last asked for, and the
+    // requests in flight by year, each a child of the panel.
+    QDate holiday_years_day;
+    QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;

@@ -196,7 +196,9 @@ void ServiceSettingWindow::push_button_ok_click()
             r.field->setText(service_settings::normalized(*r.setting, r.field->text()));
     }
     emit service_signal(QStringLiteral("success"));
-    message_box::information(this, QStringLiteral("成功"), QStringLiteral("服务设置已保存, 下次获取时生效"));
+    message_box::information(
+        this, QStringLiteral("成功"),
+        QStringLiteral("服务设置已保存: 天气、节假日和节假日年度文件随即按新设置获取, 其余在下次获取时生效"));
 }
 
 void ServiceSettingWindowDeleter::operator()(ServiceSettingWindow* window) const { delete window; }

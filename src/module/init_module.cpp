@@ -9,6 +9,7 @@
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "module/click_connect.h"
+#include "module/holiday_years.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "util/logger.h"
@@ -138,6 +139,9 @@ void init_module(MyPyQtForm* main_object)
     set_up_weather_slots(m);
     set_up_holiday_note(m);
     show_outside_text_as_is(m);
+    // The kept yearly holiday files before the holiday list, which reads the kinds of days; the day's
+    // downloads are requested here.
+    guarded(m, [m] { holiday_years::start(m); });
     // Both are requested here and filled in when their answers come, after the event loop has started.
     guarded(m, [m] { m->update_weather_info(); });
     m->update_count_down_list_by_api();

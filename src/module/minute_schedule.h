@@ -14,7 +14,9 @@ struct Plan {
     bool weather = false;      // minute divisible by 10
     bool holiday = false;      // minute divisible by 5
     bool reset_count = false;  // 00:00
+    bool year_files = false;   // the first tick of a day after the one the yearly holiday files were asked for
 };
-Plan plan_for(const QDateTime& tick);
+// year_files_day: the day the yearly holiday files were last asked for (invalid: never, and not now).
+Plan plan_for(const QDateTime& tick, const QDate& year_files_day = QDate());
 
 }  // namespace minute_schedule

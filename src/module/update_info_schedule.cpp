@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "module/drink_counter.h"
+#include "module/holiday_years.h"
 #include "module/minute_schedule.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
@@ -26,13 +27,16 @@ QDateTime parse_tick(const QString& datetime_now_str)
     return tick;
 }
 
-Plan plan_for(const QDateTime& tick)
+Plan plan_for(const QDateTime& tick, const QDate& year_files_day)
 {
     const int minute = tick.time().minute();
     Plan plan;
     plan.weather = minute % 10 == 0;
     plan.holiday = minute % 5 == 0;
     plan.reset_count = tick.time().hour() == 0 && minute == 0;
+    // Once a day, at whatever minute the day's first tick comes (the machine may have slept through
+    // midnight); a clock set back to an earlier day counts as another day too.
+    plan.year_files = year_files_day.isValid() && tick.date() != year_files_day;
     return plan;
 }
 
@@ -44,7 +48,7 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
 {
     try {
         const QDateTime tick = minute_schedule::parse_tick(datetime_now_str);
-        const minute_schedule::Plan plan = minute_schedule::plan_for(tick);
+        const minute_schedule::Plan plan = minute_schedule::plan_for(tick, main_object->holiday_years_day);
         // A new day: a log grown large starts a new file (the panel may run for weeks).
         if (plan.reset_count)
             main_object->info_logger->turn_over_if_large();
@@ -54,6 +58,8 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
             main_object->update_weather_info();
         if (plan.holiday)
             main_object->update_count_down_list_by_api();
+        if (plan.year_files)
+            holiday_years::fetch(main_object);
         if (plan.reset_count) {
             main_object->schedule = 0;
             main_object->schedule_date = tick.date();
