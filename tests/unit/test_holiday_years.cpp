@@ -265,13 +265,34 @@ private slots:
         panel->time_trigger_update(QStringLiteral("2026-12-16 07:34:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(years_asked(from), (QStringList{"/years/2026.json", "/years/2027.json"}));
+        // The same file again is no update.
+        QCOMPARE(year_lines().filter(QStringLiteral("[INFO] 节假日年度文件 2027 已更新")).size(), 1);
+        QCOMPARE(year_lines().filter(QStringLiteral("[INFO] 节假日年度文件 2027 没有变化")).size(), 1);
 
-        // The new year asks for itself and the one after.
+        // The new year asks for itself and the one after; a changed file replaces the kept one.
+        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         set_clock(QStringLiteral("2027-01-01 00:01:00"));
         from = server->requests().size();
         panel->time_trigger_update(QStringLiteral("2027-01-01 00:01:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(years_asked(from), (QStringList{"/years/2027.json", "/years/2028.json"}));
+        QCOMPARE(workdir->read(kept_2027), fixture_2027());
+        QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 2, 8)).kind, QStringLiteral("春节"));
+        QCOMPARE(year_lines().filter(QStringLiteral("[INFO] 节假日年度文件 2027 已更新")).size(), 2);
+    }
+
+    // A good file that cannot be kept (holidays/ cannot be made) still serves this run, and the log
+    // says that it was not kept.
+    void file_that_cannot_be_kept_serves_the_run()
+    {
+        workdir->write(QStringLiteral("holidays"), "a file where the folder should be");
+        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
+        start_panel();
+        QVERIFY(wait_for_requests());
+        QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 2, 8)).kind, QStringLiteral("春节"));
+        const QStringList lines = year_lines().filter(QStringLiteral("[ERROR] 节假日年度文件 2027 无法保存"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("holidays")), qPrintable(lines[0]));
     }
 
     // 确定 in 服务设置 asks at once with the new address: the year files, the forecast and the holiday
