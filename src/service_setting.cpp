@@ -113,7 +113,11 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
             show_status(row, QStringLiteral("由环境变量 %1 设置, 这里不能修改").arg(QString::fromUtf8(setting.env_var)),
                         note_color);
         } else if (row.field->text().isEmpty()) {
-            show_status(row, QStringLiteral("未设置: 用到它的按钮会报错"), note_color);
+            // No button needs the year files: without them the kept ones and the built-in days serve.
+            show_status(row,
+                        setting.id == Id::holiday_year ? QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的")
+                                                       : QStringLiteral("未设置: 用到它的按钮会报错"),
+                        note_color);
         }
         grid_rows->addWidget(row.status, line + 1, 1, 1, 2);
         rows_ << row;

@@ -194,6 +194,8 @@ private slots:
         QVERIFY(!content.field->isReadOnly());
         QVERIFY(content.check);
         QVERIFY(window.row(Id::calendar_image_api).status->text().contains(QStringLiteral("未设置")));
+        QCOMPARE(window.row(Id::holiday_year).status->text(),
+                 QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的"));
 
         const auto& sub = window.row(Id::sub);
         QCOMPARE(sub.field->text(), QStringLiteral("secret"));
