@@ -43,6 +43,13 @@ Kept load_all()
                                  .arg(QDir::toNativeSeparators(file_path), file.errorString());
             continue;
         }
+        if (file.size() > year_file::max_bytes) {
+            kept.problems << QStringLiteral("节假日年度文件 %1 未使用: 文件有 %2 字节, 最多 %3 字节")
+                                 .arg(QDir::toNativeSeparators(file_path))
+                                 .arg(file.size())
+                                 .arg(year_file::max_bytes);
+            continue;
+        }
         try {
             kept.files << year_file::parse(read_capped(file), year);
         } catch (const Failure& e) {

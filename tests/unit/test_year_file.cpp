@@ -263,7 +263,8 @@ private slots:
         const QByteArray wrong_year = consecutive_days(2025, 2);
         dir.write(QStringLiteral("holidays/2026.json"), wrong_year);
         dir.write(QStringLiteral("holidays/2028.json"), "{\"year\": 2028, \"days\": [");  // cut short
-        dir.write(QStringLiteral("holidays/1900.json"), consecutive_days(1900, 2));       // before the lunar table
+        dir.write(QStringLiteral("holidays/2029.json"), padded_to(consecutive_days(2029, 2), 100000));
+        dir.write(QStringLiteral("holidays/1900.json"), consecutive_days(1900, 2));  // before the lunar table
         dir.write(QStringLiteral("holidays/2027.json.Ab12Cd"), "left by a write cut short");
         dir.write(QStringLiteral("holidays/notes.json"), "{}");
 
@@ -272,13 +273,16 @@ private slots:
         QCOMPARE(kept.files[0].year, 1901);
         QCOMPARE(kept.files[1].year, 2027);
         QCOMPARE(kept.files[1].days.size(), 32);
-        QCOMPARE(kept.problems.size(), 2);
+        QCOMPARE(kept.problems.size(), 3);
         QVERIFY2(kept.problems[0].contains(QStringLiteral("holidays/2026.json")) &&
                      kept.problems[0].contains(QStringLiteral("不是 2026 年的")),
                  qPrintable(kept.problems[0]));
         QVERIFY2(kept.problems[1].contains(QStringLiteral("holidays/2028.json")) &&
                      kept.problems[1].contains(QStringLiteral("JSON")),
                  qPrintable(kept.problems[1]));
+        QVERIFY2(kept.problems[2].contains(QStringLiteral("holidays/2029.json")) &&
+                     kept.problems[2].contains(QStringLiteral("100000 字节")),
+                 qPrintable(kept.problems[2]));
         QCOMPARE(dir.read(QStringLiteral("holidays/2026.json")), wrong_year);
     }
 };
