@@ -295,14 +295,26 @@ private slots:
         QVERIFY2(lines[0].contains(QStringLiteral("holidays")), qPrintable(lines[0]));
     }
 
-    // 确定 in 服务设置 asks at once with the new address: the year files, the forecast and the holiday
-    // list, without waiting for their minutes.
+    // 确定 in 服务设置 asks at once with the new address: the year files (requests still waiting for the
+    // former address are dropped), the forecast and the holiday list, without waiting for their minutes.
     void settings_ok_asks_at_once()
     {
         qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
+        // The former address, set in the file, accepts and never answers.
+        workdir->write(QStringLiteral("config/service_setting.json"),
+                       "{\"holiday_year_base\": \"" + server->base_url().toUtf8() + "/former\"}");
+        LoopbackResponse silent;
+        silent.delay_ms = 60000;
+        server->set_response(QStringLiteral("/former/2026.json"), silent);
+        server->set_response(QStringLiteral("/former/2027.json"), silent);
+        const auto former_asked = [this] {
+            int n = 0;
+            for (const LoopbackRequest& r : server->requests())
+                n += r.target.startsWith("/former/") ? 1 : 0;
+            return n;
+        };
         start_panel();
-        QVERIFY(wait_for_requests());
-        QCOMPARE(years_asked(), QStringList());
+        QTRY_COMPARE(former_asked(), 2);
         server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         const int from = server->requests().size();
 
@@ -310,7 +322,13 @@ private slots:
         auto* window = static_cast<ServiceSettingWindow*>(widget_of(panel->service_setting_win.get()));
         window->row(service_settings::Id::holiday_year).field->setText(server->base_url() + QStringLiteral("/years/"));
         QTest::mouseClick(window->push_button_ok, Qt::LeftButton);
+        QElapsedTimer took;
+        took.start();
         QVERIFY(wait_for_requests());
+        // Well before the former requests' 5 s: they were ended, not waited for.
+        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(year_lines().filter(QStringLiteral("timed out")).isEmpty());
+        QCOMPARE(former_asked(), 2);
 
         QCOMPARE(years_asked(from), (QStringList{"/years/2026.json", "/years/2027.json"}));
         QStringList others;
