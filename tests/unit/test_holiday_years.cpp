@@ -315,6 +315,9 @@ private slots:
         };
         start_panel();
         QTRY_COMPARE(former_asked(), 2);
+        // The start-up's forecast and holiday list have been answered: a refresh while one waits starts
+        // none (the rule of every refresh).
+        QTRY_VERIFY(!panel->weather_request && !panel->holiday_request);
         server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         const int from = server->requests().size();
 
