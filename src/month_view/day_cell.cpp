@@ -47,8 +47,9 @@ DayCell::DayCell(QWidget* parent) : QAbstractButton(parent)
 
 void DayCell::set_day(const month_texts::Day& day, const Look& look)
 {
-    const bool same = day.date == day_.date && day.under == day_.under && day.badge == day_.badge &&
-                      day.kind.kind == day_.kind.kind && day.kind.source == day_.kind.source &&
+    const bool same = day.date == day_.date && day.under == day_.under && day.under_kind == day_.under_kind &&
+                      day.badge == day_.badge && day.kind.kind == day_.kind.kind && day.kind.off == day_.kind.off &&
+                      day.kind.make_up == day_.kind.make_up && day.kind.source == day_.kind.source &&
                       look.other_month == look_.other_month && look.today == look_.today &&
                       look.selected == look_.selected;
     day_ = day;
@@ -105,11 +106,19 @@ DayCell::Line DayCell::lunar_line() const
     return line;
 }
 
+QFont DayCell::badge_font() const { return scaled(font(), 0.8, 7); }
+
+QRect DayCell::badge_rect() const
+{
+    const int side = QFontMetrics(badge_font()).height();
+    return QRect(width() - padding - side, padding, side, side);
+}
+
 QSize DayCell::sizeHint() const
 {
     const QFontMetrics number(number_font());
     const QFontMetrics lunar(scaled(font(), 0.9, text_fit::min_point_size));
-    const int badge = lunar.horizontalAdvance(QStringLiteral("休")) + 4;
+    const int badge = QFontMetrics(badge_font()).height() + 2;
     const int width =
         qMax(lunar.horizontalAdvance(widest_lunar), number.horizontalAdvance(QStringLiteral("28")) + 2 * badge);
     return QSize(width + 2 * padding + 2, number.height() + lunar.height() + 2 * padding + 2);
@@ -178,10 +187,7 @@ void DayCell::paintEvent(QPaintEvent*)
     painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.shown);
 
     if (!day_.badge.isEmpty()) {
-        const QFont badge_font = scaled(font(), 0.8, 7);
-        const QFontMetrics m(badge_font);
-        const int side = m.height();
-        const QRect badge(width() - padding - side, padding, side, side);
+        const QRect badge = badge_rect();
         QColor colour = day_.kind.off ? red(p) : blue(p);
         if (look_.other_month)
             colour = faded(colour, p);
@@ -199,7 +205,7 @@ void DayCell::paintEvent(QPaintEvent*)
             painter.drawRoundedRect(badge, 3, 3);
             painter.setPen(p.color(QPalette::Base));
         }
-        painter.setFont(badge_font);
+        painter.setFont(badge_font());
         painter.drawText(badge, Qt::AlignCenter, day_.badge);
     }
 }

@@ -34,6 +34,9 @@ public:
     Line lunar_line() const;
     QRect number_rect() const;
     QFont number_font() const;
+    // The 休/班 badge's square, in the top right corner.
+    QRect badge_rect() const;
+    QFont badge_font() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
