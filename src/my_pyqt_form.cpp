@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QX11Info>
 
+#include "calendar/day_kinds.h"
 #include "city.h"
 #include "config/json_file.h"
 #include "module/content_cards.h"
@@ -89,6 +90,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     set_icon(this);
     set_tray_icon(this);
     setupUi(this);
+    day_kinds = new DayKinds(this);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops. (On the
     // buttons themselves: a style sheet on the panel would put every widget of it under the slower

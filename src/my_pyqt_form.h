@@ -18,6 +18,7 @@
 #include "service_setting.h"
 #include "widgets/frameless_window.h"
 
+class DayKinds;
 class GlobalShortcutPortal;
 class CompositorFocusWatch;
 class QDialog;
@@ -85,6 +86,11 @@ public:
     QPointer<http_client::Fetch> holiday_request;
     // Whether daily_schedule_label shows a list yet, rather than that one is on its way.
     bool holiday_list_shown = false;
+    // Under the holiday list: what the program lacks for the days listed ("2027年调休安排未收录"); empty
+    // when it has every day's arrangement or the service answered.
+    QLabel* holiday_note_label = nullptr;
+    // What kind of day a date is, for the holiday list and the month view alike (a child of the panel).
+    DayKinds* day_kinds = nullptr;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;

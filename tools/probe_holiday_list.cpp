@@ -1,10 +1,11 @@
 // vantor-probe holiday-list [DATE]: the seven lines of the holiday card on DATE (YYYY-MM-DD, default today)
-// from the compiled-in table alone, one per line. A year the table does not cover is named on standard
-// error, as the panel logs it.
+// from the program's own sources (the compiled-in table, the law's days off for a year after it), one per
+// line. A year whose arrangement the program lacks is named on standard error, as the panel says it.
 #include <QDate>
 #include <QStringList>
 #include <cstdio>
 
+#include "calendar/day_kinds.h"
 #include "platform/clock.h"
 #include "probe_commands.h"
 #include "util/count_down_util.h"
@@ -25,9 +26,10 @@ int holiday_list(const QStringList& args)
         std::fprintf(stderr, "holiday-list: not a date (YYYY-MM-DD): %s\n", qPrintable(args[0]));
         return 2;
     }
-    const HolidayTableList list = holiday_table_list(day);
-    for (const int year : list.uncovered_years)
-        std::fprintf(stderr, "holiday-list: %d is not in the table; its days follow the weekday\n", year);
+    const DayKinds kinds;
+    const HolidayTableList list = holiday_table_list(kinds, day);
+    for (const QString& note : list.notes)
+        std::fprintf(stderr, "holiday-list: %s: only the law's days off, other days by weekday\n", qPrintable(note));
     const QByteArray bytes = list.text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     return 0;

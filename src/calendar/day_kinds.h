@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "calendar/year_file.h"
@@ -61,8 +62,9 @@ public:
     // A year file replaces the one set before for its year.
     void set_year_file(const year_file::YearFile& file);
     bool has_year_file(int year) const;
-    // The content API's words for a date, as in its answer (工作日, 周末, 调休日, a holiday's name).
-    void set_service_answer(const QDate& date, const QString& kind);
+    // The content API's words for the days from `first` on, one a day, as in its answer (工作日, 周末,
+    // 调休日, a holiday's name).
+    void set_service_answers(const QDate& first, const QStringList& kinds);
     // Forgets the service's answers (its address was cleared).
     void clear_service_answers();
 
@@ -71,7 +73,13 @@ signals:
     void changed();
 
 private:
-    QHash<int, year_file::YearFile> year_files_;
-    QHash<qint64, QMap<qint64, year_file::Day>> year_days_;  // year -> Julian day -> day of its file
-    QHash<qint64, QString> service_answers_;                 // Julian day -> kind
+    // The day a year file lists for the date: its own year's file, or, for a day of December, the next
+    // year's (a make-up day for 元旦). Null when none lists it.
+    const year_file::Day* year_file_day(const QDate& date) const;
+    // The law's days off of a year, computed once.
+    const QMap<qint64, QString>& law_days(int year) const;
+
+    QHash<int, QMap<qint64, year_file::Day>> year_files_;  // year -> Julian day -> the days its file lists
+    QHash<qint64, QString> service_answers_;               // Julian day -> kind
+    mutable QHash<int, QMap<qint64, QString>> law_days_;   // year -> Julian day -> name
 };

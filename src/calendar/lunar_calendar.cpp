@@ -101,6 +101,33 @@ LunarDate from_solar(const QDate& date)
     return result;
 }
 
+QDate to_solar(int lunar_year, int month, int day, bool leap)
+{
+    if (lunar_year < first_lunar_year || lunar_year > last_lunar_year || day < 1 || day > 30)
+        return QDate();
+    const int leap_month = leap_month_of(lunar_year);
+    if (leap && leap_month != month)
+        return QDate();
+    qint64 jd = new_year_jd(lunar_year);
+    // Index of the month in the year, the leap month counted in its place after its namesake.
+    int index = month - 1;
+    if (leap_month && (month > leap_month || (leap && month == leap_month)))
+        ++index;
+    if (month < 1 || month > 12 || day > month_days(lunar_year, index))
+        return QDate();
+    for (int i = 0; i < index; ++i)
+        jd += month_days(lunar_year, i);
+    return QDate::fromJulianDay(jd + day - 1);
+}
+
+int days_in_month(int lunar_year, int month, bool leap)
+{
+    const QDate first = to_solar(lunar_year, month, 1, leap);
+    if (!first.isValid())
+        return 0;
+    return to_solar(lunar_year, month, 30, leap).isValid() ? 30 : 29;
+}
+
 QString lunar_text(const QDate& date)
 {
     const LunarDate d = from_solar(date);
@@ -127,6 +154,49 @@ QString solar_term(const QDate& date)
 {
     const int index = solar_term_index(date);
     return index < 0 ? QStringLiteral("无") : term_name(index);
+}
+
+QDate term_date(int year, int index)
+{
+    if (year < first_term_year || year > last_term_year || index < 0 || index > 23)
+        return QDate();
+    const std::uint64_t word = term_days[year - first_term_year];
+    return QDate(year, index / 2 + 1, term_base_day[index] + static_cast<int>((word >> (2 * index)) & 3));
+}
+
+QString day_stem_branch(const QDate& date)
+{
+    if (!date.isValid() || date.year() < first_term_year || date.year() > last_term_year)
+        return QString();
+    // 2000-01-01 (Julian day 2451545) was a 戊午 day, position 54 of the cycle.
+    const int i = static_cast<int>((date.toJulianDay() + 49) % 60);
+    return QString(stems[i % 10]) + branches[i % 12];
+}
+
+QString month_stem_branch(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    // The 节 of each Gregorian month is its first term (小寒 in January, 立春 in February, ...); before it
+    // the month of the previous 节 runs on.
+    int year = date.year();
+    int month = date.month();
+    const QDate jie = term_date(year, 2 * (month - 1));
+    if (!jie.isValid())
+        return QString();
+    if (date < jie) {
+        if (--month == 0) {
+            month = 12;
+            --year;
+            if (year < first_term_year)
+                return QString();
+        }
+    }
+    // The month that begins at the 节 of Gregorian month m has the branch m (子 = 0 for 大雪 in December);
+    // the 寅 month of 1984, a 甲子 year, was 丙寅, position 2 of the cycle.
+    const int serial = year * 12 + month - (1984 * 12 + 2) + 2;
+    const int i = (serial % 60 + 60) % 60;
+    return QString(stems[i % 10]) + branches[i % 12];
 }
 
 QString term_name(int index) { return index >= 0 && index < term_names.size() ? term_names[index] : QString(); }

@@ -22,7 +22,8 @@ struct DayOff {
     QString name;  // 元旦, 春节 (除夕 included), 清明节, 劳动节, 端午节, 中秋节, 国庆节
 };
 
-// The year's days off by law, in date order (13 days; empty outside 1901..2100).
+// The year's days off by law, in date order: 13 days, 12 when 中秋 falls on 1 to 3 October (that day
+// is named 中秋节); empty outside 1901..2100.
 QList<DayOff> days_off(int year);
 
 // The name of the day off by law that falls on the date, or an empty text.

@@ -23,7 +23,7 @@ constexpr int max_days = 60;
 
 struct Day {
     QDate date;
-    QString name;  // the holiday it belongs to, as the file names it
+    QString name;      // the holiday it belongs to, as the file names it
     bool off = false;  // a day off; otherwise a make-up working day
 };
 

@@ -73,6 +73,22 @@ void set_up_weather_slots(MyPyQtForm* m)
     update_info::clear_weather_strip(m);
 }
 
+// Under the holiday list, inside its card: the line that says which year's arrangement the program lacks.
+void set_up_holiday_note(MyPyQtForm* m)
+{
+    m->holiday_note_label = new QLabel(m);
+    m->holiday_note_label->setObjectName(QStringLiteral("holiday_note_label"));
+    m->holiday_note_label->setGeometry(212, 413, 168, 16);
+    QFont font(QStringLiteral("思源黑体"));
+    font.setPointSize(8);
+    m->holiday_note_label->setFont(font);
+    m->holiday_note_label->setAlignment(Qt::AlignCenter);
+    m->holiday_note_label->setStyleSheet(QStringLiteral("color: rgb(150, 80, 0);"));
+    m->holiday_note_label->setTextFormat(Qt::PlainText);
+    m->holiday_note_label->raise();
+    m->holiday_note_label->hide();
+}
+
 // The labels that show what a service sent (forecast texts, the county name read back with a stored
 // forecast, the holiday list) show it as it is: text that looks like markup is not rendered, and names no
 // picture for the label to load.
@@ -120,6 +136,7 @@ void init_module(MyPyQtForm* main_object)
     m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
     guarded(m, [m] { m->update_date_and_time_model(true); });
     set_up_weather_slots(m);
+    set_up_holiday_note(m);
     show_outside_text_as_is(m);
     // Both are requested here and filled in when their answers come, after the event loop has started.
     guarded(m, [m] { m->update_weather_info(); });

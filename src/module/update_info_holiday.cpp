@@ -3,34 +3,55 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "calendar/day_kinds.h"
 #include "config/service_settings.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "util/count_down_util.h"
 #include "util/logger.h"
+#include "util/shown_line.h"
 
 namespace update_info {
 namespace {
 
 const QString holiday_loading_text = QStringLiteral("正在获取节假日…");
 
-// The list from the compiled-in table, so the card never goes stale.
+// What a note means for the days of its year.
+QString meaning_of(const QString& note)
+{
+    return note.contains(QStringLiteral("调休"))
+               ? QStringLiteral("只按法定节日显示放假, 补假和调休上班日以当年的放假通知为准")
+               : QStringLiteral("按星期显示工作日和周末");
+}
+
+// The note under the list: what the program lacks for the days it lists, or nothing.
+void show_note(MyPyQtForm* m, const QStringList& notes)
+{
+    QStringList tips;
+    for (const QString& note : notes)
+        tips << note + QStringLiteral(": ") + meaning_of(note);
+    m->holiday_note_label->setText(notes.join(QStringLiteral(" ")));
+    m->holiday_note_label->setToolTip(tips.join(QLatin1Char('\n')));
+    m->holiday_note_label->setVisible(!notes.isEmpty());
+}
+
+// The list from the program's own sources (year files, the compiled-in table, the law), so the card
+// never goes stale.
 void show_table_list(MyPyQtForm* main_object)
 {
-    const HolidayTableList list = holiday_table_list(clock_source::now().date());
+    // The service is not set or did not answer: what it said before is not shown as if it were current.
+    main_object->day_kinds->clear_service_answers();
+    const HolidayTableList list = holiday_table_list(*main_object->day_kinds, clock_source::now().date());
     // Said once a run for each year, not at every refresh.
-    static QSet<int> told;
-    QStringList years;
-    for (const int year : list.uncovered_years)
-        if (!told.contains(year)) {
-            told.insert(year);
-            years << QString::number(year);
+    static QSet<QString> told;
+    for (const QString& note : list.notes)
+        if (!told.contains(note)) {
+            told.insert(note);
+            main_object->info_logger->info(QStringLiteral("节假日: %1, %2").arg(note, meaning_of(note)));
         }
-    if (!years.isEmpty())
-        main_object->info_logger->info(QStringLiteral("节假日表未收录 %1 年的放假安排，按星期显示工作日和周末")
-                                           .arg(years.join(QStringLiteral("、"))));
     main_object->daily_schedule_label->setText(list.text);
+    show_note(main_object, list.notes);
     main_object->holiday_list_shown = true;
     main_object->info_logger->info(QStringLiteral("倒计时更新完成"));
 }
@@ -51,6 +72,8 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
         return;
     }
     http_client::Request request;
+    // The answer is about the days asked for, whenever it comes.
+    const QDate first = clock_source::now().date();
     try {
         request = holiday_list_request();
     } catch (const std::exception& e) {
@@ -61,11 +84,17 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     // Until the first list comes, the card says that it is on its way.
     if (!m->holiday_list_shown)
         m->daily_schedule_label->setText(holiday_loading_text);
-    m->holiday_request = http_client::start(request, m, [m](const http_client::Result& result) {
+    m->holiday_request = http_client::start(request, m, [m, first](const http_client::Result& result) {
         m->holiday_request = nullptr;
         m->holiday_list_shown = true;
         try {
-            m->daily_schedule_label->setText(holiday_list_text_of(result.value()));
+            const QList<HolidayDay> days = get_content_api_info::holiday_days_from_answer(result.value());
+            QStringList kinds;
+            for (const HolidayDay& day : days)
+                kinds << shown_line::cut(day.kind, max_kind_chars);
+            m->day_kinds->set_service_answers(first, kinds);
+            m->daily_schedule_label->setText(holiday_list_text(days));
+            show_note(m, {});
             m->info_logger->info(QStringLiteral("倒计时更新完成"));
             return;
         } catch (const std::exception& e) {

@@ -2,15 +2,13 @@
 
 #include <QStringList>
 
-#include "platform/clock.h"
 #include "calendar/holiday_calendar.h"
+#include "platform/clock.h"
 #include "util/shown_line.h"
 
 namespace {
 
-constexpr int days_listed = 7;
-// The card is narrow: what a day is ("工作日", "春节", "调休日") and its weekday ("星期一") are short.
-constexpr int max_kind_chars = 10;
+// The card is narrow: a weekday ("星期一") is short.
 constexpr int max_weekday_chars = 6;
 
 }  // namespace
@@ -50,15 +48,20 @@ QString holiday_list_text(const QList<HolidayDay>& days)
     return lines.join(QLatin1Char('\n'));
 }
 
-HolidayTableList holiday_table_list(const QDate& today)
+HolidayTableList holiday_table_list(const DayKinds& kinds, const QDate& today)
 {
     HolidayTableList result;
     QList<HolidayDay> days;
     for (int n = 0; n < days_listed; ++n) {
         const QDate date = today.addDays(n);
-        days << HolidayDay{holiday_calendar::day_kind(date), holiday_calendar::weekday_text(date)};
-        if (!holiday_calendar::covers(date.year()) && !result.uncovered_years.contains(date.year()))
-            result.uncovered_years << date.year();
+        const DayKind kind = kinds.kind_of(date);
+        days << HolidayDay{kind.kind, holiday_calendar::weekday_text(date)};
+        // A day the service answered for needs no word on what the program lacks.
+        if (kind.source != DaySource::law && kind.source != DaySource::weekday)
+            continue;
+        const QString note = kinds.missing_arrangement_note(date.year());
+        if (!note.isEmpty() && !result.notes.contains(note))
+            result.notes << note;
     }
     result.text = holiday_list_text(days);
     return result;

@@ -4,7 +4,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include "calendar/day_kinds.h"
 #include "get_info/get_content_api_info.h"
 
 // The local date n days after today (before today when n is negative), as yyyy-MM-dd.
@@ -27,11 +29,16 @@ QString holiday_data_list();
 http_client::Request holiday_list_request();
 QString holiday_list_text_of(const http_client::Response& response);
 
-// The list for today and the next six days from the compiled-in table alone. Days of a year the table
-// does not cover are 工作日 or 周末 by their weekday; those years are listed, ascending, so the caller can
-// say so.
+// The list for today and the next six days from the program's own sources (DayKinds: year files, the
+// compiled-in table, the law's days off). For each year of the seven days whose arrangement the program
+// does not have, a note the user reads ("2027年调休安排未收录"), in the order of the years.
 struct HolidayTableList {
     QString text;
-    QList<int> uncovered_years;
+    QStringList notes;
 };
-HolidayTableList holiday_table_list(const QDate& today);
+HolidayTableList holiday_table_list(const DayKinds& kinds, const QDate& today);
+
+// The days of the list, from today on.
+constexpr int days_listed = 7;
+// The card is narrow: what a day is ("工作日", "春节", "调休日") is cut to one short line.
+constexpr int max_kind_chars = 10;

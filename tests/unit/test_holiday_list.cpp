@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "calendar/day_kinds.h"
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
@@ -220,47 +221,56 @@ private slots:
     {
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<QList<int>>("uncovered");
-        QTest::newRow("into the 春节 break of 2026") << "2026-02-13" << spring_festival_2026 << QList<int>{};
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("into the 春节 break of 2026") << "2026-02-13" << spring_festival_2026 << QStringList{};
         // The first line keeps 调休日 as it is, a later one marks it.
         QTest::newRow("today is a make-up Saturday")
             << "2026-02-14"
             << QStringLiteral(
                    "今天:   调休日\n周日:   春节\n周一:   春节\n周二:   春节\n周三:   春节\n"
                    "周四:   春节\n周五:   春节")
-            << QList<int>{};
+            << QStringList{};
         QTest::newRow("out of the break, a Saturday worked at the end")
             << "2026-02-22"
             << QStringLiteral(
                    "今天:   春节\n周一:   春节\n周二:   工作日\n周三:   工作日\n周四:   工作日\n"
                    "周五:   工作日\n周六:   调休日(工作日)")
-            << QList<int>{};
-        // 2027 is not in the table: its 1 January is a plain Friday there.
+            << QStringList{};
+        // 2027 is not in the table: its 1 January is a day off by law, and the list says that the year's
+        // make-up days are not known.
         QTest::newRow("into a year the table does not cover")
             << "2026-12-29"
             << QStringLiteral(
-                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   工作日\n周六:   周末\n"
+                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   元旦\n周六:   周末\n"
                    "周日:   周末\n周一:   工作日")
-            << QList<int>{2027};
-        QTest::newRow("out of a year the table does not cover")
+            << QStringList{QStringLiteral("2027年调休安排未收录")};
+        QTest::newRow("2027's 春节 by law, 除夕 included")
+            << "2027-02-04"
+            << QStringLiteral(
+                   "今天:   工作日\n周五:   春节\n周六:   春节\n周日:   春节\n周一:   春节\n"
+                   "周二:   工作日\n周三:   工作日")
+            << QStringList{QStringLiteral("2027年调休安排未收录")};
+        QTest::newRow("out of a year before the table")
             << "2003-12-29"
             << QStringLiteral(
                    "今天:   工作日\n周二:   工作日\n周三:   工作日\n周四:   元旦\n周五:   工作日\n"
                    "周六:   周末\n周日:   周末")
-            << QList<int>{2003};
-        QTest::newRow("two years not covered") << "2030-12-29"
-                                               << QStringLiteral(
-                                                      "今天:   周末\n周一:   工作日\n周二:   工作日\n周三:   工作日\n"
-                                                      "周四:   工作日\n周五:   工作日\n周六:   周末")
-                                               << QList<int>{2030, 2031};
+            << QStringList{QStringLiteral("2003年放假安排未收录")};
+        QTest::newRow("two years by law")
+            << "2030-12-29"
+            << QStringLiteral(
+                   "今天:   周末\n周一:   工作日\n周二:   工作日\n周三:   元旦\n"
+                   "周四:   工作日\n周五:   工作日\n周六:   周末")
+            << QStringList{QStringLiteral("2030年调休安排未收录"), QStringLiteral("2031年调休安排未收录")};
     }
     void table_list()
     {
         QFETCH(QString, today);
         QFETCH(QString, expected);
-        const HolidayTableList list = holiday_table_list(QDate::fromString(today, Qt::ISODate));
+        const DayKinds kinds;
+        const HolidayTableList list = holiday_table_list(kinds, QDate::fromString(today, Qt::ISODate));
         QCOMPARE(list.text, expected);
-        QTEST(list.uncovered_years, "uncovered");
+        QTEST(list.notes, "notes");
         QVERIFY(server->requests().isEmpty());
     }
 
@@ -273,34 +283,41 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("log");  // "[LEVEL] message" lines written by the update, in order
         QTest::addColumn<QString>("once");     // a line the whole run's log holds exactly once
+        QTest::addColumn<QString>("note");     // the line under the list, "" when hidden
+        QTest::addColumn<int>("source");       // where the panel's DayKinds has today's kind from
 
         LoopbackResponse answer;
         answer.body = api_body({{"星期五", "工作日"}, {"星期六", "调休日"}});
         QTest::newRow("service answers") << true << answer << "2026-02-13"
                                          << QStringLiteral("今天:   工作日\n周六:   调休日(工作日)")
-                                         << QStringList{"[INFO] 倒计时更新完成"} << QString();
+                                         << QStringList{"[INFO] 倒计时更新完成"} << QString() << QString()
+                                         << int(DaySource::service);
         QTest::newRow("no base: the table, quietly")
             << false << LoopbackResponse() << "2026-02-13" << spring_festival_2026
-            << QStringList{"[INFO] 倒计时更新完成"} << QString();
+            << QStringList{"[INFO] 倒计时更新完成"} << QString() << QString() << int(DaySource::table);
         LoopbackResponse server_error;
         server_error.status = 500;
         server_error.body = answer.body;
         QTest::newRow("server error: logged, then the table")
             << true << server_error << "2026-02-13" << spring_festival_2026
-            << QStringList{"[ERROR] 节假日接口: HTTP 状态 500", "[INFO] 倒计时更新完成"} << QString();
+            << QStringList{"[ERROR] 节假日接口: HTTP 状态 500", "[INFO] 倒计时更新完成"} << QString() << QString()
+            << int(DaySource::table);
         LoopbackResponse no_list;
         no_list.body = R"({"data": {"listnum": 0}})";
         QTest::newRow("answer without a list: logged, then the table")
             << true << no_list << "2026-02-13" << spring_festival_2026
-            << QStringList{"[ERROR] 节假日接口: data 缺少成员 \"list\"", "[INFO] 倒计时更新完成"} << QString();
+            << QStringList{"[ERROR] 节假日接口: data 缺少成员 \"list\"", "[INFO] 倒计时更新完成"} << QString()
+            << QString() << int(DaySource::table);
         // Start-up's update says so; the later ones do not say it again.
         QTest::newRow("table past its last year says so once")
             << false << LoopbackResponse() << "2026-12-29"
             << QStringLiteral(
-                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   工作日\n周六:   周末\n"
+                   "今天:   工作日\n周三:   工作日\n周四:   工作日\n周五:   元旦\n周六:   周末\n"
                    "周日:   周末\n周一:   工作日")
             << QStringList{"[INFO] 倒计时更新完成"}
-            << QStringLiteral("[INFO] 节假日表未收录 2027 年的放假安排，按星期显示工作日和周末");
+            << QStringLiteral(
+                   "[INFO] 节假日: 2027年调休安排未收录, 只按法定节日显示放假, 补假和调休上班日以当年的放假通知为准")
+            << QStringLiteral("2027年调休安排未收录") << int(DaySource::table);
     }
     void panel_prefers_service()
     {
@@ -310,6 +327,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QStringList, log);
         QFETCH(QString, once);
+        QFETCH(int, source);
         // Set before the panel starts its threads, which read the clock too.
         clock_source::set_for_tests([today] { return at_date(today); });
         TempWorkdir workdir(true);
@@ -331,6 +349,11 @@ private slots:
         QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->daily_schedule_label->text(), label);
+        QFETCH(QString, note);
+        QCOMPARE(panel->holiday_note_label->isVisibleTo(panel.get()), !note.isEmpty());
+        QCOMPARE(panel->holiday_note_label->text(), note);
+        // The list and whatever else asks read the same source.
+        QCOMPARE(int(panel->day_kinds->kind_of(QDate::fromString(today, Qt::ISODate)).source), source);
         QStringList written;
         const QString tail = QString::fromUtf8(workdir.read(QStringLiteral("log.log")).mid(log_before));
         for (const QString& line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

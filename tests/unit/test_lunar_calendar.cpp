@@ -64,6 +64,12 @@ private slots:
     void initTestCase();
     void every_day_lunar_date_matches_reference();
     void every_day_solar_term_matches_reference();
+    void lunar_to_solar_inverts_every_day();
+    void term_dates_match_reference();
+    void impossible_lunar_dates_data();
+    void impossible_lunar_dates();
+    void stem_branches_data();
+    void stem_branches();
     void known_dates_data();
     void known_dates();
     void solar_terms_data();
@@ -143,6 +149,83 @@ void TestLunarCalendar::every_day_solar_term_matches_reference()
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 days differ, first: %2")
                                               .arg(faults.size())
                                               .arg(faults.mid(0, 5).join(QStringLiteral("; ")))));
+}
+
+// Every day back from its lunar date, and each month's length from where the next one begins.
+void TestLunarCalendar::lunar_to_solar_inverts_every_day()
+{
+    QStringList faults;
+    for (QDate day(1901, 1, 1); day <= QDate(2100, 12, 31); day = day.addDays(1)) {
+        const LunarDate d = lunar_calendar::from_solar(day);
+        const QDate back = lunar_calendar::to_solar(d.year, d.month, d.day, d.leap);
+        if (back != day)
+            faults << day.toString(Qt::ISODate) + " -> " + describe(d) + " -> " + back.toString(Qt::ISODate);
+        const LunarDate next = lunar_calendar::from_solar(day.addDays(1));
+        if (next.valid && next.day == 1 && lunar_calendar::days_in_month(d.year, d.month, d.leap) != d.day)
+            faults << describe(d) + QStringLiteral(" is the last day, days_in_month says %1")
+                                        .arg(lunar_calendar::days_in_month(d.year, d.month, d.leap));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: %2")
+                                              .arg(faults.size())
+                                              .arg(faults.mid(0, 5).join(QStringLiteral("; ")))));
+}
+
+void TestLunarCalendar::term_dates_match_reference()
+{
+    for (int year = 1901; year <= 2100; ++year)
+        for (int k = 0; k < 24; ++k)
+            QCOMPARE(lunar_calendar::term_date(year, k), QDate(year, k / 2 + 1, ref.term_days[year][k]));
+    QVERIFY(!lunar_calendar::term_date(1900, 0).isValid());
+    QVERIFY(!lunar_calendar::term_date(2101, 0).isValid());
+    QVERIFY(!lunar_calendar::term_date(2026, 24).isValid());
+}
+
+void TestLunarCalendar::impossible_lunar_dates_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<bool>("leap");
+    QTest::newRow("a leap month the year has not") << 2024 << 2 << 1 << true;
+    QTest::newRow("三十 of a month of 29 days") << 2026 << 12 << 30 << false;  // 2027-02-05 is 廿九, 除夕
+    QTest::newRow("month 13") << 2026 << 13 << 1 << false;
+    QTest::newRow("day 0") << 2026 << 1 << 0 << false;
+    QTest::newRow("before the table") << 1899 << 1 << 1 << false;
+    QTest::newRow("after the table") << 2101 << 1 << 1 << false;
+}
+
+void TestLunarCalendar::impossible_lunar_dates()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(bool, leap);
+    QVERIFY(!lunar_calendar::to_solar(year, month, day, leap).isValid());
+}
+
+// Stem-branch names of days and months as almanacs print them.
+void TestLunarCalendar::stem_branches_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("day");
+    QTest::newRow("1949-10-01") << QDate(1949, 10, 1) << QStringLiteral("癸酉") << QStringLiteral("甲子");
+    QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << QStringLiteral("丙子") << QStringLiteral("戊午");
+    // 立春 2023 fell on 4 February: the 寅 month begins that day, not at the lunar new year.
+    QTest::newRow("the day before 立春 2023") << QDate(2023, 2, 3) << QStringLiteral("癸丑") << QStringLiteral("壬辰");
+    QTest::newRow("立春 2023") << QDate(2023, 2, 4) << QStringLiteral("甲寅") << QStringLiteral("癸巳");
+    // 小寒 of January 2024 (the 6th) begins the 丑 month of the year 癸卯.
+    QTest::newRow("before 小寒 2024") << QDate(2024, 1, 5) << QStringLiteral("甲子") << QStringLiteral("戊辰");
+    QTest::newRow("小寒 2024") << QDate(2024, 1, 6) << QStringLiteral("乙丑") << QStringLiteral("己巳");
+    QTest::newRow("春节 2024") << QDate(2024, 2, 10) << QStringLiteral("丙寅") << QStringLiteral("甲辰");
+    QTest::newRow("outside the term table") << QDate(1900, 12, 31) << QString() << QString();
+}
+
+void TestLunarCalendar::stem_branches()
+{
+    QFETCH(QDate, date);
+    QTEST(lunar_calendar::month_stem_branch(date), "month");
+    QTEST(lunar_calendar::day_stem_branch(date), "day");
 }
 
 void TestLunarCalendar::known_dates_data()
