@@ -97,9 +97,9 @@ DayCell::Line DayCell::lunar_line() const
         const QFontMetrics m(line.font);
         if (m.horizontalAdvance(line.shown) <= line.rect.width())
             return line;
-        if (line.font.pointSizeF() - 0.5 < text_fit::min_point_size)
+        if (line.font.pointSizeF() <= text_fit::min_point_size)
             break;
-        line.font.setPointSizeF(line.font.pointSizeF() - 0.5);
+        line.font.setPointSizeF(qMax(text_fit::min_point_size, line.font.pointSizeF() - 0.5));
     }
     line.shown = QFontMetrics(line.font).elidedText(day_.under, Qt::ElideRight, line.rect.width());
     line.elided = line.shown != day_.under;
