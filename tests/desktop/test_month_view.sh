@@ -50,13 +50,19 @@ drawn() {
     fail "the month view is cut at its edge ($margin colours in its bottom margin, $right in its right one): $shot"
 }
 
-# shoot NAME ID: the window with its frame, as on screen.
-shoot() { import -window root -crop "$(window_geometry "$2" | awk '{print $3 "x" $4 "+" $1 "+" $2}')" "$artifacts/$1"; }
+# shoot NAME ID: the window as on screen (without the window manager's frame).
+shoot() {
+  import -window root -crop "$(window_geometry "$2" | awk '{print $3 "x" $4 "+" $1 "+" $2}')" "$artifacts/$1"
+  mogrify +repage "$artifacts/$1" # the picture's own origin, not the screen's
+}
 
 # ---- 1 to 3 at 96 dpi, 1366 x 768 ----
 start_display 1366 768
 start_session_bus
 start_wm icewm
+# 96 dpi as the desktop says it (Xft.dpi): from the screen's size in millimetres alone, which Xvfb rounds
+# (361 mm for 1366 pixels), Qt would scale by 1.001 and the panel would stand one pixel off.
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
 work=$(new_temp_dir)
 start_panel "$bin" "$src" "$work"
 in_x=$((1366 - 400))
