@@ -88,7 +88,10 @@ void MonthView::build()
     bar->addWidget(year_box_);
     bar->addWidget(month_box_);
     bar->addWidget(next_);
-    bar->addStretch(1);
+    // Where the buttons stop at an end of the range, the view says why, beside them.
+    range_label_ = new QLabel(this);
+    range_label_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(range_label_, 1);
     bar->addWidget(today_button_);
     root->addLayout(bar);
 
@@ -137,13 +140,14 @@ void MonthView::build()
     colour_headers();
     root->addWidget(grid_, 1);
 
+    // Its line is kept when empty: a page with the note and one without are laid out alike.
     note_label_ = new QLabel(this);
-    range_label_ = new QLabel(this);
+    root->addWidget(note_label_);
     for (QLabel* label : {note_label_, range_label_}) {
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
-        root->addWidget(label);
+        label->setMinimumHeight(QFontMetrics(bold).height());
     }
     for (int i = 0; i < 3; ++i) {
         auto* line = new QLabel(this);
@@ -260,10 +264,7 @@ void MonthView::refresh()
         range_label_->setText(QStringLiteral("已到达月历范围的末尾(2100年12月)"));
     else
         range_label_->clear();
-    range_label_->setVisible(at_start || at_end);
-    const QString note = kinds_.missing_arrangement_note(year_);
-    note_label_->setText(note);
-    note_label_->setVisible(!note.isEmpty());
+    note_label_->setText(kinds_.missing_arrangement_note(year_));
     const QStringList lines = month_texts::detail_lines(selected_, kinds_);
     for (int i = 0; i < detail_labels_.size(); ++i)
         detail_labels_[i]->setText(lines.value(i));

@@ -66,11 +66,13 @@ xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
 work=$(new_temp_dir)
 start_panel "$bin" "$src" "$work"
 in_x=$((1366 - 400))
+# Start-up slides the panel out by itself: Alt+1 comes once it stands still outside, as a person sees it.
+wait_for 5 panel_x_is 1366 || fail "the panel did not park at start-up (x = $(panel_x))"
 xdotool key alt+1
-wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in"
+wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in (x = $(panel_x))"
 # The date block stands at 30,24 (161 x 51) in the panel.
 xdotool mousemove $((in_x + 110)) 50 click 1
-wait_for 10 window_named "$title" || fail "a click on the date block opened no month view"
+wait_for 10 window_named "$title" || fail "a click on the date block opened no month view (panel at x = $(panel_x))"
 view=$(window_named "$title")
 wait_for 3 is_under_pointer_at_centre "$view" || fail "the month view is not in front"
 wait_for 3 has_focus "$view" || fail "the month view does not have the keyboard"
@@ -96,6 +98,10 @@ xdotool key Escape
 wait_for 3 closed "$title" || fail "Esc did not close the month view"
 echo "Esc closed the month view"
 
+# A person's pause before the next click: icewm hands the keyboard on some time after a window closes,
+# and a menu opened before it has done so loses the keyboard to it and closes at once (seen in one run of
+# five, X focus events logged: the menu mapped, got the focus and lost it).
+sleep 0.5
 click_tray_icon 3
 wait_for 3 menu_open || fail "the tray menu did not open"
 xdotool key Down
@@ -121,10 +127,12 @@ xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 work=$(new_temp_dir)
 start_panel "$bin" "$src" "$work"
 in_x=$((2732 - 800))
+wait_for 5 panel_x_is 2732 || fail "the panel did not park at start-up at 192 dpi (x = $(panel_x))"
 xdotool key alt+1
-wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in at 192 dpi"
+wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in at 192 dpi (x = $(panel_x))"
 xdotool mousemove $((in_x + 220)) 100 click 1
-wait_for 10 window_named "$title" || fail "a click on the date block opened no month view at 192 dpi"
+wait_for 10 window_named "$title" ||
+  fail "a click on the date block opened no month view at 192 dpi (panel at x = $(panel_x))"
 view=$(window_named "$title")
 wait_for 3 is_under_pointer_at_centre "$view" || fail "the month view is not in front at 192 dpi"
 must_read "$title" $'^push button\t'"$today_name"
