@@ -259,9 +259,9 @@ void MonthView::refresh()
     next_->setEnabled(!at_end);
     today_button_->setEnabled(month_texts::in_range(today_));
     if (at_start)
-        range_label_->setText(QStringLiteral("已到达月历范围的开头(1901年1月)"));
+        range_label_->setText(QStringLiteral("已到达月历范围的开头"));
     else if (at_end)
-        range_label_->setText(QStringLiteral("已到达月历范围的末尾(2100年12月)"));
+        range_label_->setText(QStringLiteral("已到达月历范围的末尾"));
     else
         range_label_->clear();
     note_label_->setText(kinds_.missing_arrangement_note(year_));

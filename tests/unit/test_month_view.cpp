@@ -382,6 +382,50 @@ private slots:
         QCOMPARE(shown.shown_month(), 12);
     }
 
+    // Light or dark, the numbers stand out from the cell's background: the colours come from the palette.
+    void readable_in_light_and_dark_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(255, 255, 255) << QColor(20, 20, 20);
+        QTest::newRow("dark") << QColor(30, 30, 34) << QColor(230, 230, 230);
+    }
+    void readable_in_light_and_dark()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QPalette palette = view->palette();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            palette.setColor(role, base);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, text);
+        view->setPalette(palette);
+        view->select_day(QDate(2026, 12, 1));
+        // A working day, a Sunday and a day of the next month: each number's strongest pixel against the
+        // background (lightness apart), and the Sunday's number red.
+        const auto contrast = [&](const QDate& date, bool* red) {
+            const DayCell* cell = cell_of(*view, date);
+            const QImage image = const_cast<DayCell*>(cell)->grab(cell->number_rect()).toImage();
+            int most = 0;
+            *red = false;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = qMax(most, qAbs(c.lightness() - base.lightness()));
+                    *red = *red || (c.red() > c.green() + 60 && c.red() > c.blue() + 60);
+                }
+            }
+            return most;
+        };
+        bool red = false;
+        QVERIFY2(contrast(QDate(2026, 12, 16), &red) > 150, "a working day's number does not stand out");
+        QVERIFY(!red);
+        QVERIFY2(contrast(QDate(2026, 12, 20), &red) > 60, "a Sunday's number does not stand out");
+        QVERIFY(red);
+        const int next = contrast(QDate(2027, 1, 5), &red);
+        QVERIFY2(next > 40 && next < contrast(QDate(2026, 12, 16), &red), "a day of the next month is not told apart");
+    }
+
     void placed_beside_the_panel_data()
     {
         QTest::addColumn<QRect>("work_area");

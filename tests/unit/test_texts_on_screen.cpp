@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("2027-02, 除夕 and 春节 by law") << QDate(2027, 2, 6) << false;
         QTest::newRow("2023-03, 闰二月") << QDate(2023, 3, 22) << false;
         QTest::newRow("2015-09, 抗战胜利纪念日") << QDate(2015, 9, 3) << true;
+        QTest::newRow("1901-01, the range's start") << QDate(1901, 1, 6) << false;
+        QTest::newRow("2100-12, the range's end") << QDate(2100, 12, 31) << false;
     }
     void month_view_shows_whole_texts()
     {
