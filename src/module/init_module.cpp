@@ -78,7 +78,7 @@ void set_up_holiday_note(MyPyQtForm* m)
 {
     m->holiday_note_label = new QLabel(m);
     m->holiday_note_label->setObjectName(QStringLiteral("holiday_note_label"));
-    m->holiday_note_label->setGeometry(212, 413, 168, 16);
+    m->holiday_note_label->setGeometry(212, 413, 168, 17);
     QFont font(QStringLiteral("思源黑体"));
     font.setPointSize(8);
     m->holiday_note_label->setFont(font);

@@ -25,7 +25,8 @@ QString meaning_of(const QString& note)
                : QStringLiteral("按星期显示工作日和周末");
 }
 
-// The note under the list: what the program lacks for the days it lists, or nothing.
+// The note under the list: what the program lacks for the days it lists, or nothing. The seven lines fill
+// the card: while the note shows, the list moves up to make room for it at the card's foot.
 void show_note(MyPyQtForm* m, const QStringList& notes)
 {
     QStringList tips;
@@ -34,6 +35,11 @@ void show_note(MyPyQtForm* m, const QStringList& notes)
     m->holiday_note_label->setText(notes.join(QStringLiteral(" ")));
     m->holiday_note_label->setToolTip(tips.join(QLatin1Char('\n')));
     m->holiday_note_label->setVisible(!notes.isEmpty());
+    constexpr int list_y = 284;
+    constexpr int raised_by = 7;
+    QRect list = m->daily_schedule_label->geometry();
+    list.moveTop(notes.isEmpty() ? list_y : list_y - raised_by);
+    m->daily_schedule_label->setGeometry(list);
 }
 
 // The list from the program's own sources (year files, the compiled-in table, the law), so the card

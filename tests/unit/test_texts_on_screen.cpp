@@ -164,6 +164,46 @@ private slots:
             QCOMPARE(label->font().pointSizeF(), 10.0);  // short names keep the layout's size
     }
 
+    // A list that reaches a year whose make-up days the program lacks: its seven lines and the note under
+    // them fit the card together, at every scale.
+    void holiday_list_and_note_fit_their_card()
+    {
+        clock_source::set_for_tests([] { return QDateTime(QDate(2026, 12, 29), QTime(9, 30, 0)); });
+        qputenv("VANTOR_CONTENT_API_BASE", "");
+        panel->update_count_down_list_by_api();
+        qunsetenv("VANTOR_CONTENT_API_BASE");
+        point_services_at(server->base_url());
+        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+
+        const QLabel* note = panel->holiday_note_label;
+        const QLabel* list = panel->daily_schedule_label;
+        const QString problem = fits(note, QStringLiteral("2027年调休安排未收录"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(note->isVisibleTo(panel.get()));
+        // Where the ink of the list's last line ends and where the note's begins, as the labels lay out
+        // their text (centred vertically): the two must not touch.
+        const QFontMetrics list_metrics(list->font());
+        const QRect list_box = list_metrics.boundingRect(list->contentsRect(), int(list->alignment()), list->text());
+        const QString last_line = list->text().section(QLatin1Char('\n'), -1);
+        const int last_baseline = list->y() + list_box.bottom() - list_metrics.descent();
+        const int list_ink_bottom = last_baseline + list_metrics.tightBoundingRect(last_line).bottom();
+        const QFontMetrics note_metrics(note->font());
+        const int note_baseline = note->y() + (note->height() - note_metrics.height()) / 2 + note_metrics.ascent();
+        const int note_ink_top = note_baseline + note_metrics.tightBoundingRect(note->text()).top();
+        QVERIFY2(list_ink_bottom < note_ink_top,
+                 qPrintable(QStringLiteral("the list's ink ends at %1, the note's begins at %2")
+                                .arg(list_ink_bottom)
+                                .arg(note_ink_top)));
+        // The first line's ink stays inside the card too, and the note is in it.
+        const QRect card = panel->push_button_schedule->geometry();
+        const int first_ink_top = list->y() + list_box.top() + list_metrics.ascent() +
+                                  list_metrics.tightBoundingRect(list->text().section(QLatin1Char('\n'), 0, 0)).top();
+        QVERIFY2(first_ink_top > card.top(),
+                 qPrintable(
+                     QStringLiteral("the list's ink begins at %1, the card at %2").arg(first_ink_top).arg(card.top())));
+        QVERIFY(card.contains(note->geometry()));
+    }
+
     // The weather card names a stored county the same way, through the strip's own refresh.
     void stored_county_is_named_whole()
     {
