@@ -32,14 +32,14 @@ MonthView::MonthView(const DayKinds& kinds, Today today, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     build();
     connect(&kinds_, &DayKinds::changed, this, &MonthView::refresh);
-    // The frame moves to the new day within a minute of midnight, also after a suspend.
+    // While shown, the frame moves to the new day within a minute of midnight, also after a suspend; a
+    // hidden view wakes nobody, and looks again when it is shown.
     day_watch_ = new QTimer(this);
     day_watch_->setInterval(60 * 1000);
     connect(day_watch_, &QTimer::timeout, this, [this] {
         if (today_fn_() != today_)
             refresh();
     });
-    day_watch_->start();
     today_ = today_fn_();
     const QDate start = month_texts::in_range(today_)       ? today_
                         : today_ < month_texts::first_day() ? month_texts::first_day()
@@ -313,7 +313,16 @@ void MonthView::closeEvent(QCloseEvent* event)
 void MonthView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (today_fn_() != today_)
+        refresh();
+    day_watch_->start();
     grid_->setFocus();
+}
+
+void MonthView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    day_watch_->stop();
 }
 
 QPoint MonthView::place_beside(const QRect& work_area, int right_edge, const QSize& frame_size)

@@ -8,7 +8,8 @@
 // either end the buttons that would leave it are disabled, keys stop, and the view says so.
 //
 // It asks `kinds` what kind each day is and redraws when it changes; `today` tells the day to frame,
-// read again each minute, so the frame moves when the day turns. `kinds` must outlive the view.
+// read again each minute while the view is shown, so the frame moves when the day turns. `kinds` must
+// outlive the view.
 #include <QDate>
 #include <QList>
 #include <QWidget>
@@ -61,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -366,20 +366,29 @@ private slots:
         QVERIFY(!shows(shown, QStringLiteral("调休安排未收录")));
     }
 
-    // The frame moves to the new day when the day turns, without anything else asking.
+    // The frame moves to the new day when the day turns, without anything else asking: while shown, by
+    // its own minute watch (shortened here); hidden, when it is shown again.
     void the_frame_follows_the_day()
     {
         QDate now(2026, 12, 31);
         MonthView shown(kinds, [&now] { return now; });
+        shown.show();
         QCOMPARE(cell_of(shown, QDate(2026, 12, 31))->look().today, true);
-        now = QDate(2027, 1, 1);
         auto* watch = shown.findChild<QTimer*>();
-        QVERIFY(watch);
-        watch->start(10);
+        QVERIFY(watch && watch->isActive());
+        now = QDate(2027, 1, 1);
+        watch->setInterval(10);
         QTRY_VERIFY(cell_of(shown, QDate(2027, 1, 1))->look().today);
         QVERIFY(!cell_of(shown, QDate(2026, 12, 31))->look().today);
         // The page stays where the person left it.
         QCOMPARE(shown.shown_month(), 12);
+
+        shown.hide();
+        QVERIFY(!watch->isActive());
+        now = QDate(2027, 1, 2);
+        shown.show();
+        QVERIFY(cell_of(shown, QDate(2027, 1, 2))->look().today);
+        QVERIFY(watch->isActive());
     }
 
     // Light or dark, the numbers stand out from the cell's background: the colours come from the palette.
