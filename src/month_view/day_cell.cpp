@@ -13,7 +13,6 @@ const QString widest_lunar = QStringLiteral("闰十一月");
 
 // Colours that read on the palette's own base, light or dark.
 bool dark(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
-QColor red(const QPalette& p) { return dark(p) ? QColor(255, 138, 128) : QColor(198, 40, 40); }
 QColor green(const QPalette& p) { return dark(p) ? QColor(129, 199, 132) : QColor(46, 125, 50); }
 QColor blue(const QPalette& p) { return dark(p) ? QColor(144, 202, 249) : QColor(21, 101, 192); }
 // a and b mixed, `part` of a (0..1).
@@ -106,6 +105,8 @@ DayCell::Line DayCell::lunar_line() const
     return line;
 }
 
+QColor DayCell::red(const QPalette& palette) { return dark(palette) ? QColor(255, 138, 128) : QColor(198, 40, 40); }
+
 QFont DayCell::badge_font() const { return scaled(font(), 0.8, 7); }
 
 QRect DayCell::badge_rect() const
@@ -147,7 +148,7 @@ void DayCell::paintEvent(QPaintEvent*)
     const bool weekend = day_.date.dayOfWeek() >= 6;
 
     if (day_.kind.off)
-        painter.fillRect(box, with_alpha(red(p), look_.other_month ? 18 : 40));
+        painter.fillRect(box, with_alpha(DayCell::red(p), look_.other_month ? 18 : 40));
     if (look_.selected)
         painter.fillRect(box, with_alpha(p.color(QPalette::Highlight), 70));
     if (look_.today) {
@@ -158,12 +159,12 @@ void DayCell::paintEvent(QPaintEvent*)
 
     QColor number = p.color(QPalette::Text);
     if (day_.kind.off || (weekend && !day_.kind.make_up))
-        number = red(p);
+        number = DayCell::red(p);
     QColor under = blend(number, p.color(QPalette::Base), 0.75);
     switch (day_.under_kind) {
         case month_texts::Under::festival:
         case month_texts::Under::holiday:
-            under = red(p);
+            under = DayCell::red(p);
             break;
         case month_texts::Under::solar_term:
             under = green(p);
@@ -188,7 +189,7 @@ void DayCell::paintEvent(QPaintEvent*)
 
     if (!day_.badge.isEmpty()) {
         const QRect badge = badge_rect();
-        QColor colour = day_.kind.off ? red(p) : blue(p);
+        QColor colour = day_.kind.off ? DayCell::red(p) : blue(p);
         if (look_.other_month)
             colour = faded(colour, p);
         painter.setRenderHint(QPainter::Antialiasing);

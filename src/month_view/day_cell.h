@@ -38,6 +38,9 @@ public:
     QRect badge_rect() const;
     QFont badge_font() const;
 
+    // The red of weekends, days off, festivals and holidays, readable on the palette's base.
+    static QColor red(const QPalette& palette);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

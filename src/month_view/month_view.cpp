@@ -29,7 +29,6 @@ MonthView::MonthView(const DayKinds& kinds, Today today, QWidget* parent)
     : QWidget(parent, Qt::Window), kinds_(kinds), today_fn_(std::move(today))
 {
     setWindowTitle(QStringLiteral("Vantor的桌面工具 - 月历"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     build();
     connect(&kinds_, &DayKinds::changed, this, &MonthView::refresh);
     // While shown, the frame moves to the new day within a minute of midnight, also after a suspend; a
@@ -137,7 +136,6 @@ void MonthView::build()
             grid->addWidget(cell, w + 1, d + 1);
         }
     }
-    colour_headers();
     root->addWidget(grid_, 1);
 
     // Its line is kept when empty: a page with the note and one without are laid out alike.
@@ -155,13 +153,12 @@ void MonthView::build()
         detail_labels_ << line;
         root->addWidget(line);
     }
-    changeEvent(nullptr);
+    colour_headers();
 }
 
 void MonthView::colour_headers()
 {
-    const QColor weekend =
-        palette().color(QPalette::Base).lightness() < 128 ? QColor(255, 138, 128) : QColor(198, 40, 40);
+    const QColor weekend = DayCell::red(palette());
     for (int i = 0; i < headers_.size(); ++i) {
         QPalette p = headers_[i]->palette();
         p.setColor(QPalette::WindowText, i >= 6 ? weekend : palette().color(QPalette::WindowText));
@@ -172,21 +169,20 @@ void MonthView::colour_headers()
         p.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
         week->setPalette(p);
     }
-    if (note_label_) {
-        for (QLabel* label : {note_label_, range_label_}) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, warning_colour(palette()));
-            label->setPalette(p);
-        }
+    for (QLabel* label : {note_label_, range_label_}) {
+        if (!label)
+            continue;
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, warning_colour(palette()));
+        label->setPalette(p);
     }
 }
 
 void MonthView::changeEvent(QEvent* event)
 {
-    if (!event || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange)
         colour_headers();
-    if (event)
-        QWidget::changeEvent(event);
+    QWidget::changeEvent(event);
 }
 
 void MonthView::show_month(int year, int month)

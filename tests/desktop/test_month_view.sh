@@ -17,6 +17,16 @@ point_every_service_at http://127.0.0.1:9
 mkdir -p "$artifacts"
 
 closed() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# close_with_escape WHEN: Esc closes the month view; then a person's pause before the next click. When a
+# window of the program loses the keyboard and no other of its windows gets it, Qt's X11 platform marks
+# the program inactive 100 ms later (its focus-in delay), and a tray menu opened in between closes with
+# that: seen in two runs out of about eight, X events logged (the menu mapped, took the keyboard and was
+# unmapped at once), with the click 50 ms or less after the Esc.
+close_with_escape() {
+  xdotool key Escape
+  wait_for 3 closed "$title" || fail "Esc did not close the month view$1"
+  sleep 0.5
+}
 # The day a reader names: "2026年12月15日" for today, and of the month after it.
 today_name=$(date +%Y年%-m月%-d日)
 next_month=$(date -d "$(date +%Y-%m-15) +1 month" +%Y年%-m月)
@@ -94,14 +104,9 @@ read_aloud "$title"
 ! grep -q "$today_name" "$said" || fail "after Page_Down today's day is still read"
 echo "Page_Down: the next month's days are read"
 
-xdotool key Escape
-wait_for 3 closed "$title" || fail "Esc did not close the month view"
+close_with_escape
 echo "Esc closed the month view"
 
-# A person's pause before the next click: icewm hands the keyboard on some time after a window closes,
-# and a menu opened before it has done so loses the keyboard to it and closes at once (seen in one run of
-# five, X focus events logged: the menu mapped, got the focus and lost it).
-sleep 0.5
 click_tray_icon 3
 wait_for 3 menu_open || fail "the tray menu did not open"
 xdotool key Down
@@ -111,8 +116,7 @@ sleep 0.1
 xdotool key Return
 wait_for 10 window_named "$title" || fail "the tray menu's second entry opened no month view"
 must_read "$title" $'^push button\t'"$today_name"
-xdotool key Escape
-wait_for 3 closed "$title" || fail "Esc did not close the month view"
+close_with_escape
 echo "the tray menu's 月历 opens the month view"
 quit_from_tray_menu
 wait_exit "$panel_pid" 5
@@ -142,8 +146,7 @@ shoot month-view-192-dpi.png "$view"
 drawn "$artifacts/month-view-192-dpi.png"
 read -r _ _ vw vh <<<"$(window_geometry "$view")"
 echo "at 192 dpi the month view is whole on screen ($vw x $vh): $artifacts/month-view-192-dpi.png"
-xdotool key Escape
-wait_for 3 closed "$title" || fail "Esc did not close the month view at 192 dpi"
+close_with_escape " at 192 dpi"
 quit_from_tray_menu
 wait_exit "$panel_pid" 5
 [ "$exit_code" = 0 ] || fail "退出 ended the panel with '$exit_code' at 192 dpi"
