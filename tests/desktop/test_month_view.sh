@@ -20,7 +20,7 @@ closed() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # close_with_escape WHEN: Esc closes the month view; then a person's pause before the next click. When a
 # window of the program loses the keyboard and no other of its windows gets it, Qt's X11 platform marks
 # the program inactive 100 ms later (its focus-in delay), and a tray menu opened in between closes with
-# that: seen in two runs out of about eight, X events logged (the menu mapped, took the keyboard and was
+# that: seen in about one run of six, X events logged (the menu mapped, took the keyboard and was
 # unmapped at once), with the click 50 ms or less after the Esc.
 close_with_escape() {
   xdotool key Escape
