@@ -27,9 +27,11 @@ close_with_escape() {
   wait_for 3 closed "$title" || fail "Esc did not close the month view$1"
   sleep 0.5
 }
-# The day a reader names: "2026年12月15日" for today, and of the month after it.
+# The days a reader names: "2026年12月15日" for today, the 15th of this month and of the next (a 15th is
+# never among the days of a neighbouring month that a page shows).
 today_name=$(date +%Y年%-m月%-d日)
-next_month=$(date -d "$(date +%Y-%m-15) +1 month" +%Y年%-m月)
+this_15th=$(date +%Y年%-m月)15日
+next_15th=$(date -d "$(date +%Y-%m-15) +1 month" +%Y年%-m月)15日
 
 # whole_on_screen ID: the window and its frame lie whole in the work area (the screen above the taskbar).
 whole_on_screen() {
@@ -98,10 +100,11 @@ shoot month-view-96-dpi.png "$view"
 drawn "$artifacts/month-view-96-dpi.png"
 echo "the month view stands left of the panel, whole on a 1366 x 768 screen: $artifacts/month-view-96-dpi.png"
 
+must_read "$title" $'^push button\t'"$this_15th "
 xdotool key Page_Down
-must_read "$title" $'^push button\t'"$next_month"'15日 '
+must_read "$title" $'^push button\t'"$next_15th "
 read_aloud "$title"
-! grep -q "$today_name" "$said" || fail "after Page_Down today's day is still read"
+! grep -q "$this_15th" "$said" || fail "after Page_Down this month's days are still read"
 echo "Page_Down: the next month's days are read"
 
 close_with_escape
