@@ -22,6 +22,7 @@
 #include "module/init_module.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
+#include "month_view/month_view.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
 #include "platform/global_shortcut_portal.h"
@@ -312,6 +313,16 @@ void MyPyQtForm::open_city_view()
     // A saved county shows in the weather strip at once.
     connect(city_win.get(), &CityWindow::city_signal, this, &MyPyQtForm::update_weather_info);
     city_win->show();
+}
+
+void MyPyQtForm::open_month_view()
+{
+    drop_stay_on_top(this);
+    month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
+    // Left of where the panel stands in, at the top of the primary screen's work area.
+    const QRect screen = window_system::primary_screen().geometry;
+    month_win->place(QRect(screen.x(), desktop_top, desktop_width - screen.x(), panel_height), desktop_width - width());
+    month_win->show();
 }
 
 void MyPyQtForm::open_drinking_setting_view()

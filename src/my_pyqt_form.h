@@ -29,6 +29,7 @@ class QTimer;
 class CityWindow;
 class KeyboardThread;
 class Logger;
+class MonthView;
 class MyQLabel;
 class RecordWindow;
 class SettingWindow;
@@ -99,6 +100,8 @@ public:
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;
+    // The month calendar; each opening makes a new one in place of the former.
+    std::unique_ptr<MonthView> month_win;
     ServiceSettingWindowPtr service_setting_win;
 
 public slots:
@@ -118,6 +121,8 @@ public slots:
     void tray_menu_closed();
     // Tray menu
     void open_city_view();
+    // The month calendar, beside where the panel stands (a click on the date block, or the tray menu).
+    void open_month_view();
     void open_drinking_setting_view();
     void open_drinking_record_view();
     // The service addresses and tokens: a window that checks and stores them.

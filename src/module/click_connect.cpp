@@ -1,6 +1,39 @@
 #include "module/click_connect.h"
 
+#include <QMouseEvent>
+#include <functional>
+
 #include "my_pyqt_form.h"
+
+namespace {
+// A click on a widget that is no button: the left button pressed and released on it.
+class ClickWatch : public QObject {
+public:
+    ClickWatch(QWidget* widget, std::function<void()> clicked)
+        : QObject(widget), widget_(widget), clicked_(std::move(clicked))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseButtonRelease && pressed_) {
+            pressed_ = false;
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() == Qt::LeftButton && widget_->rect().contains(release->pos()))
+                clicked_();
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> clicked_;
+    bool pressed_ = false;
+};
+}  // namespace
 
 void click_connect(MyPyQtForm* main_object)
 {
@@ -29,4 +62,9 @@ void click_connect(MyPyQtForm* main_object)
     };
     for (const auto& w : wiring)
         QObject::connect(w.button, &QPushButton::clicked, m, w.slot);
+
+    // The date block opens the month calendar.
+    m->date_label->setCursor(Qt::PointingHandCursor);
+    m->date_label->setToolTip(QStringLiteral("点击打开月历"));
+    new ClickWatch(m->date_label, [m] { m->open_month_view(); });
 }

@@ -61,6 +61,7 @@ void set_tray_icon(MyPyQtForm* main_object)
         void (MyPyQtForm::*slot)();
     } entries[] = {
         {"城市选择", &MyPyQtForm::open_city_view},
+        {"月历", &MyPyQtForm::open_month_view},
         {"喝水设置", &MyPyQtForm::open_drinking_setting_view},
         {"喝水记录", &MyPyQtForm::open_drinking_record_view},
         {"更新记录", &MyPyQtForm::open_update_view},

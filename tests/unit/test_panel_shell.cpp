@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "loopback_http_server.h"
+#include "month_view/month_view.h"
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
 #include "platform/clock.h"
@@ -485,10 +486,11 @@ private slots:
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "喝水设置", "喝水记录", "更新记录", "说明", "服务设置", "退出"}));
+        QCOMPARE(texts,
+                 (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "更新记录", "说明", "服务设置", "退出"}));
 
-        actions[3]->trigger();
         actions[4]->trigger();
+        actions[5]->trigger();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].kind, message_box::Kind::information);
         QCOMPARE(boxes[0].title, QStringLiteral("更新记录"));
@@ -503,10 +505,49 @@ private slots:
                                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
         QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
 
-        actions[6]->trigger();  // 退出: hidden at once, both workers stopped
+        actions[7]->trigger();  // 退出: hidden at once, both workers stopped
         QVERIFY(!panel->isVisible());
         QVERIFY(panel->time_thread_object->isFinished());
         QVERIFY(panel->keyboard_thread_object->isFinished());
+    }
+
+    // A click on the date block, and the tray menu's 月历, open the month calendar beside where the panel
+    // stands, at the top of the work area and inside the screen; the panel slides out of its way.
+    void date_block_opens_the_month_view()
+    {
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        QCOMPARE(panel->date_label->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(panel->date_label->toolTip(), QStringLiteral("点击打开月历"));
+        panel->show_hide_form(QSystemTrayIcon::Trigger);
+        settle(panel.get());
+        QVERIFY(!panel->month_win);
+
+        // A press that leaves the block before its release is no click.
+        QTest::mousePress(panel->date_label, Qt::LeftButton);
+        QTest::mouseRelease(panel->date_label, Qt::LeftButton, {}, QPoint(-5, -5));
+        QVERIFY(!panel->month_win);
+
+        QTest::mouseClick(panel->date_label, Qt::LeftButton);
+        QVERIFY(panel->month_win);
+        QVERIFY(panel->month_win->isVisible());
+        QCOMPARE(panel->month_win->selected_day(), QDate(2023, 2, 4));
+        const QRect view = panel->month_win->frameGeometry();
+        QCOMPARE(view.top(), panel->desktop_top);
+        QVERIFY(view.left() >= 0);
+        QVERIFY(view.right() < panel->desktop_width);
+        if (view.width() <= panel->desktop_width - 400)
+            QCOMPARE(view.right() + 1, panel->desktop_width - 400);
+        QCOMPARE(panel->show_form, false);
+
+        const QPointer<MonthView> first(panel->month_win.get());
+        const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
+        QCOMPARE(actions[1]->text(), QStringLiteral("月历"));
+        actions[1]->trigger();
+        QVERIFY(!first);
+        QVERIFY(panel->month_win && panel->month_win->isVisible());
+        panel->quit_before();
     }
 
     void unopenable_log_fails_startup_with_the_path()

@@ -11,9 +11,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "calendar/day_kinds.h"
 #include "city.h"
 #include "config/city_setting.h"
 #include "loopback_http_server.h"
+#include "month_view/day_cell.h"
+#include "month_view/month_view.h"
 #include "my_pyqt/fitting_label.h"
 #include "my_pyqt_form.h"
 #include "panel_seams.h"
@@ -252,6 +255,74 @@ private slots:
         QCOMPARE(picker.combo_box_county->currentText(), county);
         for (QComboBox* box : {picker.combo_box_province, picker.combo_box_city, picker.combo_box_county}) {
             const QString problem = fits(box);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+
+    // The month view: each day's number beside its badge and its lunar line whole in the cell, every
+    // line at the one size; a name too long for a cell (抗战胜利纪念日) shrinks to 8 points and only then
+    // is cut with "…", whole in the tooltip and for screen readers. The week numbers and the lines under
+    // the grid whole.
+    void month_view_shows_whole_texts_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("2026-12, two terms") << QDate(2026, 12, 22) << false;
+        QTest::newRow("2027-02, 除夕 and 春节 by law") << QDate(2027, 2, 6) << false;
+        QTest::newRow("2023-03, 闰二月") << QDate(2023, 3, 22) << false;
+        QTest::newRow("2015-09, 抗战胜利纪念日") << QDate(2015, 9, 3) << true;
+        QTest::newRow("1901-01, the range's start") << QDate(1901, 1, 6) << false;
+        QTest::newRow("2100-12, the range's end") << QDate(2100, 12, 31) << false;
+    }
+    void month_view_shows_whole_texts()
+    {
+        QFETCH(QDate, day);
+        QFETCH(bool, cut);
+        DayKinds kinds;
+        MonthView view(kinds, [] { return QDate(2026, 12, 15); });
+        view.show();
+        view.select_day(day);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSet<qreal> sizes;
+        bool any_cut = false;
+        for (const DayCell* cell : view.cells()) {
+            const QString date = cell->day().date.toString(Qt::ISODate);
+            const QFontMetrics number(cell->number_font());
+            const QString digits = QString::number(cell->day().date.day());
+            const int number_right = cell->number_rect().center().x() + number.horizontalAdvance(digits) / 2;
+            QVERIFY2(number.height() <= cell->number_rect().height(), qPrintable(date));
+            // The badge stands in the top right corner, right of the number.
+            if (!cell->day().badge.isEmpty())
+                QVERIFY2(number_right < cell->badge_rect().left(), qPrintable(date));
+            const DayCell::Line line = cell->lunar_line();
+            const QString under = cell->day().under;
+            QVERIFY2(!under.isEmpty(), qPrintable(date));
+            const QFontMetrics lunar(line.font);
+            QVERIFY2(lunar.height() <= line.rect.height(), qPrintable(date));
+            QVERIFY2(line.rect.bottom() < cell->height(), qPrintable(date));
+            if (line.elided) {
+                any_cut = true;
+                QCOMPARE(line.font.pointSizeF(), text_fit::min_point_size);
+                QVERIFY(line.shown.endsWith(QChar(0x2026)));
+                QVERIFY2(cell->toolTip().contains(under), qPrintable(date + ": " + cell->toolTip()));
+                QVERIFY2(cell->accessibleName().contains(under), qPrintable(date + ": " + cell->accessibleName()));
+                continue;
+            }
+            QCOMPARE(line.shown, under);
+            QVERIFY2(lunar.horizontalAdvance(under) <= line.rect.width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
+                                    .arg(date, under)
+                                    .arg(lunar.horizontalAdvance(under))
+                                    .arg(line.rect.width())));
+            if (under.size() <= 4)
+                sizes << line.font.pointSizeF();
+        }
+        QCOMPARE(any_cut, cut);
+        QCOMPARE(sizes.size(), 1);
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&view) || label->text().isEmpty())
+                continue;
+            const QString problem = fits(label, label->text());
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }
