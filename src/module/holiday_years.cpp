@@ -7,6 +7,7 @@
 #include "config/holiday_year_files.h"
 #include "config/service_settings.h"
 #include "get_info/get_holiday_year_info.h"
+#include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
@@ -41,6 +42,8 @@ void take_answer(MyPyQtForm* m, int year, const http_client::Result& result)
     }
     m->day_kinds->set_year_file(file);
     m->info_logger->info(QStringLiteral("节假日年度文件 %1 已更新").arg(year));
+    // The holiday list shows the new arrangement now, not at its next refresh.
+    update_info::own_holiday_sources_changed(m);
 }
 
 void ask_for(MyPyQtForm* m, int year)

@@ -110,4 +110,14 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     });
 }
 
+void own_holiday_sources_changed(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    if (m->holiday_request || !m->holiday_list_shown)
+        return;
+    if (m->day_kinds->kind_of(clock_source::now().date()).source == DaySource::service)
+        return;
+    show_table_list(m);
+}
+
 }  // namespace update_info

@@ -297,6 +297,24 @@ private slots:
 
     // 确定 in 服务设置 asks at once with the new address: the year files (requests still waiting for the
     // former address are dropped), the forecast and the holiday list, without waiting for their minutes.
+    // A file that comes while the list shows the program's own sources changes the list at once: 2 January
+    // 2027 is a Saturday by law, a day of 元旦 by the file, and the note on the unknown year goes.
+    void list_follows_a_new_file()
+    {
+        set_clock(QStringLiteral("2026-12-29 09:07:00"));
+        qputenv("VANTOR_CONTENT_API_BASE", "");
+        LoopbackResponse late = answer(fixture_2027());
+        late.delay_ms = 300;
+        server->set_response(QStringLiteral("/years/2027.json"), late);
+        start_panel();
+        QVERIFY2(panel->daily_schedule_label->text().contains(QStringLiteral("周六:   周末")),
+                 qPrintable(panel->daily_schedule_label->text()));
+        QVERIFY(panel->holiday_note_label->isVisibleTo(panel.get()));
+        QTRY_VERIFY2(panel->daily_schedule_label->text().contains(QStringLiteral("周六:   元旦")),
+                     qPrintable(panel->daily_schedule_label->text()));
+        QVERIFY(!panel->holiday_note_label->isVisibleTo(panel.get()));
+    }
+
     void settings_ok_asks_at_once()
     {
         qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
