@@ -23,6 +23,7 @@
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
 #include "widgets/message_box.h"
+#include "thread_list/time_thread.h"
 #include "workdir.h"
 
 using content_cards::ReadingButton;
@@ -83,17 +84,13 @@ private:
             lines << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
         return lines;
     }
-    // The requests of the cards since the test began. The forecast and the holiday list that the
-    // panel's minute schedule refreshes when a minute turns meanwhile are not the cards'.
+    // The requests of the cards since the test began.
     QList<QByteArray> new_targets() const
     {
         QList<QByteArray> targets;
         const auto all = server->requests();
-        for (int i = requests_start; i < all.size(); ++i) {
-            const QByteArray& target = all[i].target;
-            if (!target.startsWith("/weather/") && !target.startsWith("/api/dm-jiejiari"))
-                targets << target;
-        }
+        for (int i = requests_start; i < all.size(); ++i)
+            targets << all[i].target;
         return targets;
     }
     void show_card(const QString& card)
@@ -132,6 +129,9 @@ private slots:
         browser_util::set_opener_for_tests([this](const QUrl& url) { opened << url; });
         clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(10, 10)); });
         panel = std::make_unique<MyPyQtForm>();
+        // No minute tick of the wall clock refreshes the forecast and the holiday list, or logs, in the
+        // middle of a card's test.
+        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
         panel->show();
         // Start-up's own requests (forecast, holiday list) are answered before the cards are tried.
         QVERIFY(wait_for_requests());
