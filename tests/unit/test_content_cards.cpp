@@ -20,10 +20,10 @@
 #include "panel_seams.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "thread_list/time_thread.h"
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
 #include "widgets/message_box.h"
-#include "thread_list/time_thread.h"
 #include "workdir.h"
 
 using content_cards::ReadingButton;
