@@ -30,9 +30,18 @@ start_as_user() {
   pids+=($started_pid)
 }
 
+# ensure_session_user: run as root, makes the session's user when this machine has none yet.
+ensure_session_user() {
+  if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+      "$wayland_user" || fail "could not make the user $wayland_user for the Wayland session"
+  fi
+}
+
 # session_dir: a new folder that belongs to the session's user, closed to others.
 session_dir() {
   local d
+  ensure_session_user
   d=$(new_temp_dir)
   [ "$(id -u)" != 0 ] || chown "$wayland_user:" "$d"
   chmod 700 "$d"
@@ -44,10 +53,6 @@ session_dir() {
 # session_home. The config lines are added to sway's configuration (key bindings, for instance).
 start_sway() {
   local width=$1 height=$2 extra=$3
-  if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
-    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-      "$wayland_user" || fail "could not make the user $wayland_user for the Wayland session"
-  fi
   local run
   run=$(session_dir)
   session_home=$(session_dir)
