@@ -43,4 +43,34 @@ expect "the holiday list of 2026-02-13 from the table, into the Spring Festival 
 周四:   春节" \
   "$("$probe" holiday-list 2026-02-13)"
 
+# 2027 by law alone: the days it fixes, and the note that the year's make-up days are not known.
+expect "2027 by law" \
+  "2027-01-01${tab}元旦${tab}休${tab}法定
+2027-02-05${tab}春节${tab}休${tab}法定
+2027-02-06${tab}春节${tab}休${tab}法定
+2027-02-07${tab}春节${tab}休${tab}法定
+2027-02-08${tab}春节${tab}休${tab}法定
+2027-04-05${tab}清明节${tab}休${tab}法定
+2027-05-01${tab}劳动节${tab}休${tab}法定
+2027-05-02${tab}劳动节${tab}休${tab}法定
+2027-06-09${tab}端午节${tab}休${tab}法定
+2027-09-15${tab}中秋节${tab}休${tab}法定
+2027-10-01${tab}国庆节${tab}休${tab}法定
+2027-10-02${tab}国庆节${tab}休${tab}法定
+2027-10-03${tab}国庆节${tab}休${tab}法定
+2027年调休安排未收录" \
+  "$("$probe" holiday-year 2027)"
+
+# A file of another year is refused whole, and says why.
+if "$probe" holiday-year 2026 "$fixtures/holiday_year/2027.json" >/dev/null 2>"${TMPDIR:-/tmp}/probe-refused.$$"; then
+  echo "FAIL: a 2027 file was taken for 2026"
+  failed=1
+elif ! grep -q "refused: 文件是 2027 年的, 不是 2026 年的" "${TMPDIR:-/tmp}/probe-refused.$$"; then
+  echo "FAIL: the refusal does not say why: $(cat "${TMPDIR:-/tmp}/probe-refused.$$")"
+  failed=1
+else
+  echo "ok: a file of another year is refused"
+fi
+rm -f "${TMPDIR:-/tmp}/probe-refused.$$"
+
 exit $failed
