@@ -68,25 +68,34 @@ shoot() {
   mogrify +repage "$artifacts/$1" # the picture's own origin, not the screen's
 }
 
+# open_by_date_block WIDTH HEIGHT DPI: a new screen with the desktop at DPI, the panel started, in by
+# Alt+1, and a click on its date block; the month view must come up in front. Sets work, in_x and view.
+open_by_date_block() {
+  local width=$1 height=$2 dpi=$3
+  local scale=$((dpi / 96))
+  start_display "$width" "$height"
+  start_session_bus
+  start_wm icewm
+  # The dpi as the desktop says it (Xft.dpi): from the screen's size in millimetres alone, which Xvfb
+  # rounds (361 mm for 1366 pixels), Qt would scale by 1.001 and the panel would stand one pixel off.
+  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
+  work=$(new_temp_dir)
+  start_panel "$bin" "$src" "$work"
+  in_x=$((width - 400 * scale))
+  # Start-up slides the panel out by itself: Alt+1 comes once it stands still outside, as a person sees it.
+  wait_for 5 panel_x_is "$width" || fail "the panel did not park at start-up at $dpi dpi (x = $(panel_x))"
+  xdotool key alt+1
+  wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in at $dpi dpi (x = $(panel_x))"
+  # The date block stands at 30,24 (161 x 51) in the panel.
+  xdotool mousemove $((in_x + 110 * scale)) $((50 * scale)) click 1
+  wait_for 10 window_named "$title" ||
+    fail "a click on the date block opened no month view at $dpi dpi (panel at x = $(panel_x))"
+  view=$(window_named "$title")
+  wait_for 3 is_under_pointer_at_centre "$view" || fail "the month view is not in front at $dpi dpi"
+}
+
 # ---- 1 to 3 at 96 dpi, 1366 x 768 ----
-start_display 1366 768
-start_session_bus
-start_wm icewm
-# 96 dpi as the desktop says it (Xft.dpi): from the screen's size in millimetres alone, which Xvfb rounds
-# (361 mm for 1366 pixels), Qt would scale by 1.001 and the panel would stand one pixel off.
-xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-in_x=$((1366 - 400))
-# Start-up slides the panel out by itself: Alt+1 comes once it stands still outside, as a person sees it.
-wait_for 5 panel_x_is 1366 || fail "the panel did not park at start-up (x = $(panel_x))"
-xdotool key alt+1
-wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in (x = $(panel_x))"
-# The date block stands at 30,24 (161 x 51) in the panel.
-xdotool mousemove $((in_x + 110)) 50 click 1
-wait_for 10 window_named "$title" || fail "a click on the date block opened no month view (panel at x = $(panel_x))"
-view=$(window_named "$title")
-wait_for 3 is_under_pointer_at_centre "$view" || fail "the month view is not in front"
+open_by_date_block 1366 768 96
 wait_for 3 has_focus "$view" || fail "the month view does not have the keyboard"
 must_read "$title" $'^push button\t'"$today_name"' [^ ]+ .*今天'
 must_read "$title" $'^label\t'"$today_name"' 星期'
@@ -127,21 +136,7 @@ wait_exit "$panel_pid" 5
 stop_wm
 
 # ---- 4 at 192 dpi: the same screen in twice the pixels ----
-start_display 2732 1536
-start_session_bus
-start_wm icewm
-xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-in_x=$((2732 - 800))
-wait_for 5 panel_x_is 2732 || fail "the panel did not park at start-up at 192 dpi (x = $(panel_x))"
-xdotool key alt+1
-wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in at 192 dpi (x = $(panel_x))"
-xdotool mousemove $((in_x + 220)) 100 click 1
-wait_for 10 window_named "$title" ||
-  fail "a click on the date block opened no month view at 192 dpi (panel at x = $(panel_x))"
-view=$(window_named "$title")
-wait_for 3 is_under_pointer_at_centre "$view" || fail "the month view is not in front at 192 dpi"
+open_by_date_block 2732 1536 192
 must_read "$title" $'^push button\t'"$today_name"
 whole_on_screen "$view"
 sleep 0.3
