@@ -42,14 +42,11 @@ void init_resolution(MyPyQtForm* main_window)
     main_window->panel_height = r.panel_height;
 }
 
-void remeasure_work_area(MyPyQtForm* main_window)
+void remeasure_screen(MyPyQtForm* main_window)
 {
-    const window_system::PrimaryScreen primary = window_system::primary_screen();
-    const Resolution r = resolution_from(primary.geometry, primary.monitor);
-    main_window->taskbar_height = r.taskbar_height;
-    main_window->panel_height = r.panel_height;
-    if (main_window->height() != r.panel_height)
-        main_window->resize(main_window->width(), r.panel_height);
+    init_resolution(main_window);
+    if (main_window->height() != main_window->panel_height)
+        main_window->resize(main_window->width(), main_window->panel_height);
 }
 
 void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y)
@@ -68,7 +65,7 @@ void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_
 void in_animation(MyPyQtForm* main_window)
 {
     main_window->show_form = true;
-    remeasure_work_area(main_window);
+    remeasure_screen(main_window);
     const int top = main_window->desktop_top;
     start_animation(main_window, main_window->desktop_width, top, main_window->desktop_width - main_window->width(),
                     top);

@@ -26,9 +26,10 @@ Resolution resolution_from(const QRect& logical_screen, const window_system::Mon
 
 // Fills desktop_width, desktop_top, desktop_height and taskbar_height from the primary screen.
 void init_resolution(MyPyQtForm* main_window);
-// Measures the work area again (a taskbar that appeared, moved or went since start-up) and makes the
-// panel as tall as it; the width and the x positions stay as measured at start-up.
-void remeasure_work_area(MyPyQtForm* main_window);
+// Measures the primary screen again (a taskbar that appeared, moved or went since start-up; a screen
+// of another size or scale) and makes the panel as tall as its work area. The slide in starts from the
+// new parked x and ends flush with the screen's right edge as it is now.
+void remeasure_screen(MyPyQtForm* main_window);
 
 void in_animation(MyPyQtForm* main_window);
 void out_animation(MyPyQtForm* main_window);

@@ -47,6 +47,14 @@ parked_x=$width
 wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (geometry: $(panel_geometry))"
 read -r _ _ panel_w _ <<<"$(panel_geometry)"
 in_x=$((width - panel_w))
+# panel_in: the panel stands slid in, its right edge on the output's. XWayland says 338 mm for 1280
+# pixels, so Qt scales the panel by 1.002 (401 pixels wide); the width read once while it was parked has
+# been seen a pixel short of that. in_x follows where the panel stands once in.
+panel_in() {
+  local x w
+  read -r x _ w _ <<<"$(panel_geometry)"
+  [ "$x" -lt "$width" ] && [ $((x + w)) = "$width" ] && in_x=$x && panel_w=$w
+}
 
 # output_sum X Y W H: a checksum of what the output shows there.
 output_sum() { as_user grim -g "$1,$2 ${3}x$4" -t ppm - | md5sum | cut -d' ' -f1; }
@@ -84,7 +92,7 @@ slide_limit=10
 strip=($in_x 100 $panel_w 200)  # the clock card when the panel is in
 parked_sum=$(output_sum "${strip[@]}")
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "sway's Alt+1 binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
+wait_for $slide_limit panel_in || fail "sway's Alt+1 binding did not slide the panel in (geometry: $(panel_geometry), parked $panel_w wide; $(toggle_state))"
 wait_for 2 output_changes_from "$parked_sum" "${strip[@]}" || fail "the slid-in panel is not on the output"
 toggle_key
 wait_for $slide_limit panel_x_is $parked_x || fail "sway's Alt+1 binding did not slide the panel out (x = $(panel_x); $(toggle_state))"
@@ -106,7 +114,7 @@ wait_for 10 two_targets || fail "the second Wayland window did not appear"
 click_target  # the left window, the right one took the keyboard as it came
 grep -q 'Wayland会话: 点击其他窗口时收起面板' "$work/log.log" || fail "log.log does not say that sway reports focus changes"
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
+wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
 click_target
 rm -f "$typed"
 as_user wtype hello
@@ -148,7 +156,7 @@ wait_for 15 icon_shown ||
 read -r ix iy iw ih <<<"$(icon_box)"
 wait_for 3 grep -q '系统托盘已出现' "$work/log.log" || fail "log.log does not say that the tray came"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
-wait_for $slide_limit panel_x_is $in_x || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
+wait_for $slide_limit panel_in || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
 sleep 0.3  # the slide's last frame drawn
 screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
@@ -162,7 +170,7 @@ echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid t
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
-wait_for $slide_limit panel_x_is $in_x || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
+wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
 card=($((in_x + 18)) 495 364 520)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 342 460  # Reading
@@ -195,5 +203,5 @@ hide_out=$(as_user "$bin" --hide) || fail "--hide without a running panel ended 
 echo "$hide_out" | grep '没有在运行' >/dev/null || fail "--hide without a running panel did not say so (said '$hide_out')"
 toggle_key
 wait_for 30 panel_window || fail "the binding started no panel"
-wait_for 10 panel_x_is $in_x || fail "the panel that the binding started did not come in (x = $(panel_x))"
+wait_for 10 panel_in || fail "the panel that the binding started did not come in (x = $(panel_x))"
 echo "without a running panel: --hide says so and ends with 0; the binding starts a panel that comes in"

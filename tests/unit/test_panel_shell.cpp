@@ -170,6 +170,30 @@ private slots:
         measure_offscreen_screen();
     }
 
+    // A screen set to another size while the panel is parked: the next slide-in comes to its new right
+    // edge, and the panel parks beyond it.
+    void slide_in_follows_a_screen_of_another_size()
+    {
+        QRect screen(0, 0, 800, 600);
+        window_system::set_primary_screen_for_tests([&screen] {
+            return window_system::PrimaryScreen{screen, {screen, screen}};
+        });
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
+
+        screen = QRect(0, 0, 1024, 768);
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(624, 0, 400, 768));
+        panel->keyboard_active(QStringLiteral("11"));
+        settle(panel.get());
+        QCOMPARE(panel->geometry(), QRect(1024, 0, 400, 768));
+        panel->quit_before();
+        measure_offscreen_screen();
+    }
+
     // The whole panel on a desktop whose primary monitor is right of another one, with a 40-pixel
     // taskbar: it parks at the primary's right edge and slides in onto the primary.
     void docks_on_a_primary_away_from_the_origin()
