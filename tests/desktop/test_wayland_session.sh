@@ -114,7 +114,7 @@ wait_for 10 two_targets || fail "the second Wayland window did not appear"
 click_target  # the left window, the right one took the keyboard as it came
 grep -q 'Wayland会话: 点击其他窗口时收起面板' "$work/log.log" || fail "log.log does not say that sway reports focus changes"
 toggle_key
-wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
+wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (geometry: $(panel_geometry); $(toggle_state))"
 click_target
 rm -f "$typed"
 as_user wtype hello
@@ -170,7 +170,7 @@ echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid t
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
-wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (x = $(panel_x); $(toggle_state))"
+wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (geometry: $(panel_geometry); $(toggle_state))"
 card=($((in_x + 18)) 495 364 520)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 342 460  # Reading
