@@ -7,12 +7,14 @@ wayland_user=vantor-wayland
 session_env=()
 
 # as_user COMMAND...: runs the command as the session's user, in the session's environment only. Each
-# of these is short: one that has not ended after 30 s fails, rather than hold the run up.
+# of these is short: one that has not ended after 30 s (or $as_user_limit) fails, rather than hold the
+# run up.
 as_user() {
+  local limit=${as_user_limit:-30}
   if [ "$(id -u)" = 0 ]; then
-    timeout 30 setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@"
+    timeout "$limit" setpriv --reuid="$wayland_user" --regid="$wayland_user" --init-groups env -i "${session_env[@]}" "$@"
   else
-    timeout 30 env -i "${session_env[@]}" "$@"
+    timeout "$limit" env -i "${session_env[@]}" "$@"
   fi
 }
 
@@ -97,5 +99,7 @@ screenshot_output() {
 
 # XWayland lets only the session's user in: the X tools of lib.sh run as that user.
 xdotool() { as_user xdotool "$@"; }
-xwininfo() { as_user xwininfo "$@"; }
+# Under XWayland a geometry query now and then hangs for many seconds (seen while the panel stood still
+# where it should): it is given up after 2 s, so that a wait asks again rather than wait the query out.
+xwininfo() { as_user_limit=2 as_user xwininfo "$@"; }
 xprop() { as_user xprop "$@"; }
