@@ -100,6 +100,12 @@ screenshot_output() {
 # XWayland lets only the session's user in: the X tools of lib.sh run as that user.
 xdotool() { as_user xdotool "$@"; }
 # Under XWayland a geometry query now and then hangs for many seconds (seen while the panel stood still
-# where it should): it is given up after 2 s, so that a wait asks again rather than wait the query out.
-xwininfo() { as_user_limit=2 as_user xwininfo "$@"; }
+# where it should): it is given up after 2 s and asked again, three times at most.
+xwininfo() {
+  local try
+  for try in 1 2 3; do
+    as_user_limit=2 as_user xwininfo "$@" && return 0
+  done
+  return 1
+}
 xprop() { as_user xprop "$@"; }
