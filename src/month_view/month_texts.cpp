@@ -89,9 +89,8 @@ int week_number(const QDate& monday, int year, int month)
             break;
         }
     }
-    // "第 N 周", the date block's own text.
-    const QString text = get_week_by_year(counted);
-    return text.mid(2, text.size() - 4).toInt();
+    // The date block's own counting.
+    return week_of_year(counted);
 }
 
 QStringList detail_lines(const QDate& date, const DayKinds& kinds)

@@ -51,15 +51,19 @@ QString get_constellation(const QDate& date)
     return constellation_names[index] + QStringLiteral("座");
 }
 
-QString get_week_by_year(const QDate& date)
+int week_of_year(const QDate& date)
 {
     if (!date.isValid())
-        return QString();
+        return 0;
     // Week 0 holds the days before the year's first Monday; the block counts from 1.
     const int day_of_year = date.dayOfYear() - 1;
     const int weekday = date.dayOfWeek() - 1;  // Monday 0
-    const int week = (day_of_year + 7 - weekday) / 7;
-    return QStringLiteral("第 %1 周").arg(week + 1);
+    return (day_of_year + 7 - weekday) / 7 + 1;
+}
+
+QString get_week_by_year(const QDate& date)
+{
+    return date.isValid() ? QStringLiteral("第 %1 周").arg(week_of_year(date)) : QString();
 }
 
 QString get_holiday(const QDate& date) { return lunar_calendar::solar_term(date).remove(QStringLiteral("无")); }
