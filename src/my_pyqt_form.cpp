@@ -35,6 +35,7 @@
 #include "util/resolution_util.h"
 #include "util/show_image_util.h"
 #include "util/thread_util.h"
+#include "util/worker_answer.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -361,6 +362,8 @@ void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiter
 
 void MyPyQtForm::quit_before()
 {
+    // An answer still being prepared is dropped when it is ready: nothing more is shown.
+    worker_answer::end_for(this);
     setVisible(false);
     close_one_thread(time_thread_object);
     close_one_thread(keyboard_thread_object);

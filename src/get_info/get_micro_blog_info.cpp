@@ -446,11 +446,48 @@ QString change_css(const QString& html_content)
     return text.take();
 }
 
+QString capped_rows(const QString& restyled, int max_rows)
+{
+    static const QLatin1String row_start("<tr");
+    static const QLatin1String spacer("<tr style=\"line-height:0px;\">");
+    static const QLatin1String head_end("</thead>");
+    const QStringView text(restyled);
+    const qsizetype head = text.indexOf(head_end);
+    qsizetype cut = -1;
+    int rows = 0;
+    int left_out = 0;
+    for (qsizetype at = text.indexOf(row_start, head < 0 ? 0 : head + head_end.size()); at >= 0;
+         at = text.indexOf(row_start, at + row_start.size())) {
+        // A row's tag, not a longer name (<track>), nor the spacer row.
+        const qsizetype after = at + row_start.size();
+        if (after < text.size() && text[after] != QLatin1Char('>') && !text[after].isSpace())
+            continue;
+        if (text.mid(at).startsWith(spacer))
+            continue;
+        if (++rows > max_rows) {
+            if (cut < 0)
+                cut = at;
+            ++left_out;
+        }
+    }
+    if (cut < 0)
+        return restyled;
+    const QString note = QStringLiteral(
+                             "<tr><td></td><td style=\"line-height:25px;color:#808080;\">另有%1条未显示</td>"
+                             "<td></td></tr>")
+                             .arg(left_out);
+    // The spacer row of the last table body and what follows it end the table, as before the cut.
+    const qsizetype tail = text.lastIndexOf(spacer);
+    if (tail > cut)
+        return restyled.left(cut) + note + restyled.mid(tail);
+    return restyled.left(cut) + note + QStringLiteral("</tbody></table>");
+}
+
 QString card_text_from_page(const QString& body)
 {
     if (body.trimmed() == QLatin1String(forbidden_text))
         return failed_card_text();
-    return change_css(first_table_html(body));
+    return capped_rows(change_css(first_table_html(body)));
 }
 
 }  // namespace get_micro_blog_info

@@ -56,8 +56,17 @@ QString first_table_html(const QString& page);
 // Restyles the serialised table for the text browser. Pure.
 QString change_css(const QString& html_content);
 
+// The card shows at most this many rows of the table (the live page has about 50): one layout and paint
+// of the card stays within a frame, whatever the page holds.
+constexpr int max_card_rows = 100;
+// The restyled table cut after its first max_rows rows of data (the rows after its head, the spacer row
+// not counted), with a last row saying how many were left out ("另有N条未显示"), followed by the spacer
+// row and the end of the table; a table of no more rows is returned as it is.
+QString capped_rows(const QString& restyled, int max_rows = max_card_rows);
+
 // The card text for a fetched page body: "获取微博失败" for a body that is nothing but "403 Forbidden",
-// otherwise the restyled first table. Throws Failure when the page holds no table.
+// otherwise the restyled first table, capped to max_card_rows rows. Throws Failure when the page holds
+// no table.
 QString card_text_from_page(const QString& body);
 
 }  // namespace get_micro_blog_info

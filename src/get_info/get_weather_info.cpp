@@ -230,12 +230,27 @@ QList<DayRecord> get_weather_info(qint64 city_code, int days)
     return get_weather_info_from(url, hour, days);
 }
 
-QPixmap get_weather_image(const DayRecord& weather_data, const QPixmap& base_image)
+namespace {
+// The cell of the icon named in a day record; an empty rectangle for a name outside the table.
+QRect icon_cell(const DayRecord& weather_data)
 {
     for (const WeatherImageLocal& cell : weather_image_local_list) {
         if (weather_data.image == QLatin1String(cell.name))
-            return base_image.copy(
-                QRect(QByteArray(cell.x).toInt(), QByteArray(cell.y).toInt(), weather_image_cell, weather_image_cell));
+            return QRect(QByteArray(cell.x).toInt(), QByteArray(cell.y).toInt(), weather_image_cell,
+                         weather_image_cell);
     }
-    return QPixmap();
+    return QRect();
+}
+}  // namespace
+
+QPixmap get_weather_image(const DayRecord& weather_data, const QPixmap& base_image)
+{
+    const QRect cell = icon_cell(weather_data);
+    return cell.isEmpty() ? QPixmap() : base_image.copy(cell);
+}
+
+QImage get_weather_image(const DayRecord& weather_data, const QImage& base_image)
+{
+    const QRect cell = icon_cell(weather_data);
+    return cell.isEmpty() ? QImage() : base_image.copy(cell);
 }

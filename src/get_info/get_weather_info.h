@@ -6,6 +6,7 @@
 // standard output and returns the days completed before it (possibly none).
 #include <libxml/tree.h>
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -69,3 +70,5 @@ QString get_weather_tem(xmlNode* top, int index);
 // The 80 x 80 cell of base_image for weather_data.image, or a null pixmap when the name is not in
 // weather_image_local_list.
 QPixmap get_weather_image(const DayRecord& weather_data, const QPixmap& base_image);
+// The same cut from a sheet held as an image, on any thread.
+QImage get_weather_image(const DayRecord& weather_data, const QImage& base_image);

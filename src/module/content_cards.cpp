@@ -24,6 +24,7 @@
 #include "util/browser_util.h"
 #include "util/logger.h"
 #include "util/show_image_util.h"
+#include "util/worker_answer.h"
 #include "widgets/message_box.h"
 
 namespace content_cards {
@@ -42,10 +43,14 @@ QString advice_of(const std::exception& e)
 
 // Logs "获取<what>失败,错误信息:<message>" and shows "获取<what>失败,请稍后重试" — or, when what failed was
 // a service address left empty, what is missing and where to set it. `missing` holds what an earlier
-// try of the same click found missing.
-void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e, QStringList missing = {})
+// try of the same click found missing. A failure whose card the user has left (`shown` false) is
+// logged only.
+void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e, QStringList missing = {},
+                    bool shown = true)
 {
     m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, message_of(e)));
+    if (!shown)
+        return;
     const QString advice = advice_of(e);
     if (!advice.isEmpty() && !missing.contains(advice))
         missing << advice;
@@ -104,6 +109,31 @@ private:
 };
 using Wait = std::shared_ptr<ButtonWait>;
 
+// ---- The card the user is on ----
+
+// Every click on a card button (微博热搜, 60秒读世界, Looking, Reading) is a new choice of card. What a
+// click asked for is shown only while no card button has been clicked since: a card, a box or the
+// viewer coming up later would take the user back to what they have left. Such a result is dropped,
+// with a line in the log.
+const char* const card_choice_property = "vantor_card_choice";
+
+int card_choice(const MyPyQtForm* m) { return m->property(card_choice_property).toInt(); }
+
+int choose_card(MyPyQtForm* m)
+{
+    const int choice = card_choice(m) + 1;
+    m->setProperty(card_choice_property, choice);
+    return choice;
+}
+
+bool still_on_card(MyPyQtForm* m, int choice, const QString& what)
+{
+    if (card_choice(m) == choice)
+        return true;
+    m->info_logger->info(QStringLiteral("%1到达时已切换了卡片, 不再显示").arg(what));
+    return false;
+}
+
 // ---- Sixty-second news ----
 
 // Shows the news picture in the card; throws when it is no picture.
@@ -128,9 +158,20 @@ void show_news(MyPyQtForm* m, const QImage& picture)
 
 using FailureHandler = std::function<void(const std::exception&)>;
 
+// The news picture as the card shows it, made on a worker thread: decoded, and no wider than the card
+// at 192 dpi (twice its width), so that the card's label scales a picture of a known size at most.
+QImage news_for_card(const http_client::Response& response)
+{
+    QImage picture = get_content_api_info::news_picture_of(response);
+    if (picture.width() > 2 * news_width)
+        picture = picture.scaledToWidth(2 * news_width, Qt::SmoothTransformation);
+    return picture;
+}
+
 // One attempt with one source; the card changes only when the picture has arrived and decoded, and
 // `failed` is told otherwise.
-void news_attempt(MyPyQtForm* m, const Wait& wait, http_client::Request (*request)(), const FailureHandler& failed)
+void news_attempt(MyPyQtForm* m, const Wait& wait, int choice, http_client::Request (*request)(),
+                  const FailureHandler& failed)
 {
     http_client::Request news;
     try {
@@ -139,14 +180,27 @@ void news_attempt(MyPyQtForm* m, const Wait& wait, http_client::Request (*reques
         failed(e);
         return;
     }
-    http_client::start(news, m, [m, wait, failed](const http_client::Result& result) {
+    http_client::start(news, m, [m, wait, choice, failed](const http_client::Result& result) {
+        http_client::Response response;
         try {
-            show_news(m, get_content_api_info::news_picture_of(result.value()));
+            response = result.value();
         } catch (const std::exception& e) {
             failed(e);
             return;
         }
-        wait->end();
+        worker_answer::prepare_outcome(
+            m, [response] { return news_for_card(response); },
+            [m, wait, choice, failed](const worker_answer::Outcome<QImage>& picture) {
+                try {
+                    const QImage& shown = picture.get();
+                    if (still_on_card(m, choice, QStringLiteral("每天60秒读懂世界")))
+                        show_news(m, shown);
+                } catch (const std::exception& e) {
+                    failed(e);
+                    return;
+                }
+                wait->end();
+            });
     });
 }
 
@@ -173,48 +227,26 @@ void show_change(MyPyQtForm* m)
 
 void push_button_looking_click(MyPyQtForm* m)
 {
+    choose_card(m);
     m->see_card = QStringLiteral("looking");
     show_change(m);
 }
 
 void push_button_reading_click(MyPyQtForm* m)
 {
+    choose_card(m);
     m->see_card = QStringLiteral("reading");
     show_change(m);
 }
 
 // ---- Hot search ----
 
-namespace {
-// The hot-search card for the outcome of its page request.
-void show_hot_search(MyPyQtForm* m, const QString& what, const http_client::Result& result)
-{
-    try {
-        QString failure;
-        const http_client::Response response = get_micro_blog_info::base_info_of(result, &failure);
-        // A refused or unreachable site is told in the card itself, and logged as the failure it is.
-        if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
-            failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);
-        if (!failure.isEmpty()) {
-            m->weibo_text_browser->setHtml(get_micro_blog_info::failed_card_text());
-            m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, failure));
-        } else {
-            m->weibo_text_browser->setHtml(get_micro_blog_info::card_text_from_page(response.text()));
-            m->info_logger->info(QStringLiteral("获取微博信息完成"));
-        }
-        m->see_card = QStringLiteral("weibo");
-        show_change(m);
-    } catch (const std::exception& e) {
-        report_failure(m, what, e);
-    }
-}
-}  // namespace
-
 void push_button_weibo_click(MyPyQtForm* m)
 {
     if (ButtonWait::waiting(m->push_button_weibo_info))
         return;
     const QString what = QStringLiteral("微博信息");
+    const int choice = choose_card(m);
     http_client::Request request;
     try {
         request = get_micro_blog_info::page_request(get_micro_blog_info::hot_search_page_url());
@@ -223,9 +255,39 @@ void push_button_weibo_click(MyPyQtForm* m)
         return;
     }
     auto wait = std::make_shared<ButtonWait>(m->push_button_weibo_info);
-    http_client::start(request, m, [m, wait, what](const http_client::Result& result) {
-        wait->end();
-        show_hot_search(m, what, result);
+    http_client::start(request, m, [m, wait, what, choice](const http_client::Result& result) {
+        QString failure;
+        const http_client::Response response = get_micro_blog_info::base_info_of(result, &failure);
+        // A refused or unreachable site is told in the card itself, and logged as the failure it is.
+        if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
+            failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);
+        if (!failure.isEmpty()) {
+            wait->end();
+            m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, failure));
+            if (still_on_card(m, choice, what)) {
+                m->weibo_text_browser->setHtml(get_micro_blog_info::failed_card_text());
+                m->see_card = QStringLiteral("weibo");
+                show_change(m);
+            }
+            return;
+        }
+        // The page is decoded, cut, restyled and capped on a worker thread.
+        worker_answer::prepare_outcome(
+            m, [response] { return get_micro_blog_info::card_text_from_page(response.text()); },
+            [m, wait, what, choice](const worker_answer::Outcome<QString>& card) {
+                wait->end();
+                try {
+                    const QString& html = card.get();
+                    if (!still_on_card(m, choice, what))
+                        return;
+                    m->weibo_text_browser->setHtml(html);
+                    m->info_logger->info(QStringLiteral("获取微博信息完成"));
+                    m->see_card = QStringLiteral("weibo");
+                    show_change(m);
+                } catch (const std::exception& e) {
+                    report_failure(m, what, e, {}, still_on_card(m, choice, what));
+                }
+            });
     });
 }
 
@@ -254,17 +316,20 @@ void push_button_60s_click(MyPyQtForm* m)
 {
     if (ButtonWait::waiting(m->push_button_60s_news))
         return;
+    const int choice = choose_card(m);
     auto wait = std::make_shared<ButtonWait>(m->push_button_60s_news);
     // The first source, then the second when the first gives no picture.
-    news_attempt(m, wait, get_content_api_info::news_request, [m, wait](const std::exception& e) {
+    news_attempt(m, wait, choice, get_content_api_info::news_request, [m, wait, choice](const std::exception& e) {
         QStringList missing;
         if (!advice_of(e).isEmpty())
             missing << advice_of(e);
         m->info_logger->error(QStringLiteral("获取每天60秒读懂世界分支1失败,错误信息:%1").arg(message_of(e)));
-        news_attempt(m, wait, get_news_fallback_info::news_request, [m, wait, missing](const std::exception& e) {
-            wait->end();
-            report_failure(m, QStringLiteral("每天60秒读懂世界"), e, missing);
-        });
+        news_attempt(m, wait, choice, get_news_fallback_info::news_request,
+                     [m, wait, choice, missing](const std::exception& e) {
+                         wait->end();
+                         const QString what = QStringLiteral("每天60秒读懂世界");
+                         report_failure(m, what, e, missing, still_on_card(m, choice, what));
+                     });
     });
 }
 
@@ -290,31 +355,56 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
         return;
     }
     // The answer names the picture, which is fetched next; a failure of either is told before any
-    // viewer opens.
+    // viewer opens. The answer is read, and the picture decoded and scaled, on a worker thread.
+    const int choice = card_choice(m);
     auto wait = std::make_shared<ButtonWait>(pushed);
-    http_client::start(answer, m, [m, wait, button, title](const http_client::Result& result) {
-        http_client::Request picture_request;
-        try {
-            const nlohmann::ordered_json json = result.value().json();
-            picture_request = get_calendar_image_info::picture_request(button == PictureButton::fish
-                                                                           ? get_calendar_image_info::picture_url(json)
-                                                                           : get_daily_image_info::picture_url(json));
-        } catch (const std::exception& e) {
+    http_client::start(answer, m, [m, wait, button, title, choice](const http_client::Result& result) {
+        const auto failed = [m, wait, title, choice](const std::exception& e) {
             wait->end();
-            report_failure(m, title, e);
+            report_failure(m, title, e, {}, still_on_card(m, choice, title));
+        };
+        http_client::Response response;
+        try {
+            response = result.value();
+        } catch (const std::exception& e) {
+            failed(e);
             return;
         }
-        http_client::start(picture_request, m, [m, wait, title](const http_client::Result& result) {
-            wait->end();
-            QByteArray picture;
-            try {
-                picture = get_calendar_image_info::picture_of(result.value());
-            } catch (const std::exception& e) {
-                report_failure(m, title, e);
-                return;
-            }
-            show_image_util::show_image_window(m, title, picture);
-        });
+        worker_answer::prepare_outcome(
+            m,
+            [response, button] {
+                const nlohmann::ordered_json json = response.json();
+                return button == PictureButton::fish ? get_calendar_image_info::picture_url(json)
+                                                     : get_daily_image_info::picture_url(json);
+            },
+            [m, wait, title, choice, failed](const worker_answer::Outcome<QString>& url) {
+                http_client::Request picture_request;
+                try {
+                    picture_request = get_calendar_image_info::picture_request(url.get());
+                } catch (const std::exception& e) {
+                    failed(e);
+                    return;
+                }
+                http_client::start(picture_request, m, [m, wait, title, choice, failed](const http_client::Result& result) {
+                    QByteArray picture;
+                    show_image_util::Screen screen;
+                    try {
+                        picture = get_calendar_image_info::picture_of(result.value());
+                        screen = show_image_util::primary_screen();
+                    } catch (const std::exception& e) {
+                        failed(e);
+                        return;
+                    }
+                    worker_answer::prepare_outcome(
+                        m, [picture, screen] { return show_image_util::prepare_picture(picture, screen); },
+                        [m, wait, title, choice, picture](const worker_answer::Outcome<show_image_util::ViewerPicture>& shown) {
+                            wait->end();
+                            if (still_on_card(m, choice, title))
+                                show_image_util::show_prepared(m->dialog_fault, title, picture, shown.value,
+                                                               shown.failure);
+                        });
+                });
+            });
     });
 }
 
@@ -359,17 +449,30 @@ void reading_button_click(MyPyQtForm* m, ReadingButton button)
         report_failure(m, row.title, e);
         return;
     }
+    const int choice = card_choice(m);
     auto wait = std::make_shared<ButtonWait>(pushed);
-    http_client::start(request, m, [m, wait, button, today, title = row.title](const http_client::Result& result) {
-        wait->end();
-        QString text;
+    http_client::start(request, m, [m, wait, button, today, choice, title = row.title](const http_client::Result& result) {
+        const auto shown = [m, wait, title, choice](const worker_answer::Outcome<QString>& text) {
+            wait->end();
+            try {
+                const QString& shown_text = text.get();
+                if (still_on_card(m, choice, title))
+                    message_box::information(m, title, shown_text);
+            } catch (const std::exception& e) {
+                report_failure(m, title, e, {}, still_on_card(m, choice, title));
+            }
+        };
+        http_client::Response response;
         try {
-            text = get_content_api_info::reading_text(button, result.value().json(), today);
-        } catch (const std::exception& e) {
-            report_failure(m, title, e);
+            response = result.value();
+        } catch (...) {
+            shown({QString(), std::current_exception()});
             return;
         }
-        message_box::information(m, title, text);
+        // The answer is parsed and its text built on a worker thread.
+        worker_answer::prepare_outcome(
+            m, [response, button, today] { return get_content_api_info::reading_text(button, response.json(), today); },
+            shown);
     });
 }
 

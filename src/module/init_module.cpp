@@ -12,6 +12,7 @@
 #include "module/holiday_years.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
+#include "platform/xml_handles.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
 
@@ -131,6 +132,8 @@ void guarded(MyPyQtForm* m, Step step)
 void init_module(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
+    // Pages are parsed on worker threads (util/worker_answer).
+    xml_handles::prepare_for_threads();
     open_log(m);
     place_cards(m);
     m->start_thread_list();

@@ -1,7 +1,8 @@
 // The weather strip: five slots filled from the county's forecast page, or from the last forecast
 // read whole (marked with its time) while the page cannot be read. The strip never shows the layout's
 // placeholder weather, nor an old forecast's days as if they were new. The page is fetched alongside
-// the event loop; the strip changes when the answer comes.
+// the event loop, and read, with the icon sheets decoded, on a worker thread; the strip changes when
+// that is done.
 #include <QLabel>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "platform/picture.h"
 #include "util/logger.h"
 #include "util/shown_line.h"
+#include "util/worker_answer.h"
 
 namespace {
 
@@ -32,41 +34,33 @@ constexpr int max_weather_chars = 12;
 constexpr int max_temp_chars = 10;
 const QString weather_loading_text = QStringLiteral("正在获取天气…");
 
-// The icon sheets in the panel's fields while the strip is filled, decoded when first needed, and
-// dropped again afterwards: the few 80 x 80 icons shown are all that is kept.
-class SheetsWhileFilling {
-public:
-    explicit SheetsWhileFilling(MyPyQtForm* m) : m_(m) {}
-    ~SheetsWhileFilling()
-    {
-        m_->weather_black_image = QPixmap();
-        m_->weather_blue_image = QPixmap();
-    }
-    SheetsWhileFilling(const SheetsWhileFilling&) = delete;
-    SheetsWhileFilling& operator=(const SheetsWhileFilling&) = delete;
-
-    const QPixmap& sheet(bool rainy)
-    {
-        QPixmap& sheet = rainy ? m_->weather_blue_image : m_->weather_black_image;
-        if (sheet.isNull())
-            sheet = QPixmap::fromImage(
-                picture::read_own(app_folders::data_file(rainy ? QStringLiteral("img/weather/blue80.png")
-                                                               : QStringLiteral("img/weather/black80.png")),
-                                  "png"));
-        return sheet;
-    }
-
-private:
-    MyPyQtForm* m_;
+// The two icon sheets, decoded while the strip is filled and dropped again afterwards: the few 80 x 80
+// icons shown are all that is kept.
+struct IconSheets {
+    QImage black;
+    QImage blue;
+    const QImage& sheet(bool rainy) const { return rainy ? blue : black; }
 };
 
-void show_day(MyPyQtForm* m, SheetsWhileFilling& sheets, int i, const DayRecord& record)
+// The sheets as the program keeps them, read on any thread.
+IconSheets read_icon_sheets(const QString& black_path, const QString& blue_path)
+{
+    return {picture::read_own(black_path, "png"), picture::read_own(blue_path, "png")};
+}
+
+IconSheets icon_sheets()
+{
+    return read_icon_sheets(app_folders::data_file(QStringLiteral("img/weather/black80.png")),
+                            app_folders::data_file(QStringLiteral("img/weather/blue80.png")));
+}
+
+void show_day(MyPyQtForm* m, const IconSheets& sheets, int i, const DayRecord& record)
 {
     const WeatherSlot& slot = m->weather_list[i];
-    const QPixmap& sheet = sheets.sheet(weather_strip::is_rainy(record.weather));
+    const QImage& sheet = sheets.sheet(weather_strip::is_rainy(record.weather));
     // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
     // than showing the icon of an older forecast beside the new texts.
-    slot.image->setPixmap(get_weather_image(record, sheet));
+    slot.image->setPixmap(QPixmap::fromImage(get_weather_image(record, sheet)));
     // The page's texts, each on one line of the slot's sense, whatever the page holds.
     slot.info->setText(weather_strip::slot_info_text(i, shown_line::cut(record.date, max_date_chars),
                                                      shown_line::cut(record.weather, max_weather_chars)));
@@ -98,7 +92,7 @@ QString text(const nlohmann::ordered_json& object, const char* key) { return jso
 
 // Shows the stored forecast from today on, marked with the time it was read, when it still has a day
 // for today; otherwise empties the strip and says that the weather could not be read.
-void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
+void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name, const IconSheets& sheets)
 {
     const QDate today = clock_source::now().date();
     std::optional<nlohmann::ordered_json> cache;
@@ -112,7 +106,6 @@ void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
         const nlohmann::ordered_json& days = cache->at("days");
         const qint64 first = read_at.isValid() ? read_at.date().daysTo(today) : -1;
         if (first >= 0 && first < qint64(days.size())) {
-            SheetsWhileFilling sheets(m);
             for (int i = 0; i < m->weather_list.size(); ++i) {
                 const size_t k = size_t(first) + size_t(i);
                 if (k < days.size())
@@ -134,9 +127,8 @@ void show_stored_forecast(MyPyQtForm* m, const QString& chosen_county_name)
     m->weather_label->setText(QStringLiteral("天气获取失败"));
 }
 
-}  // namespace
-
-QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, const WeatherReading& reading)
+// Fills the strip with a whole forecast, from sheets decoded already; see update_info::update_weather_info.
+QList<DayRecord> fill_strip(MyPyQtForm* main_object, const WeatherReading& reading, const IconSheets& sheets)
 {
     if (reading.days.size() < main_object->weather_list.size()) {
         // A forecast with days missing is not shown in part beside older days: the caller shows the
@@ -149,11 +141,17 @@ QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, const
         main_object->info_logger->error(QStringLiteral("获取天气失败,错误信息:%1").arg(cause));
         return {};
     }
-    SheetsWhileFilling sheets(main_object);
     for (int i = 0; i < main_object->weather_list.size(); ++i)
         show_day(main_object, sheets, i, reading.days[i]);
     main_object->info_logger->info(QStringLiteral("天气更新完成"));
     return reading.days;
+}
+
+}  // namespace
+
+QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, const WeatherReading& reading)
+{
+    return fill_strip(main_object, reading, reading.days.size() < main_object->weather_list.size() ? IconSheets() : icon_sheets());
 }
 
 void update_info::clear_weather_strip(MyPyQtForm* main_object)
@@ -186,11 +184,11 @@ ChosenCounty chosen_county()
     return {weather_strip::county_code(*county), json_value::text_of(*stored_name)};
 }
 
-void show_reading(MyPyQtForm* m, const ChosenCounty& county, const WeatherReading& reading)
+void show_reading(MyPyQtForm* m, const ChosenCounty& county, const WeatherReading& reading, const IconSheets& sheets)
 {
-    const QList<DayRecord> days = update_info::update_weather_info(m, reading);
+    const QList<DayRecord> days = fill_strip(m, reading, sheets);
     if (days.isEmpty()) {
-        show_stored_forecast(m, county.name);
+        show_stored_forecast(m, county.name, sheets);
         return;
     }
     m->weather_position_label->setText(position_mark + county.name);
@@ -216,7 +214,7 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
     try {
         url = weather_page_url(county.code);
     } catch (const std::exception& e) {
-        show_reading(m, county, WeatherReading{{}, QString::fromUtf8(e.what())});
+        show_reading(m, county, WeatherReading{{}, QString::fromUtf8(e.what())}, icon_sheets());
         return;
     }
     // Until the first forecast comes, the strip says that it is on its way.
@@ -225,19 +223,39 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
     m->weather_request =
         http_client::start(weather_page_request(url), m, [m, county](const http_client::Result& result) {
             m->weather_request = nullptr;
-            // A county chosen in the picker meanwhile wins: this answer is for one no longer wanted.
-            try {
-                if (chosen_county().code != county.code) {
-                    m->info_logger->info(QStringLiteral("天气回答到达前已选择了另一个县, 改为获取所选县的天气"));
-                    update_weather_for_city_setting(m);
-                    return;
-                }
-            } catch (const std::exception& e) {
-                m->info_logger->error(QString::fromUtf8(e.what()));
-            }
+            const QByteArray body = result.ok() ? result.value().body : QByteArray();
+            const QString error = result.ok() ? QString() : result.error();
             const int hour = clock_source::now().time().hour();
-            const WeatherReading reading = result.ok() ? read_weather(result.value().body, hour, m->weather_list.size())
-                                                       : WeatherReading{{}, result.error()};
-            show_reading(m, county, reading);
+            const int days = m->weather_list.size();
+            const QString black = app_folders::data_file(QStringLiteral("img/weather/black80.png"));
+            const QString blue = app_folders::data_file(QStringLiteral("img/weather/blue80.png"));
+            // The page is read and the sheets decoded on a worker thread.
+            worker_answer::prepare(
+                m,
+                [body, error, hour, days, black, blue] {
+                    std::pair<WeatherReading, IconSheets> prepared{{{}, error}, read_icon_sheets(black, blue)};
+                    if (error.isEmpty()) {
+                        try {
+                            prepared.first = read_weather(body, hour, days);
+                        } catch (const std::exception& e) {
+                            prepared.first.error = QString::fromUtf8(e.what());
+                        }
+                    }
+                    return prepared;
+                },
+                [m, county](const std::pair<WeatherReading, IconSheets>& prepared) {
+                    // A county chosen in the picker meanwhile wins: this answer is for one no longer wanted.
+                    try {
+                        if (chosen_county().code != county.code) {
+                            m->info_logger->info(
+                                QStringLiteral("天气回答到达前已选择了另一个县, 改为获取所选县的天气"));
+                            update_weather_for_city_setting(m);
+                            return;
+                        }
+                    } catch (const std::exception& e) {
+                        m->info_logger->error(QString::fromUtf8(e.what()));
+                    }
+                    show_reading(m, county, prepared.first, prepared.second);
+                });
         });
 }

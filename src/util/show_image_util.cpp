@@ -65,16 +65,36 @@ QSize fit_to_screen(const QSize& screen, const QSize& picture)
     return QSize(w, h);
 }
 
-void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data)
+Screen primary_screen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        throw std::runtime_error("there is no screen to show the picture on");
+    return {screen->geometry().size(), screen->devicePixelRatio()};
+}
+
+ViewerPicture prepare_picture(const QByteArray& image_data, const Screen& screen)
+{
+    // Decoded from the bytes, after the check of its declared size: a picture too large to show is
+    // refused before it takes the memory, and no empty viewer opens for one that does not decode.
+    QImage picture = picture::decode(image_data);
+    const QSize client = fit_to_screen(screen.size, picture.size());
+    const QSize pixels = (QSizeF(client) * screen.pixel_ratio).toSize();
+    if (!client.isEmpty() && picture.size() != pixels) {
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(screen.pixel_ratio);
+    }
+    return {picture, client};
+}
+
+void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data,
+                   const ViewerPicture& prepared, std::exception_ptr failure)
 {
     if (image_data.isNull())
         return;
     try {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            throw std::runtime_error("there is no screen to show the picture on");
-        const QSize screen_size = screen->geometry().size();
-
+        if (failure)
+            std::rethrow_exception(failure);
         const QString path = QDir::current().filePath(temporary_file_name());
         TemporaryPicture cleanup(path);
         {
@@ -88,18 +108,13 @@ void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, con
                     QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
         }
 
-        // Decoded from the bytes, after the check of its declared size: a picture too large to show is
-        // refused before it takes the memory, and no empty viewer opens for one that does not decode.
-        const QPixmap pixmap = QPixmap::fromImage(picture::decode(image_data));
-
         dialog_slot = std::make_unique<QDialog>();
         QDialog& dialog = *dialog_slot;
         dialog.setWindowTitle(title);
 
-        const QSize client = fit_to_screen(screen_size, pixmap.size());
         auto* label = new QLabel(QStringLiteral("show"), &dialog);
-        label->setPixmap(pixmap);
-        label->setGeometry(0, 0, client.width(), client.height());
+        label->setPixmap(QPixmap::fromImage(prepared.picture));
+        label->setGeometry(0, 0, prepared.client.width(), prepared.client.height());
         label->setScaledContents(true);
 
         if (runner())
@@ -109,6 +124,20 @@ void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, con
     } catch (const std::exception& e) {
         print_failure(QString::fromUtf8(e.what()));
     }
+}
+
+void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data)
+{
+    if (image_data.isNull())
+        return;
+    ViewerPicture prepared;
+    std::exception_ptr failure;
+    try {
+        prepared = prepare_picture(image_data, primary_screen());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    show_prepared(dialog_slot, title, image_data, prepared, failure);
 }
 
 void show_image_window(MyPyQtForm* main_object, const QString& title, const QByteArray& image_data)

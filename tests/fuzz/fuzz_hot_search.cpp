@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check_restyling(table, "the table");
     const QString card = get_micro_blog_info::card_text_from_page(page);
-    if (card != get_micro_blog_info::failed_card_text() && card != get_micro_blog_info::change_css(table))
-        fuzz::fail(QStringLiteral("the card is not the restyled table"));
+    if (card != get_micro_blog_info::failed_card_text() &&
+        card != get_micro_blog_info::capped_rows(get_micro_blog_info::change_css(table)))
+        fuzz::fail(QStringLiteral("the card is not the restyled table, capped"));
     return 0;
 }

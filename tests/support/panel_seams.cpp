@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/window_system.h"
+#include "util/worker_answer.h"
 
 void point_services_at(const QString& base)
 {
@@ -41,9 +42,11 @@ bool wait_for_requests(int timeout_ms)
 {
     QElapsedTimer waited;
     waited.start();
-    while (http_client::requests_in_flight() > 0 && waited.elapsed() < timeout_ms)
+    // An answer is prepared on a worker thread after its request has ended, and shown after that.
+    const auto settled = [] { return http_client::requests_in_flight() == 0 && worker_answer::in_flight() == 0; };
+    while (!settled() && waited.elapsed() < timeout_ms)
         QTest::qWait(10);
     // The requests' own objects go with the next turn of the loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return http_client::requests_in_flight() == 0;
+    return settled();
 }

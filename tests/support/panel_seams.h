@@ -18,8 +18,9 @@ void point_services_at(const QString& base);
 void measure_offscreen_screen();
 // Every message box is appended to into (or dropped, with null) instead of being shown.
 void record_boxes(QList<RecordedBox>* into);
-// Runs the event loop until every request started alongside it has been answered and its callback has
-// returned (the panel has settled); false when some still wait after timeout_ms.
+// Runs the event loop until every request started alongside it has been answered, what its answer
+// gives has been prepared on the worker threads and shown, and the callbacks have returned (the panel
+// has settled); false when some still wait after timeout_ms.
 bool wait_for_requests(int timeout_ms = 20000);
 // Puts the screen, the boxes and the clock back to the real ones.
 void reset_panel_seams();

@@ -106,24 +106,35 @@ private slots:
         QCOMPARE(slot->windowTitle(), QStringLiteral("摸鱼人日历"));
     }
 
+    // A picture larger than the screen is scaled once, to the viewer's size: no paint of the viewer
+    // scales the whole picture again.
+    void large_picture_fits_the_primary_screen_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QTest::newRow("twice as wide as the screen") << QSize(screen.width() * 2, screen.height());
+        QTest::newRow("5000 x 5000") << QSize(5000, 5000);
+    }
     void large_picture_fits_the_primary_screen()
     {
+        QFETCH(QSize, picture);
         TempWorkdir dir;
         install_runner();
         std::unique_ptr<QDialog> slot;
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        const QSize picture(screen.width() * 2, screen.height());
 
         show_image(slot, QStringLiteral("必应每日一图"), png_bytes(picture.width(), picture.height()));
 
-        // Twice as wide as the screen: half the size, then no more than the screen height less 100.
-        QSize expected(screen.width(), screen.height() / 2);
+        // Narrowed to the screen's width, then no higher than the screen height less 100.
+        QSize expected = picture.width() > screen.width()
+                             ? QSize(screen.width(), int(double(screen.width()) / picture.width() * picture.height()))
+                             : picture;
         if (expected.height() > screen.height() - 100)
             expected =
                 QSize(int(double(screen.height() - 100) / expected.height() * expected.width()), screen.height() - 100);
         QCOMPARE(seen.label_geometry.size(), expected);
         QCOMPARE(seen.client_size, expected);
-        QCOMPARE(seen.pixmap_size, picture);
+        QCOMPARE(seen.pixmap_size, expected);
     }
 
     // Bytes that are no picture open no viewer (an empty window would tell nothing): the viewer prints
