@@ -207,7 +207,7 @@ int main(int argc, char* argv[])
     fonts::use_panel_face_by_default();
 
     try {
-        panel = std::make_unique<MyPyQtForm>();
+        panel = std::make_unique<MyPyQtForm>(nullptr, true);
     } catch (const std::exception& e) {
         message_box::error(nullptr, QStringLiteral("错误信息"),
                            QStringLiteral("启动失败: %1").arg(QString::fromUtf8(e.what())));

@@ -36,6 +36,7 @@
 #include "util/show_image_util.h"
 #include "util/thread_util.h"
 #include "util/worker_answer.h"
+#include "util/worker_answer.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -74,7 +75,7 @@ const QString about_text = QStringLiteral(
 
 }  // namespace
 
-MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
+MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces) : FramelessWindow(parent)
 {
     titleBar->raise();
     titleBar->minBtn->close();
@@ -118,8 +119,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     move(desktop_width - width(), desktop_top);
     resize(panel_width, panel_height);
     qApp->installEventFilter(this);
-    init_module(this);
-    service_hints::refresh(this);
+    init_module(this, start_in_pieces);
 }
 
 MyPyQtForm::~MyPyQtForm() { json_file::set_error_log({}); }

@@ -46,7 +46,9 @@ class MyPyQtForm : public FramelessWindow, public kestrum_desktop_tool_form::Ui_
     Q_OBJECT
 
 public:
-    explicit MyPyQtForm(QWidget* parent = nullptr);
+    // With start_in_pieces (the program), start-up after the parked panel and its tray icon runs from
+    // the event loop, in steps (init_module).
+    explicit MyPyQtForm(QWidget* parent = nullptr, bool start_in_pieces = false);
     ~MyPyQtForm() override;
 
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");

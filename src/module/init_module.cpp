@@ -4,17 +4,21 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <exception>
+#include <vector>
 
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "module/click_connect.h"
 #include "module/holiday_years.h"
+#include "module/service_hints.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "platform/xml_handles.h"
 #include "util/logger.h"
 #include "util/resolution_util.h"
+#include "util/worker_answer.h"
 
 namespace {
 
@@ -127,41 +131,79 @@ void guarded(MyPyQtForm* m, Step step)
     }
 }
 
+// The start-up after the parked panel and its tray icon, in order. Each step takes a few milliseconds
+// at most (the requests are started, not waited for).
+using Step = void (*)(MyPyQtForm*);
+const std::vector<Step>& later_steps()
+{
+    static const std::vector<Step> steps{
+        [](MyPyQtForm* m) {
+            m->start_thread_list();
+            m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
+        },
+        [](MyPyQtForm* m) { guarded(m, [m] { m->update_date_and_time_model(true); }); },
+        [](MyPyQtForm* m) {
+            set_up_weather_slots(m);
+            set_up_holiday_note(m);
+            show_outside_text_as_is(m);
+        },
+        // The kept yearly holiday files before the holiday list, which reads the kinds of days; the
+        // day's downloads are requested here.
+        [](MyPyQtForm* m) { guarded(m, [m] { holiday_years::start(m); }); },
+        // Both are requested here and filled in when their answers come, after the event loop has started.
+        [](MyPyQtForm* m) { guarded(m, [m] { m->update_weather_info(); }); },
+        [](MyPyQtForm* m) { m->update_count_down_list_by_api(); },
+        [](MyPyQtForm* m) {
+            click_connect(m);
+            add_shadows(m);
+            m->weibo_text_browser->setOpenLinks(false);
+            m->weibo_text_browser->setOpenExternalLinks(false);
+            m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
+        },
+        [](MyPyQtForm* m) { guarded(m, [m] { m->init_config(); }); },
+        [](MyPyQtForm* m) {
+            // The icon shows by itself once a tray turns up; until then only Alt+1 (or, where the desktop
+            // keeps keys from the panel, a start with --toggle) reaches the panel. (In a Wayland session
+            // the icon is made only when a tray comes, and Qt is not asked before.)
+            if (!m->tray_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+                m->info_logger->error(
+                    QStringLiteral("系统托盘不可用: 托盘出现后图标会自动显示, "
+                                   "在此之前请用Alt+1或 vantor-desktop-tool --toggle 打开面板"));
+            service_hints::refresh(m);
+        },
+    };
+    return steps;
+}
+
+// Runs step `next` and the ones after it, one a turn of the event loop, so that the panel paints,
+// slides and answers in between. A panel that has begun to quit runs no more of them.
+void run_from(MyPyQtForm* m, size_t next)
+{
+    QTimer::singleShot(0, m, [m, next] {
+        if (worker_answer::ended_for(m))
+            return;
+        guarded(m, [m, next] { later_steps()[next](m); });
+        if (next + 1 < later_steps().size())
+            run_from(m, next + 1);
+    });
+}
+
 }  // namespace
 
-void init_module(MyPyQtForm* main_object)
+void init_module(MyPyQtForm* main_object, bool in_pieces)
 {
     MyPyQtForm* m = main_object;
     // Pages are parsed on worker threads (util/worker_answer).
     xml_handles::prepare_for_threads();
     open_log(m);
     place_cards(m);
-    m->start_thread_list();
-    m->info_logger->info(m->app_name + QStringLiteral("线程启动完成"));
-    guarded(m, [m] { m->update_date_and_time_model(true); });
-    set_up_weather_slots(m);
-    set_up_holiday_note(m);
-    show_outside_text_as_is(m);
-    // The kept yearly holiday files before the holiday list, which reads the kinds of days; the day's
-    // downloads are requested here.
-    guarded(m, [m] { holiday_years::start(m); });
-    // Both are requested here and filled in when their answers come, after the event loop has started.
-    guarded(m, [m] { m->update_weather_info(); });
-    m->update_count_down_list_by_api();
-    click_connect(m);
     out_animation(m);
-    add_shadows(m);
-    m->weibo_text_browser->setOpenLinks(false);
-    m->weibo_text_browser->setOpenExternalLinks(false);
-    m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
-    guarded(m, [m] { m->init_config(); });
-    // The icon shows by itself once a tray turns up; until then only Alt+1 (or, where the desktop keeps
-    // keys from the panel, a start with --toggle) reaches the panel. (In a Wayland session the icon is
-    // made only when a tray comes, and Qt is not asked before.)
-    if (!m->tray_icon || !QSystemTrayIcon::isSystemTrayAvailable())
-        m->info_logger->error(
-            QStringLiteral("系统托盘不可用: 托盘出现后图标会自动显示, "
-                           "在此之前请用Alt+1或 vantor-desktop-tool --toggle 打开面板"));
+    if (!in_pieces) {
+        for (Step step : later_steps())
+            step(m);
+        return;
+    }
+    run_from(m, 0);
 }

@@ -1,4 +1,9 @@
 #pragma once
 class MyPyQtForm;
-// The start-up sequence that brings every subsystem to its first state.
-void init_module(MyPyQtForm* main_object);
+// The start-up sequence that brings every subsystem to its first state: the log and the parked panel
+// at once; then the threads, the date block, the weather strip and the holiday list with their requests,
+// the buttons, the drinking state and the tooltips of unset services. With in_pieces (the program) that
+// rest comes one step a turn of the event loop once it runs, each step a few milliseconds, so that the
+// panel and its tray icon are up first and start-up never holds them for a frame; without (tests), all
+// of it now.
+void init_module(MyPyQtForm* main_object, bool in_pieces = false);

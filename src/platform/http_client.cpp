@@ -425,10 +425,14 @@ struct Fetch::State {
             end_socket(fetch_wire::ReadEnd::error);
     }
 
+    // Reads what the socket holds, up to a quarter of a mebibyte a turn: a large answer that keeps
+    // arriving while it is read is taken over several turns of the event loop, which meanwhile
+    // paints, slides and answers clicks.
     void read_some()
     {
+        constexpr std::size_t per_turn = 256 * 1024;
         char chunk[64 * 1024];
-        for (;;) {
+        for (std::size_t taken = 0; taken < per_turn;) {
             const ssize_t n = ::recv(socket.get(), chunk, sizeof chunk, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -447,6 +451,7 @@ struct Fetch::State {
                 return;
             }
             bytes.append(chunk, static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
         }
     }
 
