@@ -24,6 +24,8 @@ bool ended_for(const QObject* owner);
 
 namespace detail {
 void count(int change);
+// Called on the worker thread after each preparation (see worker_answer.cpp).
+void tidy_thread_heap();
 
 // The watcher of one preparation; it counts as in flight until it has handed back its result or is
 // gone with its owner.
@@ -59,7 +61,11 @@ void prepare(QObject* owner, Work work, Done done)
             done(job->result());
         job->finish();
     });
-    job->setFuture(QtConcurrent::run(std::move(work)));
+    job->setFuture(QtConcurrent::run([work = std::move(work)]() mutable {
+        Result result = work();
+        detail::tidy_thread_heap();
+        return result;
+    }));
 }
 
 // A preparation that may fail: its value, or the exception it threw, thrown again by get() on the GUI
