@@ -125,11 +125,12 @@ int main(int argc, char** argv)
     if (largest) {
         QString long_text;
         while (long_text.size() * 3 < 2 * mib)
-            long_text += QStringLiteral("你是我见过最温柔的人，连风都舍不得吹乱你的头发。第%1行\n").arg(long_text.size());
+            long_text +=
+                QStringLiteral("你是我见过最温柔的人，连风都舍不得吹乱你的头发。第%1行\n").arg(long_text.size());
         text = long_text;
     }
-    for (const char* path : {"/api/dm-caihongpi", "/api/dm-qiaomen", "/api/dm-zaoan", "/api/dm-wanan",
-                             "/api/dm-djtang", "/api/dm-saylove"})
+    for (const char* path : {"/api/dm-caihongpi", "/api/dm-qiaomen", "/api/dm-zaoan", "/api/dm-wanan", "/api/dm-djtang",
+                             "/api/dm-saylove"})
         server.set_response(QString::fromLatin1(path),
                             json_response({{"code", 200}, {"data", {{"content", text.toStdString()}}}}));
 

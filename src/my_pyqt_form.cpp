@@ -36,7 +36,6 @@
 #include "util/show_image_util.h"
 #include "util/thread_util.h"
 #include "util/worker_answer.h"
-#include "util/worker_answer.h"
 #include "widgets/message_box.h"
 
 namespace {

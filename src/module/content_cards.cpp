@@ -126,8 +126,12 @@ int choose_card(MyPyQtForm* m)
     return choice;
 }
 
+// Whether what a click asked for may still be shown: not once the panel has begun to quit, nor after
+// another card button was clicked.
 bool still_on_card(MyPyQtForm* m, int choice, const QString& what)
 {
+    if (worker_answer::ended_for(m))
+        return false;
     if (card_choice(m) == choice)
         return true;
     m->info_logger->info(QStringLiteral("%1到达时已切换了卡片, 不再显示").arg(what));
@@ -385,25 +389,27 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
                     failed(e);
                     return;
                 }
-                http_client::start(picture_request, m, [m, wait, title, choice, failed](const http_client::Result& result) {
-                    QByteArray picture;
-                    show_image_util::Screen screen;
-                    try {
-                        picture = get_calendar_image_info::picture_of(result.value());
-                        screen = show_image_util::primary_screen();
-                    } catch (const std::exception& e) {
-                        failed(e);
-                        return;
-                    }
-                    worker_answer::prepare_outcome(
-                        m, [picture, screen] { return show_image_util::prepare_picture(picture, screen); },
-                        [m, wait, title, choice, picture](const worker_answer::Outcome<show_image_util::ViewerPicture>& shown) {
-                            wait->end();
-                            if (still_on_card(m, choice, title))
-                                show_image_util::show_prepared(m->dialog_fault, title, picture, shown.value,
-                                                               shown.failure);
-                        });
-                });
+                http_client::start(
+                    picture_request, m, [m, wait, title, choice, failed](const http_client::Result& result) {
+                        QByteArray picture;
+                        show_image_util::Screen screen;
+                        try {
+                            picture = get_calendar_image_info::picture_of(result.value());
+                            screen = show_image_util::primary_screen();
+                        } catch (const std::exception& e) {
+                            failed(e);
+                            return;
+                        }
+                        worker_answer::prepare_outcome(
+                            m, [picture, screen] { return show_image_util::prepare_picture(picture, screen); },
+                            [m, wait, title, choice,
+                             picture](const worker_answer::Outcome<show_image_util::ViewerPicture>& shown) {
+                                wait->end();
+                                if (still_on_card(m, choice, title))
+                                    show_image_util::show_prepared(m->dialog_fault, title, picture, shown.value,
+                                                                   shown.failure);
+                            });
+                    });
             });
     });
 }
@@ -451,29 +457,33 @@ void reading_button_click(MyPyQtForm* m, ReadingButton button)
     }
     const int choice = card_choice(m);
     auto wait = std::make_shared<ButtonWait>(pushed);
-    http_client::start(request, m, [m, wait, button, today, choice, title = row.title](const http_client::Result& result) {
-        const auto shown = [m, wait, title, choice](const worker_answer::Outcome<QString>& text) {
-            wait->end();
-            try {
-                const QString& shown_text = text.get();
-                if (still_on_card(m, choice, title))
-                    message_box::information(m, title, shown_text);
-            } catch (const std::exception& e) {
-                report_failure(m, title, e, {}, still_on_card(m, choice, title));
-            }
-        };
-        http_client::Response response;
-        try {
-            response = result.value();
-        } catch (...) {
-            shown({QString(), std::current_exception()});
-            return;
-        }
-        // The answer is parsed and its text built on a worker thread.
-        worker_answer::prepare_outcome(
-            m, [response, button, today] { return get_content_api_info::reading_text(button, response.json(), today); },
-            shown);
-    });
+    http_client::start(request, m,
+                       [m, wait, button, today, choice, title = row.title](const http_client::Result& result) {
+                           const auto shown = [m, wait, title, choice](const worker_answer::Outcome<QString>& text) {
+                               wait->end();
+                               try {
+                                   const QString& shown_text = text.get();
+                                   if (still_on_card(m, choice, title))
+                                       message_box::information(m, title, shown_text);
+                               } catch (const std::exception& e) {
+                                   report_failure(m, title, e, {}, still_on_card(m, choice, title));
+                               }
+                           };
+                           http_client::Response response;
+                           try {
+                               response = result.value();
+                           } catch (...) {
+                               shown({QString(), std::current_exception()});
+                               return;
+                           }
+                           // The answer is parsed and its text built on a worker thread.
+                           worker_answer::prepare_outcome(
+                               m,
+                               [response, button, today] {
+                                   return get_content_api_info::reading_text(button, response.json(), today);
+                               },
+                               shown);
+                       });
 }
 
 bool request_in_flight(const QWidget* button) { return ButtonWait::waiting(button); }

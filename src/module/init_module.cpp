@@ -177,17 +177,23 @@ const std::vector<Step>& later_steps()
     return steps;
 }
 
-// Runs step `next` and the ones after it, one a turn of the event loop, so that the panel paints,
-// slides and answers in between. A panel that has begun to quit runs no more of them.
-void run_from(MyPyQtForm* m, size_t next)
+// Runs the steps one a turn of the event loop, from a zero timer (a timer's event comes only from the
+// running loop, never from the posted events a show delivers), so that the panel paints, slides and
+// answers in between. A panel that has begun to quit runs no more of them.
+void run_in_pieces(MyPyQtForm* m)
 {
-    QTimer::singleShot(0, m, [m, next] {
-        if (worker_answer::ended_for(m))
+    auto* timer = new QTimer(m);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, m, [m, timer, next = size_t(0)]() mutable {
+        if (worker_answer::ended_for(m) || next >= later_steps().size()) {
+            timer->deleteLater();
+            timer->stop();
             return;
+        }
         guarded(m, [m, next] { later_steps()[next](m); });
-        if (next + 1 < later_steps().size())
-            run_from(m, next + 1);
+        ++next;
     });
+    timer->start();
 }
 
 }  // namespace
@@ -205,5 +211,5 @@ void init_module(MyPyQtForm* main_object, bool in_pieces)
             step(m);
         return;
     }
-    run_from(m, 0);
+    run_in_pieces(m);
 }

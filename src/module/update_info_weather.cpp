@@ -151,7 +151,8 @@ QList<DayRecord> fill_strip(MyPyQtForm* main_object, const WeatherReading& readi
 
 QList<DayRecord> update_info::update_weather_info(MyPyQtForm* main_object, const WeatherReading& reading)
 {
-    return fill_strip(main_object, reading, reading.days.size() < main_object->weather_list.size() ? IconSheets() : icon_sheets());
+    return fill_strip(main_object, reading,
+                      reading.days.size() < main_object->weather_list.size() ? IconSheets() : icon_sheets());
 }
 
 void update_info::clear_weather_strip(MyPyQtForm* main_object)

@@ -21,7 +21,7 @@ void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, con
 
 // The screen the viewer fits, as prepare_picture needs it: read on the GUI thread.
 struct Screen {
-    QSize size;           // the primary screen's whole geometry, in logical pixels
+    QSize size;             // the primary screen's whole geometry, in logical pixels
     qreal pixel_ratio = 1;  // device pixels per logical pixel
 };
 // The primary screen; throws when there is none.

@@ -1,8 +1,8 @@
 #include "util/worker_answer.h"
 
+#include <malloc.h>
 #include <QVariant>
 #include <atomic>
-#include <malloc.h>
 
 namespace worker_answer {
 namespace {
@@ -23,9 +23,6 @@ void detail::count(int change) { waiting += change; }
 // the same heap and so merges them all: that was the GUI thread, letting go of an answer, for 90 to 110
 // ms (seen under bench/stalls.sh with perf; gone with the C library's small-block cache turned off).
 // Trimming the heaps here merges them on the worker thread, and gives what is free back to the system.
-void detail::tidy_thread_heap()
-{
-    malloc_trim(0);
-}
+void detail::tidy_thread_heap() { malloc_trim(0); }
 
 }  // namespace worker_answer

@@ -319,6 +319,53 @@ private slots:
         QCOMPARE(card_text_from_page(page), expected);
     }
 
+    // The card shows at most 100 rows of the table, and says how many it left out, whatever the page
+    // holds: the ranking rows counted after the head, the spacer row kept as the table's last.
+    void card_caps_its_rows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("note");  // empty: no note
+        QTest::newRow("the live page's 50") << 50 << 50 << QString();
+        QTest::newRow("exactly 100") << 100 << 100 << QString();
+        QTest::newRow("101") << 101 << 100 << QStringLiteral("另有1条未显示");
+        QTest::newRow("20,000") << 20000 << 100 << QStringLiteral("另有19900条未显示");
+    }
+    void card_caps_its_rows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, shown);
+        QFETCH(QString, note);
+        QString page = QStringLiteral(
+            "<html><body><table>\n<thead>\n<tr class=\"thead_tr\">\n<th class=\"th-02\">关键词</th>\n</tr>\n"
+            "</thead>\n<tbody>\n");
+        for (int i = 1; i <= rows; ++i)
+            page += QStringLiteral(
+                        "<tr class=\"\">\n<td class=\"td-01 ranktop ranktop%1\">%1</td>\n<td class=\"td-02\">"
+                        "<a href=\"/weibo?q=t%1\" target=\"_blank\">话题%1</a></td>\n</tr>\n")
+                        .arg(i);
+        page += QStringLiteral("</tbody>\n</table></body></html>");
+
+        const QString card = card_text_from_page(page);
+
+        // The card as the browser reads it: the head's row, the rows shown, the note and the spacer.
+        QTextBrowser browser;
+        browser.setHtml(card);
+        const QString text = browser.toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("话题%1").arg(shown)), qPrintable(text.right(200)));
+        QVERIFY(!text.contains(QStringLiteral("话题%1").arg(shown + 1)));
+        QCOMPARE(card.count(QStringLiteral("<a href=")), shown);
+        if (note.isEmpty()) {
+            QVERIFY(!text.contains(QStringLiteral("未显示")));
+        } else {
+            QVERIFY2(text.contains(note), qPrintable(text.right(200)));
+            QVERIFY(card.indexOf(note) > card.lastIndexOf(QStringLiteral("话题%1").arg(shown)));
+        }
+        QVERIFY(card.endsWith(QStringLiteral(
+            "<tr style=\"line-height:0px;\"><td></td><td><span style=\"color:white\">——————————————————————————————"
+            "</span></td><td></td></tr></tbody>\n</table>")));
+    }
+
     void page_without_table_fails_data()
     {
         QTest::addColumn<QString>("page");

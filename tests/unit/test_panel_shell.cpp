@@ -213,10 +213,29 @@ private slots:
         measure_offscreen_screen();
     }
 
+    // The program starts in pieces: the parked panel (log open, cards hidden, its slide out started) before
+    // the event loop runs, the rest one step a turn of it; the tests' panels start at once. Both end alike.
+    void startup_docks_parks_and_logs_data()
+    {
+        QTest::addColumn<bool>("in_pieces");
+        QTest::newRow("at once") << false;
+        QTest::newRow("in pieces, as the program starts") << true;
+    }
     void startup_docks_parks_and_logs()
     {
+        QFETCH(bool, in_pieces);
         TempWorkdir dir(true);
-        auto panel = make_panel();
+        auto panel = std::make_unique<MyPyQtForm>(nullptr, in_pieces);
+        if (in_pieces) {
+            // Only the log's first line: nothing else has started.
+            QCOMPARE(QString::fromUtf8(dir.read("log.log")).section(QStringLiteral("] "), 1).trimmed(),
+                     QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动中..."));
+            QVERIFY(!panel->time_thread_object);
+            QVERIFY(panel->group && panel->group->state() == QAbstractAnimation::Running);
+        }
+        panel->show();
+        if (in_pieces)
+            QTRY_VERIFY(dir.read("log.log").contains("启动完成"));
         settle(panel.get());  // the start-up slide out
         QCOMPARE(panel->desktop_width, 800);
         QCOMPARE(panel->taskbar_height, 40);
