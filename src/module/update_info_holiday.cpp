@@ -1,6 +1,7 @@
 // The holiday list of the panel: daily_schedule_label.
 #include <QSet>
 #include <QStringList>
+#include <exception>
 #include <stdexcept>
 
 #include "calendar/day_kinds.h"
@@ -11,6 +12,7 @@
 #include "util/count_down_util.h"
 #include "util/logger.h"
 #include "util/shown_line.h"
+#include "util/worker_answer.h"
 
 namespace update_info {
 namespace {
@@ -92,21 +94,38 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
         m->daily_schedule_label->setText(holiday_loading_text);
     m->holiday_request = http_client::start(request, m, [m, first](const http_client::Result& result) {
         m->holiday_request = nullptr;
-        m->holiday_list_shown = true;
+        http_client::Response response;
+        std::exception_ptr failure;
         try {
-            const QList<HolidayDay> days = get_content_api_info::holiday_days_from_answer(result.value());
-            QStringList kinds;
-            for (const HolidayDay& day : days)
-                kinds << shown_line::cut(day.kind, max_kind_chars);
-            m->day_kinds->set_service_answers(first, kinds);
-            m->daily_schedule_label->setText(holiday_list_text(days));
-            show_note(m, {});
-            m->info_logger->info(QStringLiteral("倒计时更新完成"));
-            return;
-        } catch (const std::exception& e) {
-            m->info_logger->error(QString::fromUtf8(e.what()));
+            response = result.value();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        show_table_list(m);
+        // The answer is parsed on a worker thread.
+        worker_answer::prepare_outcome(
+            m,
+            [response, failure] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                return get_content_api_info::holiday_days_from_answer(response);
+            },
+            [m, first](const worker_answer::Outcome<QList<HolidayDay>>& answer) {
+                m->holiday_list_shown = true;
+                try {
+                    const QList<HolidayDay>& days = answer.get();
+                    QStringList kinds;
+                    for (const HolidayDay& day : days)
+                        kinds << shown_line::cut(day.kind, max_kind_chars);
+                    m->day_kinds->set_service_answers(first, kinds);
+                    m->daily_schedule_label->setText(holiday_list_text(days));
+                    show_note(m, {});
+                    m->info_logger->info(QStringLiteral("倒计时更新完成"));
+                    return;
+                } catch (const std::exception& e) {
+                    m->info_logger->error(QString::fromUtf8(e.what()));
+                }
+                show_table_list(m);
+            });
     });
 }
 
