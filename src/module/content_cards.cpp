@@ -269,7 +269,7 @@ void push_button_weibo_click(MyPyQtForm* m)
             wait->end();
             m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, failure));
             if (still_on_card(m, choice, what)) {
-                m->weibo_text_browser->setHtml(get_micro_blog_info::failed_card_text());
+                m->weibo_text_browser->set_card_html(get_micro_blog_info::failed_card_text());
                 m->see_card = QStringLiteral("weibo");
                 show_change(m);
             }
@@ -284,7 +284,7 @@ void push_button_weibo_click(MyPyQtForm* m)
                     const QString& html = card.get();
                     if (!still_on_card(m, choice, what))
                         return;
-                    m->weibo_text_browser->setHtml(html);
+                    m->weibo_text_browser->set_card_html(html);
                     m->info_logger->info(QStringLiteral("获取微博信息完成"));
                     m->see_card = QStringLiteral("weibo");
                     show_change(m);
