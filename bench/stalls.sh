@@ -236,4 +236,4 @@ for step in "${steps[@]}"; do
   echo "$line|"
 done
 echo "(longest stall of the step, and in brackets the stalls over 16 ms; 'slides' gives the positions"
-echo " each slide of the panel reached, 12 or 13 when no frame was lost; logs in $keep)"
+echo " each slide of the panel reached, 12 or more when no frame was lost; logs in $keep)"
