@@ -50,3 +50,11 @@ bool wait_for_requests(int timeout_ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return settled();
 }
+
+QStringList log_messages(const QByteArray& log, qint64 from)
+{
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(log.mid(from)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        messages << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
+    return messages;
+}

@@ -3,6 +3,7 @@
 // panel measures, and the message boxes recorded instead of shown.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "widgets/message_box.h"
 
@@ -22,5 +23,7 @@ void record_boxes(QList<RecordedBox>* into);
 // gives has been prepared on the worker threads and shown, and the callbacks have returned (the panel
 // has settled); false when some still wait after timeout_ms.
 bool wait_for_requests(int timeout_ms = 20000);
+// The records of a log.log's content from byte `from` on, each without its time stamp ("[INFO] ...").
+QStringList log_messages(const QByteArray& log, qint64 from = 0);
 // Puts the screen, the boxes and the clock back to the real ones.
 void reset_panel_seams();

@@ -58,14 +58,7 @@ private:
     QStringList viewers;
     qint64 log_start = 0;
 
-    QStringList new_log_lines() const
-    {
-        const QByteArray all = workdir->read(QStringLiteral("log.log"));
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(all.mid(log_start)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
-        return lines;
-    }
+    QStringList new_log_lines() const { return log_messages(workdir->read(QStringLiteral("log.log")), log_start); }
 
 private slots:
     void init()
