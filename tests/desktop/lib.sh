@@ -149,7 +149,8 @@ start_panel() {
   (cd "$work" && exec "$bin" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   panel_pid=$!
   pids+=($panel_pid)
-  wait_for 20 panel_window || fail "the panel window did not appear"
+  wait_for 20 panel_window ||
+    fail "the panel window did not appear (stderr: $(tail -n 5 "$work/stderr.txt" 2>/dev/null | tr "\n" "|"); log: $(tail -n 3 "$work/log.log" 2>/dev/null | tr "\n" "|"))"
 }
 
 panel_window() { xdotool search --name "^${PANEL_TITLE}\$" | sed -n 1p | grep .; }
