@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "appearance/look.h"
 #include "config/city_setting.h"
 #include "module/service_check.h"
 #include "service_setting_window.h"
@@ -24,9 +25,10 @@ using service_settings::Setting;
 
 constexpr qint64 default_county = 101210101;
 
-const QString works_color = QStringLiteral("#1a7f37");
-const QString fails_color = QStringLiteral("#c62828");
-const QString note_color = QStringLiteral("#555");
+// What a row says, in the look's colours: works, fails, a plain note.
+QString works_color() { return look::current().works.name(); }
+QString fails_color() { return look::current().fails.name(); }
+QString note_color() { return look::current().note.name(); }
 
 // docs/services.md as the package installs it, beside the program's other shared files.
 QString services_doc()
@@ -113,13 +115,13 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
         if (service_settings::set_by_environment(setting)) {
             row.field->setReadOnly(true);
             show_status(row, QStringLiteral("由环境变量 %1 设置, 这里不能修改").arg(QString::fromUtf8(setting.env_var)),
-                        note_color);
+                        note_color());
         } else if (row.field->text().isEmpty()) {
             // No button needs the year files: without them the kept ones and the built-in days serve.
             show_status(row,
                         setting.id == Id::holiday_year ? QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的")
                                                        : QStringLiteral("未设置: 用到它的按钮会报错"),
-                        note_color);
+                        note_color());
         }
         grid_rows->addWidget(row.status, line + 1, 1, 1, 2);
         rows_ << row;
@@ -140,7 +142,8 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
     push_button_ok->setDefault(true);
     push_button_ok->raise();
     // A field that cannot be changed here looks it.
-    widget_rows->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #555; }"));
+    widget_rows->setStyleSheet(
+        QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); color: %1; }").arg(note_color()));
 }
 
 void ServiceSettingWindow::keyPressEvent(QKeyEvent* event)
@@ -187,7 +190,7 @@ void ServiceSettingWindow::check_click(Id id)
     const Row& r = row(id);
     const QString problem = service_settings::problem_with(*r.setting, r.field->text());
     if (!problem.isEmpty()) {
-        show_status(r, QStringLiteral("不能检查: %1").arg(problem), fails_color);
+        show_status(r, QStringLiteral("不能检查: %1").arg(problem), fails_color());
         return;
     }
     // What the check sends is what "确定" would store.
@@ -199,11 +202,11 @@ void ServiceSettingWindow::check_click(Id id)
             values.insert(it.key(), service_settings::normalized(setting, it.value()));
     }
     r.check->setEnabled(false);
-    show_status(r, QStringLiteral("检查中…"), note_color);
+    show_status(r, QStringLiteral("检查中…"), note_color());
     service_check::check_later(this, id, values, stored_county(), [this, id](const service_check::Result& result) {
         const Row& done = row(id);
         done.check->setEnabled(true);
-        show_status(done, result.text, result.works ? works_color : fails_color, result.detail);
+        show_status(done, result.text, result.works ? works_color() : fails_color(), result.detail);
     });
 }
 
@@ -215,7 +218,7 @@ void ServiceSettingWindow::push_button_ok_click()
             continue;
         const QString problem = service_settings::problem_with(*r.setting, r.field->text());
         if (!problem.isEmpty()) {
-            show_status(r, problem, fails_color);
+            show_status(r, problem, fails_color());
             problems << QStringLiteral("%1: %2").arg(QString::fromUtf8(r.setting->label), problem);
         }
     }
