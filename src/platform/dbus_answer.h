@@ -48,12 +48,13 @@ std::optional<T> read(const QVariant& value, const QString& expected, QString* w
 // no variant.
 std::optional<QVariant> variant_content(const QVariant& value, QString* why = nullptr);
 
-// The answer to org.freedesktop.DBus.Properties.Get: a reply with one variant, its content read as a T
-// of signature `expected`. Nothing for an error, another shape (a variant in a variant too), or none.
+// The answer to org.freedesktop.DBus.Properties.Get: one variant, its content read as a T of signature
+// `expected`. Nothing for another shape (a variant in a variant too) or none. An error reply is the
+// caller's to tell apart first (reply.type()): it holds a text.
 template <typename T>
 std::optional<T> property(const QDBusMessage& reply, const QString& expected, QString* why = nullptr)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage || !has_signature(reply, QStringLiteral("v"), why))
+    if (!has_signature(reply, QStringLiteral("v"), why))
         return std::nullopt;
     const std::optional<QVariant> content = variant_content(reply.arguments().constFirst(), why);
     if (!content)
