@@ -35,7 +35,7 @@ bool has_records_shape(const json& value)
 
 nlohmann::ordered_json get_drinking_config()
 {
-    std::optional<json> stored = json_file::read(path(), has_records_shape);
+    std::optional<json> stored = json_file::read(path(), has_records_shape, json_file::max_records_bytes);
     return stored ? *std::move(stored) : json::array();
 }
 
