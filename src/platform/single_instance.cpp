@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include "platform/failure.h"
 #include "platform/own_socket.h"
 
 #include <poll.h>
@@ -119,7 +120,7 @@ Asked ask_running_panel(const QString& socket_path, const QByteArray& request, Q
         return Asked::not_reached;
     const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
     if (n != request.size()) {
-        *why = qt_error_string(errno);
+        *why = system_error_text(errno);
         ::close(fd);
         return Asked::not_reached;
     }
@@ -185,15 +186,20 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
     lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance()
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release()
 {
     while (!connections_.empty())
         drop(connections_.begin()->first);
     if (listener_ >= 0) {
         listening_.reset();
         ::close(listener_);
+        listener_ = -1;
         QFile::remove(socket_path_);
     }
+    if (lock_.isLocked())
+        lock_.unlock();
 }
 
 QString SingleInstance::default_folder(QString* note)
@@ -250,7 +256,7 @@ bool SingleInstance::is_private_folder(const QString& folder, QString* why)
 {
     struct stat info {};
     if (!entry_at(folder, &info)) {
-        *why = qt_error_string(errno);
+        *why = system_error_text(errno);
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -369,7 +375,7 @@ bool SingleInstance::clear_foreign_entries(QString* error)
                                  : QStringLiteral("另一个用户 (uid %1) 的%2").arg(info.st_uid).arg(kind_of(info));
         if (::remove(QFile::encodeName(entry.path).constData()) != 0) {
             *error =
-                QStringLiteral("单实例锁的位置 %1 是%2, 无法删除: %3").arg(entry.path, what, qt_error_string(errno));
+                QStringLiteral("单实例锁的位置 %1 是%2, 无法删除: %3").arg(entry.path, what, system_error_text(errno));
             return false;
         }
         notes_ << QStringLiteral("单实例锁的位置 %1 是%2, 不是本程序留下的, 已删除").arg(entry.path, what);
@@ -416,7 +422,7 @@ bool SingleInstance::listen(QString* error)
     // can connect to it in between. A path longer than an address holds is bound through its folder.
     QByteArray folder = QFile::encodeName(QDir(folder_).filePath(QStringLiteral(".socket-XXXXXX")));
     if (!::mkdtemp(folder.data()))
-        return fail(qt_error_string(errno));
+        return fail(system_error_text(errno));
     const QByteArray private_path = folder + "/s";
     const own_socket::Address address(QFile::decodeName(private_path));
     if (!address.valid()) {
@@ -427,7 +433,7 @@ bool SingleInstance::listen(QString* error)
     bool ok = fd >= 0 && ::bind(fd, address.get(), address.size()) == 0 &&
               ::chmod(private_path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, SOMAXCONN) == 0 &&
               ::rename(private_path.constData(), QFile::encodeName(socket_path_).constData()) == 0;
-    const QString why = ok ? QString() : qt_error_string(errno);
+    const QString why = ok ? QString() : system_error_text(errno);
     ::unlink(private_path.constData());  // left only when the move failed
     ::rmdir(folder.constData());
     if (!ok) {
@@ -443,6 +449,8 @@ bool SingleInstance::listen(QString* error)
 
 void SingleInstance::take_connections()
 {
+    if (listener_ < 0)
+        return;
     for (;;) {
         // As many as are served at once: the rest wait in the listen queue until one of them ends.
         if (connections_.size() >= max_connections) {
