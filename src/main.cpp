@@ -296,8 +296,8 @@ int main(int argc, char* argv[])
     }
     // Said on screen once the panel stands: the box waits for nothing the panel needs.
     if (!unguarded_notice.isEmpty())
-        QTimer::singleShot(0, panel.get(), [&panel, unguarded_notice] {
-            message_box::error(panel.get(), QStringLiteral("错误信息"), unguarded_notice);
+        QTimer::singleShot(0, panel.get(), [unguarded_notice] {
+            message_box::error(nullptr, QStringLiteral("错误信息"), unguarded_notice);
         });
     panel->show();
     if (quit_asked) {
