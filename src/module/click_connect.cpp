@@ -62,6 +62,8 @@ void click_connect(MyPyQtForm* main_object)
     };
     for (const auto& w : wiring)
         QObject::connect(w.button, &QPushButton::clicked, m, w.slot);
+    // A link of the hot-search table.
+    QObject::connect(m->weibo_text_browser, &QTextBrowser::anchorClicked, m, &MyPyQtForm::click_textbrowser);
 
     // The date block opens the month calendar.
     m->date_label->setCursor(Qt::PointingHandCursor);
