@@ -271,15 +271,17 @@ int main(int argc, char* argv[])
     }
     // The X server gone: the day's record stored, the lock and the socket removed, before the toolkit
     // ends the process. Forgotten once main returns (its objects are gone then).
-    x_gone::on_x_gone([&panel, &instance] {
-        panel->info_logger->error(QStringLiteral("X显示服务器已断开: 保存今天的喝水记录, 移除单实例锁后退出"));
-        try {
-            drink_counter::store_today(panel.get());
-        } catch (const std::exception& e) {
-            panel->info_logger->error(QString::fromUtf8(e.what()));
-        }
-        instance.release();
-    });
+    x_gone::on_x_gone(
+        [&panel, &instance] {
+            panel->info_logger->error(QStringLiteral("X显示服务器已断开: 保存今天的喝水记录, 移除单实例锁后退出"));
+            try {
+                drink_counter::store_today(panel.get());
+            } catch (const std::exception& e) {
+                panel->info_logger->error(QString::fromUtf8(e.what()));
+            }
+            instance.release();
+        },
+        [&instance] { instance.remove_files(); });
     struct ForgetAtReturn {
         ~ForgetAtReturn() { x_gone::forget(); }
     } forget_at_return;

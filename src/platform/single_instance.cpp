@@ -65,8 +65,12 @@ constexpr int connection_ms = 2000;
 // What the running panel answers to a request it has taken.
 constexpr char confirmation[] = "ok\n";
 // How long a later start waits for it: past connection_ms, for a request that waited in the queue
-// behind idle connections.
-constexpr int confirmation_ms = 5000;
+// behind idle connections, and past the start-up of a panel started at the same moment (its
+// listener answers once its event loop runs).
+constexpr int confirmation_ms = 10000;
+// A plain start (come in) waits less: a request that reached the panel's socket is handed over, as a
+// click on the tray icon would be, confirmed or not.
+constexpr int activation_confirmation_ms = 1000;
 
 bool entry_at(const QString& path, struct stat* info)
 {
@@ -113,7 +117,7 @@ enum class Asked { not_reached, confirmed, unconfirmed };
 // Connects to the running panel, writes the request and waits for its confirmation. Only a socket of
 // the user's own, with a process of the user's own listening on it, is asked. not_reached: nobody took
 // the connection (try again); unconfirmed: a listener took the request but did not confirm it (*why).
-Asked ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
+Asked ask_running_panel(const QString& socket_path, const QByteArray& request, int wait_ms, QString* why)
 {
     const int fd = own_socket::connect_to(socket_path, why);
     if (fd < 0)
@@ -128,9 +132,9 @@ Asked ask_running_panel(const QString& socket_path, const QByteArray& request, Q
     QElapsedTimer waited;
     waited.start();
     bool closed = false;
-    while (!closed && !answer.contains('\n') && waited.elapsed() < confirmation_ms) {
+    while (!closed && !answer.contains('\n') && waited.elapsed() < wait_ms) {
         pollfd readable{fd, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(confirmation_ms - waited.elapsed()));
+        const int ready = ::poll(&readable, 1, static_cast<int>(wait_ms - waited.elapsed()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -147,8 +151,7 @@ Asked ask_running_panel(const QString& socket_path, const QByteArray& request, Q
     ::close(fd);
     if (answer.startsWith(confirmation))
         return Asked::confirmed;
-    *why = closed ? QStringLiteral("它没有确认就关闭了连接")
-                  : QStringLiteral("它在%1秒内没有确认").arg(confirmation_ms / 1000);
+    *why = closed ? QStringLiteral("它没有确认就关闭了连接") : QStringLiteral("它在%1秒内没有确认").arg(wait_ms / 1000);
     return Asked::unconfirmed;
 }
 
@@ -187,6 +190,14 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
 }
 
 SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::remove_files() const
+{
+    if (listener_ >= 0)
+        ::unlink(QFile::encodeName(socket_path_).constData());
+    if (lock_.isLocked())
+        ::unlink(QFile::encodeName(lock_path_).constData());
+}
 
 void SingleInstance::release()
 {
@@ -333,8 +344,10 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
             continue;
         }
-        const Asked asked = ask_running_panel(socket_path_, line_of(request), &why);
-        if (asked == Asked::confirmed)
+        const bool plain = request == Request::activate;
+        const Asked asked = ask_running_panel(socket_path_, line_of(request),
+                                              plain ? activation_confirmation_ms : confirmation_ms, &why);
+        if (asked == Asked::confirmed || (plain && asked == Asked::unconfirmed))
             return Claim::handed_over;
         // Taken but not confirmed: asking again could do it twice (a toggle in and out again).
         if (asked == Asked::unconfirmed) {

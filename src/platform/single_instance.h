@@ -67,6 +67,9 @@ public:
     // Stops listening and gives up the lock and the socket now, as the destructor does (for an end
     // that cannot wait for it: the X server gone).
     void release();
+    // Removes the socket and the lock file only, touching no object: safe from any thread, for an end
+    // that comes from another thread than this object's.
+    void remove_files() const;
 
 signals:
     // A later start without options: come in.

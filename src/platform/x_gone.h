@@ -7,9 +7,12 @@
 
 namespace x_gone {
 
-// From now on, `steps` run when the process ends through a broken X connection. A thread whose Xlib
-// connection broke waits for the GUI thread to end the process.
-void on_x_gone(std::function<void()> steps);
+// From now on, `steps` run when the process ends through a broken X connection, on the GUI thread. A
+// worker thread whose Xlib connection broke first waits (2 s at most) for the GUI thread to find its
+// own connection broken and end the process; when it does not (it may be waiting for that very thread
+// to stop, in the quit path), `any_thread_steps` run on the worker instead (what is safe from any
+// thread: removing files), and the process ends from there.
+void on_x_gone(std::function<void()> steps, std::function<void()> any_thread_steps);
 
 // The process ends through its own quit path from now on: the steps are not run.
 void forget();
