@@ -68,9 +68,6 @@ constexpr char confirmation[] = "ok\n";
 // behind idle connections, and past the start-up of a panel started at the same moment (its
 // listener answers once its event loop runs).
 constexpr int confirmation_ms = 10000;
-// A plain start (come in) waits less: a request that reached the panel's socket is handed over, as a
-// click on the tray icon would be, confirmed or not.
-constexpr int activation_confirmation_ms = 1000;
 
 bool entry_at(const QString& path, struct stat* info)
 {
@@ -344,10 +341,8 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
             continue;
         }
-        const bool plain = request == Request::activate;
-        const Asked asked = ask_running_panel(socket_path_, line_of(request),
-                                              plain ? activation_confirmation_ms : confirmation_ms, &why);
-        if (asked == Asked::confirmed || (plain && asked == Asked::unconfirmed))
+        const Asked asked = ask_running_panel(socket_path_, line_of(request), confirmation_ms, &why);
+        if (asked == Asked::confirmed)
             return Claim::handed_over;
         // Taken but not confirmed: asking again could do it twice (a toggle in and out again).
         if (asked == Asked::unconfirmed) {

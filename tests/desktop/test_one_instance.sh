@@ -95,24 +95,29 @@ quit_from_tray_menu
 wait_exit "$panel_pid" 5
 [ "$exit_code" = 0 ] || fail "退出 ended the panel with '$exit_code'"
 
-# Two starts at the same moment.
-(cd "$work" && exec "$bin" >"$work/a.txt" 2>&1) &
-a=$!
-(cd "$work" && exec "$bin" >"$work/b.txt" 2>&1) &
-b=$!
-pids+=($a $b)
-ended=""
-end=$((SECONDS + 10))
-while [ -z "$ended" ] && [ $SECONDS -lt $end ]; do
-  for p in $a $b; do kill -0 "$p" 2>/dev/null || ended=$p; done
-  sleep 0.05
-done
-[ -n "$ended" ] || fail "of two starts at the same moment, neither ended"
-wait_exit "$ended" 1
-[ "$exit_code" = 0 ] || fail "of two starts at the same moment, one ended with code $exit_code"
-panel_pid=$a
-[ "$ended" = "$a" ] && panel_pid=$b
-kill -0 "$panel_pid" || fail "both starts ended"
+# two_starts_at_once LABEL [ENV...]: two starts at the same moment (in the environment ENV, as `env`
+# takes it); one of them must end with code 0, the other runs the panel. Sets panel_pid.
+two_starts_at_once() {
+  local label=$1 a b ended="" end=$((SECONDS + 10))
+  shift
+  (cd "$work" && exec env "$@" "$bin" >"$work/a.txt" 2>&1) &
+  a=$!
+  (cd "$work" && exec env "$@" "$bin" >"$work/b.txt" 2>&1) &
+  b=$!
+  pids+=($a $b)
+  while [ -z "$ended" ] && [ $SECONDS -lt $end ]; do
+    for p in $a $b; do kill -0 "$p" 2>/dev/null || ended=$p; done
+    sleep 0.05
+  done
+  [ -n "$ended" ] || fail "of two starts $label, neither ended"
+  wait_exit "$ended" 1
+  [ "$exit_code" = 0 ] || fail "of two starts $label, one ended with code $exit_code"
+  panel_pid=$a
+  [ "$ended" = "$a" ] && panel_pid=$b
+  kill -0 "$panel_pid" || fail "both starts $label ended"
+}
+
+two_starts_at_once "at the same moment"
 wait_for 20 panel_window || fail "no panel appeared"
 wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
 wait_for 3 panel_x_is $in_x || fail "the panel that runs did not come in (x = $(panel_x))"
@@ -139,23 +144,7 @@ home=$(getent passwd "$(id -u)" | cut -d: -f6)
 lock_name="vantor-desktop-tool-$(id -u)-_${DISPLAY#:}.lock"
 # The services stay on loopback (their addresses have no blanks).
 # shellcheck disable=SC2046
-bare=(env -i DISPLAY="$DISPLAY" PATH="$PATH" LC_ALL=C.UTF-8 $(env | grep '^VANTOR_.*_BASE='))
-(cd "$work" && exec "${bare[@]}" "$bin" >"$work/a.txt" 2>&1) &
-a=$!
-(cd "$work" && exec "${bare[@]}" "$bin" >"$work/b.txt" 2>&1) &
-b=$!
-pids+=($a $b)
-ended=""
-end=$((SECONDS + 10))
-while [ -z "$ended" ] && [ $SECONDS -lt $end ]; do
-  for p in $a $b; do kill -0 "$p" 2>/dev/null || ended=$p; done
-  sleep 0.05
-done
-[ -n "$ended" ] || fail "of two starts with env -i, neither ended"
-wait_exit "$ended" 1
-[ "$exit_code" = 0 ] || fail "of two starts with env -i, one ended with code $exit_code"
-panel_pid=$a
-[ "$ended" = "$a" ] && panel_pid=$b
+two_starts_at_once "with env -i" -i DISPLAY="$DISPLAY" PATH="$PATH" LC_ALL=C.UTF-8 $(env | grep '^VANTOR_.*_BASE=')
 wait_for 20 panel_window || fail "no panel appeared (env -i)"
 sleep 0.5
 [ "$(panel_count)" = 1 ] || fail "$(panel_count) panel windows after two starts with env -i"
