@@ -2,7 +2,7 @@
 // input is a message's signature (up to the first zero byte) and its body, in D-Bus's own wire format.
 // libdbus checks the message as the bus daemon would (a message it refuses never reaches the panel);
 // one it takes is sent to a connection of Qt's in this process, which reads it as the panel's bus
-// connection does, and handed to the readers of the portal's and the tray watcher's answers.
+// connection does, and handed to the readers of the portals' and the tray watcher's answers.
 //
 // Whatever the bytes, nothing crashes or reads outside the message, and what is read keeps its promises:
 // the signatures that dbus_answer reports for the arguments make up the message's own; a Response is
@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
+#include "platform/appearance_portal.h"
 #include "platform/dbus_answer.h"
 #include "platform/global_shortcut_portal.h"
 
@@ -71,6 +72,13 @@ private:
             GlobalShortcutPortal::trigger_in(response->results, QStringLiteral("toggle-panel"), &why);
             for (const QVariant& value : response->results)
                 walk(value, 0);
+        }
+        // The appearance portal's answer (ReadOne's "v", Read's "v" in "v") and its SettingChanged value.
+        if (message.signature() == QLatin1String("v")) {
+            const std::optional<AppearancePortal::ColorScheme> scheme =
+                AppearancePortal::scheme_of(message.arguments().constFirst(), &why);
+            if (scheme && int(*scheme) > 2)
+                fuzz::fail(QStringLiteral("a colour scheme %1 read").arg(int(*scheme)));
         }
         // The tray watcher's answer, read as TrayHostWatch reads a reply that is no error.
         const std::optional<bool> property = dbus_answer::property<bool>(message, QStringLiteral("b"), &why);

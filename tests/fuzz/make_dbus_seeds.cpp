@@ -147,5 +147,20 @@ int main(int argc, char** argv)
             });
         });
     });
+    // The appearance portal: ReadOne's scheme, and Read's one variant more.
+    write_seed(folder, "appearance_scheme", [](DBusMessageIter* it) {
+        variant(it, "u", [](DBusMessageIter* x) {
+            const dbus_uint32_t dark = 1;
+            dbus_message_iter_append_basic(x, DBUS_TYPE_UINT32, &dark);
+        });
+    });
+    write_seed(folder, "appearance_read", [](DBusMessageIter* it) {
+        variant(it, "v", [](DBusMessageIter* x) {
+            variant(x, "u", [](DBusMessageIter* y) {
+                const dbus_uint32_t light = 2;
+                dbus_message_iter_append_basic(y, DBUS_TYPE_UINT32, &light);
+            });
+        });
+    });
     return 0;
 }

@@ -23,7 +23,7 @@ namespace {
 // The portal's Settings interface as the test tells it to answer.
 class PortalStandIn : public QDBusVirtualObject {
 public:
-    enum class Answer { value, text, old_portal, not_found };
+    enum class Answer { value, text, nested, old_portal, not_found };
     explicit PortalStandIn(const QDBusConnection& bus) : bus_(bus) {}
     Answer answer = Answer::value;
     uint value = 0;
@@ -40,7 +40,9 @@ public:
         if (member == QLatin1String("ReadOne")) {
             if (answer == Answer::old_portal)
                 return bus_.send(message.createErrorReply(QDBusError::UnknownMethod, member));
-            const QVariant inner = answer == Answer::text ? QVariant(QStringLiteral("dark")) : QVariant(value);
+            QVariant inner = answer == Answer::text ? QVariant(QStringLiteral("dark")) : QVariant(value);
+            if (answer == Answer::nested)  // three variants deep
+                inner = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(inner))));
             return bus_.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
         }
         if (member == QLatin1String("Read"))
@@ -169,6 +171,7 @@ private slots:
         QTest::newRow("no preference: the palette says") << true << "value" << 0u << "system" << true << true;
         QTest::newRow("a scheme the setting does not define") << false << "value" << 7u << "system" << false << true;
         QTest::newRow("an answer of another shape") << false << "text" << 0u << "system" << false << true;
+        QTest::newRow("a scheme three variants deep") << false << "nested" << 1u << "system" << false << true;
         QTest::newRow("a portal before ReadOne") << false << "old_portal" << 1u << "system" << true << false;
         QTest::newRow("a portal without the setting") << true << "not_found" << 0u << "system" << true << true;
         QTest::newRow("浅色 over a dark portal") << true << "value" << 1u << "light" << false << false;
@@ -190,6 +193,7 @@ private slots:
         PortalStandIn stand_in(desktop_side);
         if (portal != QLatin1String("none")) {
             stand_in.answer = portal == QLatin1String("text")         ? PortalStandIn::Answer::text
+                              : portal == QLatin1String("nested")     ? PortalStandIn::Answer::nested
                               : portal == QLatin1String("old_portal") ? PortalStandIn::Answer::old_portal
                               : portal == QLatin1String("not_found")  ? PortalStandIn::Answer::not_found
                                                                       : PortalStandIn::Answer::value;
