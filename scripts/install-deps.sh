@@ -19,6 +19,8 @@ packages=(
 # Testing: the desktop runs and the package checks (lintian, desktop-file-utils).
 test_packages=(
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
+  # Screens that change (xrandr) and a dark desktop (qt5ct's palettes): tests/desktop/test_screens_and_looks.sh.
+  x11-xserver-utils qt5ct
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
   # Which files the panel opens (tests/desktop/test_outside_text.sh).
@@ -33,6 +35,8 @@ test_packages=(
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
   # symbolizer that puts file and line into a finding's report.
   clang-14 libclang-rt-14-dev llvm-14
+  # The D-Bus answers' target checks each input as the bus daemon would (libdbus's own validator).
+  libdbus-1-dev
 )
 case "${1:-}" in
   --build) ;;

@@ -2,6 +2,7 @@
 // The side panel: the one window that owns every widget, the tray icon, the worker threads, the clock
 // timer and the log. Its slots are thin: each forwards to the module that does the work.
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QPen>
@@ -83,6 +84,9 @@ public:
     QString screen_choice;
     QString dock_screen;
     bool dock_screen_found = true;
+    // Under sway: the areas its outputs leave free of bars (the visible workspaces' rectangles), which
+    // XWayland's work area knows nothing of; empty elsewhere.
+    QList<QRect> compositor_free_areas;
     QSequentialAnimationGroup* group = nullptr;
     bool show_form = false;
     QString see_card = QStringLiteral("weibo");
@@ -97,8 +101,10 @@ public:
     int drinking_count = 8;
     QString view_message = QStringLiteral("positive");
     int schedule = 0;
-    // The local day that `schedule` counts; a store on another day starts that day from 0.
+    // The local day that `schedule` counts (module/drink_counter: one count per date), and whether that
+    // count is not stored yet (its store failed).
     QDate schedule_date;
+    bool schedule_unsaved = false;
     std::unique_ptr<Logger> info_logger;
     // The icon sheets, while the weather strip is being filled; null in between.
     QPixmap weather_black_image;
@@ -121,6 +127,8 @@ public:
     // The yearly holiday files (module/holiday_years): the day they were last asked for, and the
     // requests in flight by year, each a child of the panel.
     QDate holiday_years_day;
+    // The minute tick handled last: a tick after a pause runs the refreshes that fell due in it.
+    QDateTime last_tick;
     QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;

@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <exception>
 
+#include "appearance/look.h"
 #include "config/city_setting.h"
 #include "module/service_check.h"
 #include "service_setting_window.h"
@@ -22,9 +25,10 @@ using service_settings::Setting;
 
 constexpr qint64 default_county = 101210101;
 
-const QString works_color = QStringLiteral("#1a7f37");
-const QString fails_color = QStringLiteral("#c62828");
-const QString note_color = QStringLiteral("#555");
+// What a row says, in the look's colours: works, fails, a plain note.
+QString works_color() { return look::current().works.name(); }
+QString fails_color() { return look::current().fails.name(); }
+QString note_color() { return look::current().note.name(); }
 
 // docs/services.md as the package installs it, beside the program's other shared files.
 QString services_doc()
@@ -111,21 +115,56 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
         if (service_settings::set_by_environment(setting)) {
             row.field->setReadOnly(true);
             show_status(row, QStringLiteral("由环境变量 %1 设置, 这里不能修改").arg(QString::fromUtf8(setting.env_var)),
-                        note_color);
+                        note_color());
         } else if (row.field->text().isEmpty()) {
             // No button needs the year files: without them the kept ones and the built-in days serve.
             show_status(row,
                         setting.id == Id::holiday_year ? QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的")
                                                        : QStringLiteral("未设置: 用到它的按钮会报错"),
-                        note_color);
+                        note_color());
         }
         grid_rows->addWidget(row.status, line + 1, 1, 1, 2);
         rows_ << row;
         line += 2;
     }
     grid_rows->setColumnStretch(1, 1);
+    // The rows in a scroll area of the layout's place for them: a window made shorter than the layout
+    // (a small work area, a large scale) scrolls them, 确定 stays in view.
+    scroll_rows_ = new QScrollArea(this);
+    scroll_rows_->setObjectName(QStringLiteral("scroll_area_rows"));
+    scroll_rows_->setGeometry(widget_rows->geometry().adjusted(0, 0, 8, 0));
+    scroll_rows_->setFrameShape(QFrame::NoFrame);
+    scroll_rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_rows_->setWidgetResizable(true);
+    scroll_rows_->viewport()->setAutoFillBackground(false);
+    widget_rows->setAutoFillBackground(false);
+    scroll_rows_->setWidget(widget_rows);
+    push_button_ok->setDefault(true);
+    push_button_ok->raise();
     // A field that cannot be changed here looks it.
-    widget_rows->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #555; }"));
+    widget_rows->setStyleSheet(
+        QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); color: %1; }").arg(note_color()));
+}
+
+void ServiceSettingWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        push_button_ok_click();
+        return;
+    }
+    FramelessWindow::keyPressEvent(event);
+}
+
+void ServiceSettingWindow::resizeEvent(QResizeEvent* event)
+{
+    FramelessWindow::resizeEvent(event);
+    if (!scroll_rows_)
+        return;
+    // 确定 at the foot, the rows between the text above them and it.
+    const int foot = height() - 44;
+    push_button_ok->move((width() - push_button_ok->width()) / 2, foot);
+    const QRect rows = scroll_rows_->geometry();
+    scroll_rows_->setGeometry(rows.x(), rows.y(), qMax(100, width() - rows.x() - 12), qMax(40, foot - 10 - rows.y()));
 }
 
 const ServiceSettingWindow::Row& ServiceSettingWindow::row(Id id) const { return rows_.at(static_cast<int>(id)); }
@@ -151,7 +190,7 @@ void ServiceSettingWindow::check_click(Id id)
     const Row& r = row(id);
     const QString problem = service_settings::problem_with(*r.setting, r.field->text());
     if (!problem.isEmpty()) {
-        show_status(r, QStringLiteral("不能检查: %1").arg(problem), fails_color);
+        show_status(r, QStringLiteral("不能检查: %1").arg(problem), fails_color());
         return;
     }
     // What the check sends is what "确定" would store.
@@ -163,11 +202,11 @@ void ServiceSettingWindow::check_click(Id id)
             values.insert(it.key(), service_settings::normalized(setting, it.value()));
     }
     r.check->setEnabled(false);
-    show_status(r, QStringLiteral("检查中…"), note_color);
+    show_status(r, QStringLiteral("检查中…"), note_color());
     service_check::check_later(this, id, values, stored_county(), [this, id](const service_check::Result& result) {
         const Row& done = row(id);
         done.check->setEnabled(true);
-        show_status(done, result.text, result.works ? works_color : fails_color, result.detail);
+        show_status(done, result.text, result.works ? works_color() : fails_color(), result.detail);
     });
 }
 
@@ -179,7 +218,7 @@ void ServiceSettingWindow::push_button_ok_click()
             continue;
         const QString problem = service_settings::problem_with(*r.setting, r.field->text());
         if (!problem.isEmpty()) {
-            show_status(r, problem, fails_color);
+            show_status(r, problem, fails_color());
             problems << QStringLiteral("%1: %2").arg(QString::fromUtf8(r.setting->label), problem);
         }
     }

@@ -5,6 +5,7 @@
 Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), desktop_palette_(QGuiApplication::palette()), portal_(new AppearancePortal(bus, this))
 {
+    qRegisterMetaType<look::Scheme>();
     connect(portal_, &AppearancePortal::scheme_read, this, [this](AppearancePortal::ColorScheme scheme) {
         desktop_scheme_ = scheme;
         apply(false);

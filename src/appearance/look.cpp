@@ -24,8 +24,8 @@ const Look light_look{
     QColor(),  // icons as drawn
     QColor(),
     QColor(0x00, 0x78, 0xb6),
-    QColor(0x1a, 0x7f, 0x37),
-    QColor(0xc6, 0x28, 0x28),
+    QColor(0x14, 0x6c, 0x2e),
+    QColor(0xa5, 0x1f, 0x1f),
     QColor(0x55, 0x55, 0x55),
 };
 
@@ -116,7 +116,7 @@ QPalette palette(Scheme scheme)
         palette_of(Roles{QColor(239, 239, 239), QColor(0, 0, 0),       QColor(255, 255, 255), QColor(247, 247, 247),
                          QColor(255, 255, 220), QColor(0, 0, 0),       QColor(0, 0, 0),       QColor(239, 239, 239),
                          QColor(0, 0, 0),       QColor(255, 255, 255), QColor(255, 255, 255), QColor(202, 202, 202),
-                         QColor(159, 159, 159), QColor(184, 184, 184), QColor(118, 118, 118), QColor(48, 140, 198),
+                         QColor(159, 159, 159), QColor(184, 184, 184), QColor(118, 118, 118), QColor(30, 100, 170),
                          QColor(255, 255, 255), QColor(0, 87, 174),    QColor(100, 74, 155),  QColor(110, 110, 110),
                          QColor(150, 150, 150), QColor(145, 145, 145)});
     static const QPalette dark =

@@ -3,6 +3,7 @@
 // palette for the windows and boxes. Which one is in use follows from the application's palette: the
 // appearance (appearance.h) makes sure its lightness is the chosen one's.
 #include <QColor>
+#include <QMetaType>
 #include <QPalette>
 
 class QPixmap;
@@ -57,3 +58,5 @@ double contrast(const QColor& text, const QColor& background, const QColor& behi
 QPixmap tinted(const QPixmap& picture, const QColor& colour);
 
 }  // namespace look
+
+Q_DECLARE_METATYPE(look::Scheme)

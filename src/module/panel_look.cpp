@@ -147,7 +147,9 @@ void apply(MyPyQtForm* main_window)
           m->push_button_reading_morning, m->push_button_reading_night, m->push_button_reading_chicken_1,
           m->push_button_reading_chicken_2, m->push_button_reading_cheesy_love})
         restyle(item, item_button_style(l));
-    restyle(m->panel_scroll->verticalScrollBar(), scroll_bar_style(l));
+    // The panel's own scroll bar and those of the cards that scroll when the card area is short.
+    for (QScrollArea* area : {m->panel_scroll, m->scroll_area, m->looking_area, m->reading_area})
+        restyle(area->verticalScrollBar(), scroll_bar_style(l));
     if (m->weather_label)
         restyle(m->weather_label, QStringLiteral("color: %1;").arg(rgb(l.muted_text)));
     if (m->holiday_note_label)

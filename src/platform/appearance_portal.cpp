@@ -4,6 +4,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 
+#include "platform/dbus_answer.h"
+
 namespace {
 
 const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -27,16 +29,25 @@ QString AppearancePortal::service() { return portal_service; }
 QString AppearancePortal::path() { return portal_path; }
 QString AppearancePortal::interface_name() { return settings_interface; }
 
-std::optional<AppearancePortal::ColorScheme> AppearancePortal::scheme_of(const QVariant& value)
+std::optional<AppearancePortal::ColorScheme> AppearancePortal::scheme_of(const QVariant& value, QString* why)
 {
+    // The answer is a variant; Read wraps the value in one more than ReadOne does; more than that is
+    // another shape.
     QVariant v = value;
-    // Read wraps the value in one more variant than ReadOne does; more than that is another shape.
-    for (int depth = 0; depth < 2 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        v = v.value<QDBusVariant>().variant();
-    if (v.userType() != QMetaType::UInt && v.userType() != QMetaType::Int)
+    for (int depth = 0; depth < 2 && dbus_answer::signature_of(v) == QLatin1String("v"); ++depth) {
+        const std::optional<QVariant> inner = dbus_answer::variant_content(v, why);
+        if (!inner)
+            return std::nullopt;
+        v = *inner;
+    }
+    std::optional<uint> n = dbus_answer::read<uint>(v, QStringLiteral("u"), why);
+    if (!n) {
+        if (const std::optional<int> i = dbus_answer::read<int>(v, QStringLiteral("i")))
+            n = *i >= 0 ? std::optional<uint>(uint(*i)) : std::nullopt;
+    }
+    if (!n)
         return std::nullopt;
-    const qint64 n = v.userType() == QMetaType::UInt ? qint64(v.toUInt()) : qint64(v.toInt());
-    switch (n) {
+    switch (*n) {
         case 0:
             return ColorScheme::no_preference;
         case 1:
@@ -44,6 +55,8 @@ std::optional<AppearancePortal::ColorScheme> AppearancePortal::scheme_of(const Q
         case 2:
             return ColorScheme::light;
         default:
+            if (why)
+                *why = QStringLiteral("配色方案 %1 不是 0、1 或 2").arg(*n);
             return std::nullopt;  // a value the setting does not define: no preference to follow
     }
 }
@@ -82,13 +95,13 @@ void AppearancePortal::read(const QString& method)
             emit unavailable(QStringLiteral("桌面门户没有给出配色方案(%1)").arg(error_text(reply)));
             return;
         }
-        if (reply.signature() != QLatin1String("v") || reply.arguments().size() != 1) {
-            emit unavailable(QStringLiteral("桌面门户的配色方案答复格式不对(签名 %1)").arg(reply.signature()));
-            return;
-        }
-        const std::optional<ColorScheme> scheme = scheme_of(reply.arguments().at(0));
+        QString why;
+        const std::optional<QVariant> value = dbus_answer::has_signature(reply, QStringLiteral("v"), &why)
+                                                  ? std::optional<QVariant>(reply.arguments().constFirst())
+                                                  : std::nullopt;
+        const std::optional<ColorScheme> scheme = value ? scheme_of(*value, &why) : std::nullopt;
         if (!scheme) {
-            emit unavailable(QStringLiteral("桌面门户的配色方案不是 0、1 或 2"));
+            emit unavailable(QStringLiteral("桌面门户的配色方案答复不能用(%1)").arg(why));
             return;
         }
         emit scheme_read(*scheme);
@@ -99,6 +112,7 @@ void AppearancePortal::on_setting_changed(const QString& name_space, const QStri
 {
     if (name_space != appearance_namespace || key != scheme_key)
         return;
-    if (const std::optional<ColorScheme> scheme = scheme_of(value.variant()))
+    // The signal's own signature (ssv) is checked by the connection; the value inside is checked here.
+    if (const std::optional<ColorScheme> scheme = scheme_of(QVariant::fromValue(value)))
         emit scheme_read(*scheme);
 }

@@ -20,9 +20,9 @@ public:
     // Asks the portal; ends in scheme_read or unavailable, and then follows changes.
     void start();
 
-    // The value of an answer: a uint32 (or an int32) of 0, 1 or 2, also inside one more variant, as
-    // Read gives it. Anything else is not a colour scheme.
-    static std::optional<ColorScheme> scheme_of(const QVariant& value);
+    // The value of an answer (a variant): a uint32 (or an int32) of 0, 1 or 2, also inside one more
+    // variant, as Read gives it. Anything else is not a colour scheme; *why says what came.
+    static std::optional<ColorScheme> scheme_of(const QVariant& value, QString* why = nullptr);
 
     static QString service();
     static QString path();

@@ -13,6 +13,7 @@
 #include "module/panel_fit.h"
 #include "my_pyqt_form.h"
 #include "platform/window_system.h"
+#include "util/logger.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ std::optional<QRect> tray_icon_rect(const MyPyQtForm* m)
 }
 
 // Re-docks the panel shortly after any sign that the screens changed: Qt's screen signals, and a look
-// at the monitors once a second (a monitor set up with xrandr --setmonitor raises no event).
+// at the monitors twice a second (a monitor set up with xrandr --setmonitor raises no event).
 class ScreenFollower : public QObject {
 public:
     explicit ScreenFollower(MyPyQtForm* m) : QObject(m), m_(m)
     {
         redock_.setSingleShot(true);
-        redock_.setInterval(100);
+        redock_.setInterval(50);
         connect(&redock_, &QTimer::timeout, this, [this] { remeasure_screen(m_); });
         for (QScreen* screen : QGuiApplication::screens())
             watch(screen);
@@ -56,14 +57,17 @@ public:
         connect(qApp, &QGuiApplication::screenRemoved, this, [this] { soon(); });
         connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { soon(); });
         monitors_ = window_system::monitors();
-        look_.setTimerType(Qt::VeryCoarseTimer);
-        look_.setInterval(1000);
+        dpi_ = window_system::resource_dpi();
+        // Twice a second: a change is followed within a second, at two short questions to the X server.
+        look_.setTimerType(Qt::CoarseTimer);
+        look_.setInterval(500);
         connect(&look_, &QTimer::timeout, this, [this] {
             std::vector<window_system::Monitor> now = window_system::monitors();
             if (!same(now, monitors_)) {
                 monitors_ = std::move(now);
                 soon();
             }
+            scale_told();
         });
         look_.start();
     }
@@ -87,11 +91,26 @@ private:
         if (!redock_.isActive())
             redock_.start();
     }
+    // Qt 5 keeps the scale it started with: a new Xft.dpi shows only after a new start. The panel
+    // still docks exactly at its own scale, and says once per change what to do.
+    void scale_told()
+    {
+        const int dpi = window_system::resource_dpi();
+        if (dpi == dpi_)
+            return;
+        dpi_ = dpi;
+        const QString text = QStringLiteral("显示缩放已改为 %1 dpi: 重新启动面板后按新的缩放显示").arg(dpi);
+        if (m_->info_logger)
+            m_->info_logger->info(text);
+        if (m_->tray_icon && m_->tray_icon->isVisible())
+            m_->tray_icon->showMessage(m_->app_name, text);
+    }
 
     MyPyQtForm* m_;
     QTimer redock_;
     QTimer look_;
     std::vector<window_system::Monitor> monitors_;
+    int dpi_ = 0;
 };
 
 }  // namespace
@@ -151,7 +170,16 @@ Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel
 bool init_resolution(MyPyQtForm* main_window)
 {
     MyPyQtForm* m = main_window;
-    const window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    // Where the compositor says what its bars leave free (sway), that is the work area.
+    for (const QRect& free : m->compositor_free_areas) {
+        if (screen.monitor.monitor.contains(free.center())) {
+            const QRect both = screen.monitor.work_area.intersected(free);
+            if (!both.isEmpty())
+                screen.monitor.work_area = both;
+            break;
+        }
+    }
     const Resolution r = resolution_from(screen, m->width() > 0 ? m->width() : 400, tray_icon_rect(m));
     const bool changed = r.in_rect != m->dock_in_rect || r.parked_rect != m->dock_parked_rect ||
                          r.scale != m->dock_scale || screen.name != m->dock_screen;

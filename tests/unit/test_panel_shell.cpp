@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -159,6 +161,56 @@ private slots:
             QVERIFY2(!r.parked_rect.intersects(other), "the parked panel shows on another monitor");
         QVERIFY(qRound(r.panel_height * scale) >= r.in_rect.height());
         QCOMPARE(r.slide_edge, monitor.x() + monitor.width());
+    }
+
+    // A work area shorter than the layout's 1032: the card area gives up height down to 200, its cards
+    // scrolling what they cannot show; shorter still, the whole panel scrolls. Every button stays
+    // inside what can be scrolled to.
+    void short_work_areas_fold_the_card_area_then_scroll_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("card");
+        QTest::addColumn<int>("panel_scrolls_by");
+        QTest::newRow("2560 x 1440 at 96 dpi") << 1400 << 531 << 0;
+        QTest::newRow("the layout's own height") << 1032 << 531 << 0;
+        QTest::newRow("1920 x 1080 at 125 %") << 825 << 324 << 0;
+        QTest::newRow("1366 x 768") << 738 << 237 << 0;
+        QTest::newRow("1920 x 1080 at 150 %") << 700 << 200 << 1;
+        QTest::newRow("1920 x 1080 at 200 %") << 519 << 200 << 182;
+    }
+    void short_work_areas_fold_the_card_area_then_scroll()
+    {
+        QFETCH(int, height);
+        QFETCH(int, card);
+        QFETCH(int, panel_scrolls_by);
+        window_system::set_primary_screen_for_tests([height] {
+            return window_system::PrimaryScreen{QRect(0, 0, 1366, height),
+                                                {QRect(0, 0, 1366, height), QRect(0, 0, 1366, height)}};
+        });
+        TempWorkdir dir(true);
+        auto panel = make_panel();
+        settle(panel.get());
+        QCOMPARE(panel->height(), height);
+        QCOMPARE(panel->push_button_info->geometry(), QRect(12, 490, 376, card));
+        QCOMPARE(panel->reading_area->height(), card - 11);
+        QCOMPARE(panel->weibo_text_browser->height(), card - 20);
+        QCOMPARE(panel->panel_content->height(), qMax(height, 490 + card + 11));
+        QCOMPARE(panel->panel_scroll->verticalScrollBar()->maximum(), panel_scrolls_by);
+        // Every button of the panel lies inside its content, and each card's buttons inside what the
+        // card scrolls; the outline beneath the card never pokes out of it.
+        const QRect content = panel->panel_content->rect();
+        for (QPushButton* button : panel->panel_content->findChildren<QPushButton*>()) {
+            if (button->parentWidget() == panel->panel_content)
+                QVERIFY2(content.contains(button->geometry()), qPrintable(button->objectName()));
+        }
+        for (QPushButton* button :
+             panel->scrollAreaWidgetContents_3->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(panel->scrollAreaWidgetContents_3->rect().contains(button->geometry()),
+                     qPrintable(button->objectName()));
+        if (panel->push_button_copy_bottom->isVisibleTo(panel.get()))
+            QVERIFY(panel->push_button_info->geometry().contains(panel->push_button_copy_bottom->geometry()));
+        panel->quit_before();
+        measure_offscreen_screen();
     }
 
     // Started before the taskbar (as at login), the panel takes the new work area at its next slide-in,
