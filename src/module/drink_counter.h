@@ -12,6 +12,8 @@ void init_config(MyPyQtForm* main_object);
 // in an error box that says the change is kept and when it will be saved; the count stays in memory.
 void add_cup(MyPyQtForm* main_object);
 void reset_cups(MyPyQtForm* main_object);
+// The ring's 撤销一杯: one cup less (never below 0), stored at once as the buttons store.
+void remove_cup(MyPyQtForm* main_object);
 // Stores main_object->schedule as today's record. When the count in memory belongs to an earlier day
 // (schedule_date is not today: the computer slept over midnight, or the midnight tick was missed), the
 // count starts today from 0 first, so yesterday's count never lands under today's date.

@@ -510,11 +510,14 @@ private slots:
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts,
-                 (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "更新记录", "说明", "服务设置", "退出"}));
+        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
+                                     "服务设置", "退出"}));
+        // Reminders are off until switched on: the entry shows it.
+        QVERIFY(actions[4]->isCheckable());
+        QVERIFY(!actions[4]->isChecked());
 
-        actions[4]->trigger();
         actions[5]->trigger();
+        actions[6]->trigger();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].kind, message_box::Kind::information);
         QCOMPARE(boxes[0].title, QStringLiteral("更新记录"));
@@ -529,7 +532,7 @@ private slots:
                                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
         QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
 
-        actions[7]->trigger();  // 退出: hidden at once, both workers stopped
+        actions[8]->trigger();  // 退出: hidden at once, both workers stopped
         QVERIFY(!panel->isVisible());
         QVERIFY(panel->time_thread_object->isFinished());
         QVERIFY(panel->keyboard_thread_object->isFinished());
