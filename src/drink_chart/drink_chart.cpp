@@ -122,7 +122,8 @@ QRect DrinkChartBars::plot() const
 {
     const QFontMetrics metrics(font());
     const int left = metrics.horizontalAdvance(QStringLiteral("888")) + 8;
-    const int top = metrics.height() + 4;
+    // A line for the goal's legend, one for the counts over the tallest bars.
+    const int top = 2 * metrics.height() + 6;
     const int bottom = metrics.height() + 6;
     return rect().adjusted(left, top, -6, -bottom);
 }
@@ -235,7 +236,9 @@ void DrinkChartBars::paintEvent(QPaintEvent*)
         if (labelled) {
             const QString date = QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day());
             const int w = metrics.horizontalAdvance(date) + 4;
-            painter.drawText(QRect(c.center().x() - w / 2, p.bottom() + 3, w, metrics.height()), Qt::AlignCenter, date);
+            // Under its day, but not past the chart's edge.
+            const int left = std::min(c.center().x() - w / 2, width() - w);
+            painter.drawText(QRect(left, p.bottom() + 3, w, metrics.height()), Qt::AlignCenter, date);
         }
     }
 
@@ -247,8 +250,12 @@ void DrinkChartBars::paintEvent(QPaintEvent*)
         painter.drawLine(p.left(), y, p.right(), y);
         painter.drawText(axis_label.translated(0, y - metrics.height() / 2), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(goal_));
+        // The legend, in the top line, clear of the bars and their counts.
         const QString label = QStringLiteral("目标%1杯").arg(goal_);
         const int w = metrics.horizontalAdvance(label);
-        painter.drawText(QRect(p.right() - w, y - metrics.height() - 1, w, metrics.height()), Qt::AlignRight, label);
+        const QRect text(p.right() - w, 2, w, metrics.height());
+        const int sample = metrics.horizontalAdvance(QStringLiteral("目标"));
+        painter.drawLine(text.left() - sample - 4, text.center().y(), text.left() - 4, text.center().y());
+        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, label);
     }
 }
