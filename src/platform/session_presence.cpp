@@ -15,11 +15,12 @@ struct ScreenSaverService {
     const char* interface;
 };
 
-// The freedesktop name (Plasma, Xfce's screen saver, many others) and GNOME Shell's own; both have
-// GetActive and ActiveChanged.
+// The freedesktop name (Plasma's screen locker, and others), GNOME Shell's and xfce4-screensaver's
+// own; each has GetActive and ActiveChanged.
 const ScreenSaverService screen_savers[] = {
     {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"},
     {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
+    {"org.xfce.ScreenSaver", "/org/xfce/ScreenSaver", "org.xfce.ScreenSaver"},
 };
 
 constexpr int call_ms = 2000;

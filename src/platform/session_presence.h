@@ -1,7 +1,7 @@
 #pragma once
 // Whether the person is at the machine: the screen locked (the desktop's screen saver service on the
-// session bus, org.freedesktop.ScreenSaver or GNOME's org.gnome.ScreenSaver, followed through its
-// ActiveChanged signal), and how long no key or pointer input has come (X11: the MIT-SCREEN-SAVER
+// session bus, org.freedesktop.ScreenSaver, GNOME's org.gnome.ScreenSaver or org.xfce.ScreenSaver,
+// followed through its ActiveChanged signal), and how long no key or pointer input has come (X11: the MIT-SCREEN-SAVER
 // extension, whose own screen saver running counts as locked too).
 //
 // In a Wayland session the X server of XWayland sees only the input that goes to X11 windows, so its
