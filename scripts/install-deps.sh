@@ -35,6 +35,8 @@ test_packages=(
   # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
   # symbolizer that puts file and line into a finding's report.
   clang-14 libclang-rt-14-dev llvm-14
+  # The D-Bus answers' target checks each input as the bus daemon would (libdbus's own validator).
+  libdbus-1-dev
 )
 case "${1:-}" in
   --build) ;;

@@ -429,6 +429,8 @@ void MyPyQtForm::ask_desktop_for_hotkey()
                                          "请在桌面的快捷键设置中把 vantor-desktop-tool --toggle 设为快捷键")
                               .arg(reason));
     });
+    connect(shortcut_portal_, &GlobalShortcutPortal::answer_refused, this,
+            [this](const QString& what) { info_logger->error(what); });
     connect(shortcut_portal_, &GlobalShortcutPortal::activated, this,
             [this] { command_requested(SingleInstance::Request::toggle); });
     shortcut_portal_->start();

@@ -74,8 +74,10 @@ public:
     int drinking_count = 8;
     QString view_message = QStringLiteral("positive");
     int schedule = 0;
-    // The local day that `schedule` counts; a store on another day starts that day from 0.
+    // The local day that `schedule` counts (module/drink_counter: one count per date), and whether that
+    // count is not stored yet (its store failed).
     QDate schedule_date;
+    bool schedule_unsaved = false;
     std::unique_ptr<Logger> info_logger;
     // The icon sheets, while the weather strip is being filled; null in between.
     QPixmap weather_black_image;

@@ -15,8 +15,10 @@ bool is_record(const json& value)
         return false;
     const auto date = value.find("date");
     const auto count = value.find("count");
-    return date != value.end() && date->is_string() && count != value.end() &&
-           json_value::int_number(*count, false).has_value();
+    if (date == value.end() || !date->is_string() || count == value.end())
+        return false;
+    const std::optional<int> cups = json_value::int_number(*count, false);
+    return cups && *cups >= 0 && *cups <= drinking_config_max_count;
 }
 
 bool has_records_shape(const json& value)
@@ -33,7 +35,7 @@ bool has_records_shape(const json& value)
 
 nlohmann::ordered_json get_drinking_config()
 {
-    std::optional<json> stored = json_file::read(path(), has_records_shape);
+    std::optional<json> stored = json_file::read(path(), has_records_shape, json_file::max_records_bytes);
     return stored ? *std::move(stored) : json::array();
 }
 

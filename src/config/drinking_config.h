@@ -2,6 +2,11 @@
 // config/drinking_config.json: one record per day, [{"date": "2023-02-04", "count": 3}, ...].
 #include <nlohmann/json.hpp>
 
+// The most cups a record counts. A record whose count is not a whole number from 0 to this is not one
+// of ours: the file is refused (moved aside) as a file of another shape is. A person cannot drink so
+// many cups in a day (the daily target goes up to 100), and the ring's text still fits the card.
+constexpr int drinking_config_max_count = 999;
+
 // The stored records in file order; an empty array when the file is missing or empty.
 nlohmann::ordered_json get_drinking_config();
 // Updates the first record of the record's date in place, or appends the record; returns the array written.

@@ -1,9 +1,13 @@
 #include "config/json_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <limits>
 #include <stdexcept>
 
@@ -73,6 +77,103 @@ bool is_empty_value(const json& value)
            (value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
+QString shown_path(const QString& path) { return QDir::toNativeSeparators(path); }
+
+Failure cannot_read(const QString& path, int error)
+{
+    return Failure(QStringLiteral("无法读取文件 %1: %2").arg(shown_path(path), qt_error_string(error)).toStdString());
+}
+
+// What an entry that is no regular file is, for the log.
+QString kind_of(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("符号链接");
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    return QStringLiteral("设备文件");
+}
+
+// Why the entry at path is not read, or nothing when it is a regular file of the user's of at most
+// max_bytes.
+std::optional<QString> refusal(const struct stat& info, qint64 max_bytes)
+{
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("它是%1, 不是普通文件").arg(kind_of(info.st_mode));
+    if (info.st_uid != ::getuid())
+        return QStringLiteral("它属于另一个用户 (uid %1)").arg(info.st_uid);
+    if (info.st_size > max_bytes)
+        return QStringLiteral("文件有 %1 字节, 最多 %2 字节").arg(info.st_size).arg(max_bytes);
+    return std::nullopt;
+}
+
+// The bytes of the regular file at path; nothing when it is missing or was moved aside (what it is
+// instead was logged). The entry is looked at first (lstat: a link is not followed), opened without
+// following a link or waiting on a FIFO, and looked at again through the descriptor, so that an entry
+// swapped in between is not read either.
+std::optional<QByteArray> read_regular_file(const QString& path, qint64 max_bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw cannot_read(path, errno);
+    }
+    if (const std::optional<QString> why = refusal(entry, max_bytes)) {
+        move_aside(path, *why);
+        return std::nullopt;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        if (errno != ELOOP)
+            throw cannot_read(path, errno);
+    }
+    struct stat opened {};
+    std::optional<QString> why;
+    if (fd < 0 || ::fstat(fd, &opened) != 0)
+        why = QStringLiteral("它在读取时变成了符号链接");
+    else if (opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino)
+        why = QStringLiteral("它在读取时被换掉了");
+    else
+        why = refusal(opened, max_bytes);
+    QByteArray bytes;
+    if (!why) {
+        // One byte more than allowed: a file that grew meanwhile is told apart.
+        bytes.resize(static_cast<int>(qMin<qint64>(opened.st_size, max_bytes) + 1));
+        qint64 total = 0;
+        while (total < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + total, static_cast<std::size_t>(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                throw cannot_read(path, error);
+            }
+            if (n == 0)
+                break;
+            total += n;
+        }
+        bytes.truncate(static_cast<int>(total));
+        if (total > max_bytes)
+            why = QStringLiteral("文件超过 %1 字节").arg(max_bytes);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (why) {
+        move_aside(path, *why);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::string serialize(const json& value)
@@ -87,17 +188,12 @@ QString config_path(const QString& file_name)
     return QDir::current().filePath(QStringLiteral("config/") + file_name);
 }
 
-std::optional<json> read(const QString& path, const ShapeCheck& shape)
+std::optional<json> read(const QString& path, const ShapeCheck& shape, qint64 max_bytes)
 {
-    QFile file(path);
-    if (!file.exists())
+    const std::optional<QByteArray> read_bytes = read_regular_file(path, max_bytes);
+    if (!read_bytes)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("无法读取文件 %1: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString())
-                          .toStdString());
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray& bytes = *read_bytes;
     // Only a file of zero length holds nothing; anything else, a blank line too, must parse.
     if (bytes.isEmpty())
         return std::nullopt;
@@ -186,13 +282,15 @@ QString move_aside(const QString& path, const QString& reason)
     const QString base =
         path + QStringLiteral(".corrupt-") + clock_source::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    struct stat taken {};
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &taken) == 0; ++n)
         target = base + QStringLiteral("-%1").arg(n);
-    QFile file(path);
-    if (!file.rename(target))
+    // The entry itself is renamed, whatever it is (a link stays a link); never copied, as QFile::rename
+    // would do where a rename fails, reading a device or a huge file whole.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         throw Failure(
             QStringLiteral("文件 %1 无法使用(%2),也无法移到 %3: %4")
-                .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target), file.errorString())
+                .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target), qt_error_string(errno))
                 .toStdString());
     log_error(QStringLiteral("文件 %1 无法使用(%2),已移到 %3")
                   .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target)));

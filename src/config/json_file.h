@@ -30,10 +30,18 @@ QString config_path(const QString& file_name);
 // Whether a parsed value has the shape a reader expects.
 using ShapeCheck = std::function<bool(const json&)>;
 
+// The largest files the readers take: far above any real file (ten years of cup records are a few
+// hundred kB). A larger file is no file of ours, and is not read at all.
+constexpr qint64 max_settings_bytes = 1024 * 1024;
+constexpr qint64 max_records_bytes = 16 * 1024 * 1024;
+
 // Reads the file at path. Returns nothing when the file is missing, has zero length, holds an empty
 // value ({}, [], "" or null), or could not be used and was moved aside. Throws Failure when
 // the file exists but cannot be read, or cannot be moved aside (it is then left untouched).
-std::optional<json> read(const QString& path, const ShapeCheck& shape);
+// The entry is looked at before it is opened: only a regular file of the user's, of at most max_bytes,
+// is read. A symbolic link (never followed), a FIFO, a device, a socket or a folder in its place, a file
+// of another user, and a larger file are moved aside whole like a file that does not parse.
+std::optional<json> read(const QString& path, const ShapeCheck& shape, qint64 max_bytes = max_settings_bytes);
 
 // Who may read a file that is written: everyone (as the umask allows), or its owner only (a file that
 // holds something private).

@@ -1,7 +1,7 @@
 #include "module/drink_counter.h"
 
-#include <QDate>
 #include <exception>
+#include <functional>
 
 #include "config/drinking_config.h"
 #include "config/drinking_setting.h"
@@ -26,21 +26,24 @@ void log_error(MyPyQtForm* m, const QString& message)
         json_file::log_error(message);
 }
 
-// The count in memory belongs to schedule_date. On another day it is not today's count: today starts
-// from 0, and the earlier day keeps the count last stored for it.
-QDate roll_over_to_today(MyPyQtForm* m)
+// The count stored for `day`: its first record's, 0 when it has none. Throws when the file cannot be read.
+int stored_count(const QDate& day)
 {
-    const QDate today = clock_source::now().date();
-    if (m->schedule_date != today) {
-        m->schedule = 0;
-        m->schedule_date = today;
+    const nlohmann::ordered_json records = get_drinking_config();
+    const std::string day_text = date_text(day).toStdString();
+    for (const auto& record : records) {
+        if (record.at("date").get<std::string>() == day_text)
+            return record.at("count").get<int>();
     }
-    return today;
+    return 0;
 }
 
-void store(MyPyQtForm* m, const QDate& day)
+// Writes the count in memory under its own date.
+void store(MyPyQtForm* m)
 {
-    set_drinking_config(nlohmann::ordered_json{{"date", date_text(day).toStdString()}, {"count", m->schedule}});
+    set_drinking_config(
+        nlohmann::ordered_json{{"date", date_text(m->schedule_date).toStdString()}, {"count", m->schedule}});
+    m->schedule_unsaved = false;
 }
 
 // The buttons are slots: a failed store is reported here, and the count stays in memory for the next
@@ -48,14 +51,17 @@ void store(MyPyQtForm* m, const QDate& day)
 // a person who clicked again "to try again" would count the cup twice.
 enum class Change { added, removed, reset };
 
-template <typename Step>
-void change_and_store(MyPyQtForm* m, Step change, Change what)
+void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Change what)
 {
-    const QDate today = roll_over_to_today(m);
-    change();
+    enter_day(m, clock_source::now().date());
+    const int changed = qBound(0, change(m->schedule), max_cups);
+    if (changed != m->schedule) {
+        m->schedule = changed;
+        m->schedule_unsaved = true;
+    }
     m->refresh_drink_card();
     try {
-        store(m, today);
+        store(m);
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         const QString done = what == Change::added ? QStringLiteral("这一杯已计入(今天第%1杯)").arg(m->schedule)
@@ -70,7 +76,7 @@ void change_and_store(MyPyQtForm* m, Step change, Change what)
     }
 }
 
-void load_config(MyPyQtForm* m)
+void load_setting(MyPyQtForm* m)
 {
     // The target and mode, and today's count, are read independently: a broken settings file must not
     // keep today's count from being restored (a later store would put a wrong count over it).
@@ -82,39 +88,53 @@ void load_config(MyPyQtForm* m)
     } catch (const std::exception& e) {
         log_error(m, QString::fromUtf8(e.what()));
     }
-
-    try {
-        const nlohmann::ordered_json records = get_drinking_config();
-        const QDate today = clock_source::now().date();
-        const std::string today_text = date_text(today).toStdString();
-        for (const auto& record : records) {
-            if (record.at("date").get<std::string>() == today_text) {
-                m->schedule = qMax(0, record.at("count").get<int>());
-                m->schedule_date = today;
-                return;
-            }
-        }
-        // No record for today. At start-up the count in memory is the initial 0, which is today's; later
-        // (after the settings window saved) it keeps the day it was counted on.
-        if (!m->schedule_date.isValid())
-            m->schedule_date = today;
-    } catch (const std::exception& e) {
-        log_error(m, QString::fromUtf8(e.what()));
-    }
 }
 
 }  // namespace
 
+void enter_day(MyPyQtForm* main_object, const QDate& day)
+{
+    MyPyQtForm* m = main_object;
+    if (m->schedule_date == day)
+        return;
+    if (m->schedule_unsaved && m->schedule_date.isValid()) {
+        try {
+            store(m);
+        } catch (const std::exception& e) {
+            log_error(m, QStringLiteral("保存%1的喝水记录失败(%2杯未能保存),错误信息:%3")
+                             .arg(date_text(m->schedule_date))
+                             .arg(m->schedule)
+                             .arg(QString::fromUtf8(e.what())));
+        }
+    }
+    int count = 0;
+    try {
+        count = stored_count(day);
+    } catch (const std::exception& e) {
+        log_error(m, QString::fromUtf8(e.what()));
+    }
+    m->schedule = count;
+    m->schedule_date = day;
+    m->schedule_unsaved = false;
+}
+
 void init_config(MyPyQtForm* main_object)
 {
-    load_config(main_object);
-    main_object->refresh_drink_card();
+    MyPyQtForm* m = main_object;
+    load_setting(m);
+    const QDate today = clock_source::now().date();
+    // Read anew (the settings window saved, the file may have been put back by hand), unless the count
+    // in memory is not stored yet: that one is newer than the file's (and another day's is stored first).
+    if (!m->schedule_unsaved)
+        m->schedule_date = QDate();
+    enter_day(m, today);
+    m->refresh_drink_card();
 }
 
 void add_cup(MyPyQtForm* main_object)
 {
     change_and_store(
-        main_object, [main_object] { ++main_object->schedule; }, Change::added);
+        main_object, [](int count) { return count + 1; }, Change::added);
     // The reminder's interval starts again at a cup.
     drink_reminders::cup_counted(main_object);
 }
@@ -122,20 +142,20 @@ void add_cup(MyPyQtForm* main_object)
 void remove_cup(MyPyQtForm* main_object)
 {
     change_and_store(
-        main_object, [main_object] { main_object->schedule = qMax(0, main_object->schedule - 1); }, Change::removed);
+        main_object, [](int count) { return count - 1; }, Change::removed);
 }
 
 void reset_cups(MyPyQtForm* main_object)
 {
     change_and_store(
-        main_object, [main_object] { main_object->schedule = 0; }, Change::reset);
+        main_object, [](int) { return 0; }, Change::reset);
 }
 
 void store_today(MyPyQtForm* main_object)
 {
-    const QDate today = roll_over_to_today(main_object);
+    enter_day(main_object, clock_source::now().date());
     main_object->refresh_drink_card();
-    store(main_object, today);
+    store(main_object);
 }
 
 }  // namespace drink_counter

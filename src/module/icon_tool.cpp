@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
@@ -43,6 +44,12 @@ void make_tray_icon(MyPyQtForm* m, QMenu* menu)
     QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
                      [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
     m->tray_icon->show();
+}
+
+void log_refused_answer(MyPyQtForm* m, const QString& what)
+{
+    if (m->info_logger)
+        m->info_logger->error(QStringLiteral("%1, 当作没有托盘").arg(what));
 }
 }  // namespace
 
@@ -87,11 +94,20 @@ void set_tray_icon(MyPyQtForm* main_object)
     // host would never show (tray_host_watch.h): it is made when the host comes. On X11 it is made at
     // once; Qt docks it by itself in a tray that comes later.
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!window_system::wayland_session() || TrayHostWatch::host_registered_now(bus)) {
+    // An answer of another shape is said once the log is open (the icon comes before it).
+    QString refused;
+    const bool host_now = window_system::wayland_session() && TrayHostWatch::host_registered_now(bus, &refused);
+    if (!refused.isEmpty())
+        QTimer::singleShot(0, m, [m, refused] { log_refused_answer(m, refused); });
+    if (!window_system::wayland_session() || host_now) {
         make_tray_icon(m, menu);
         return;
     }
     auto* watch = new TrayHostWatch(bus, m);
+    // Said by the question above already, when it was refused there.
+    if (refused.isEmpty())
+        QObject::connect(watch, &TrayHostWatch::answer_refused, m,
+                         [m](const QString& what) { log_refused_answer(m, what); });
     QObject::connect(watch, &TrayHostWatch::host_ready, m, [m, menu, watch] {
         watch->deleteLater();
         make_tray_icon(m, menu);

@@ -61,11 +61,8 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
             main_object->update_count_down_list_by_api();
         if (plan.year_files)
             holiday_years::fetch(main_object);
-        if (plan.reset_count) {
-            main_object->schedule = 0;
-            main_object->schedule_date = tick.date();
-        }
-        // Stores under the clock's date; a count that belongs to an earlier day starts today from 0.
+        // Under the clock's date: a new day (midnight, or the clock set back or forward) first loads its
+        // own count, 0 for a day not counted yet; no day's record is written from another day's count.
         drink_counter::store_today(main_object);
     } catch (const std::exception& e) {
         main_object->info_logger->error(QString::fromUtf8(e.what()));

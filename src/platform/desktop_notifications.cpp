@@ -6,6 +6,8 @@
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
+#include "platform/dbus_answer.h"
+
 namespace {
 
 const QString notifications_service = QStringLiteral("org.freedesktop.Notifications");
@@ -77,11 +79,16 @@ QString error_text(const QDBusMessage& reply)
     return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
-// The arguments of an answer that has the signature asked for; nothing for an error or another shape.
-// (The one place where this file reads an answer.)
-std::optional<QList<QVariant>> answer_of(const QDBusMessage& reply, const char* signature)
+// The arguments of an answer that has the signature asked for; nothing for an error or another shape
+// (*why then says which). Every answer and signal of the service is read through here.
+std::optional<QList<QVariant>> answer_of(const QDBusMessage& reply, const char* signature, QString* why = nullptr)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature))
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (why)
+            *why = error_text(reply);
+        return std::nullopt;
+    }
+    if (!dbus_answer::has_signature(reply, QLatin1String(signature), why))
         return std::nullopt;
     return reply.arguments();
 }
@@ -123,14 +130,17 @@ void DesktopNotifications::probe()
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         const QDBusMessage reply = answer->reply();
-        const auto arguments = answer_of(reply, "as");
-        if (!arguments) {
+        QString why;
+        const auto arguments = answer_of(reply, "as", &why);
+        const auto capabilities =
+            arguments ? dbus_answer::read<QStringList>(arguments->at(0), QStringLiteral("as"), &why) : std::nullopt;
+        if (!capabilities) {
             set_missing(reply.type() == QDBusMessage::ErrorMessage
-                            ? QStringLiteral("通知服务不可用: %1").arg(error_text(reply))
-                            : QStringLiteral("通知服务的回答不是能力列表(%1)").arg(reply.signature()));
+                            ? QStringLiteral("通知服务不可用: %1").arg(why)
+                            : QStringLiteral("通知服务的能力列表是另一种形式: %1").arg(why));
             return;
         }
-        ask_server_information(arguments->at(0).toStringList());
+        ask_server_information(*capabilities);
     });
 }
 
@@ -199,14 +209,14 @@ void DesktopNotifications::send(const Notice& notice)
         answer->deleteLater();
         sending_ = false;
         const QDBusMessage reply = answer->reply();
-        if (const auto arguments = answer_of(reply, "u")) {
+        QString why;
+        if (const auto arguments = answer_of(reply, "u", &why)) {
             shown_id_ = arguments->at(0).toUInt();
             action_keys_ = keys;
             standing_ = true;
         } else {
-            emit failed(reply.type() == QDBusMessage::ErrorMessage
-                            ? error_text(reply)
-                            : QStringLiteral("回答不是通知编号(%1)").arg(reply.signature()));
+            emit failed(reply.type() == QDBusMessage::ErrorMessage ? why
+                                                                   : QStringLiteral("回答不是通知编号: %1").arg(why));
         }
         if (next_) {
             const Notice notice = *next_;
@@ -239,9 +249,10 @@ void DesktopNotifications::close()
 
 void DesktopNotifications::on_action_invoked(const QDBusMessage& message)
 {
-    if (message.signature() != QLatin1String("us"))
+    const auto read = answer_of(message, "us");
+    if (!read)
         return;
-    const QList<QVariant> arguments = message.arguments();
+    const QList<QVariant>& arguments = *read;
     const QString key = arguments.at(1).toString();
     if (shown_id_ == 0 || arguments.at(0).toUInt() != shown_id_ || !action_keys_.contains(key))
         return;
@@ -253,9 +264,10 @@ void DesktopNotifications::on_action_invoked(const QDBusMessage& message)
 
 void DesktopNotifications::on_notification_closed(const QDBusMessage& message)
 {
-    if (message.signature() != QLatin1String("uu"))
+    const auto read = answer_of(message, "uu");
+    if (!read)
         return;
-    if (shown_id_ != 0 && message.arguments().at(0).toUInt() == shown_id_) {
+    if (shown_id_ != 0 && read->at(0).toUInt() == shown_id_) {
         action_keys_.clear();
         standing_ = false;
         emit closed();

@@ -1,5 +1,7 @@
 #include "platform/global_shortcut_portal.h"
 
+#include "platform/dbus_answer.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -85,8 +87,10 @@ void GlobalShortcutPortal::start()
     }
     // Subscribed once, for every request object and the whole conversation: a subscription made anew
     // for each request, between the answer to one and the call of the next, lost answers now and then.
+    // Taken whatever its arguments: an answer of another shape ends the conversation as one of the right
+    // shape that refuses, rather than leaving it waiting for ever.
     bus_.connect(portal_service, QString(), request_interface, QStringLiteral("Response"), this,
-                 SLOT(on_response(uint, QVariantMap, QDBusMessage)));
+                 SLOT(on_response(QDBusMessage)));
     bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"), this,
                  SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     ask_version();
@@ -164,8 +168,14 @@ void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>&
             fail(QStringLiteral("桌面门户拒绝了%1(%2)").arg(method, error_text(reply)));
             return;
         }
-        // A portal older than the request paths it names: its answer comes on the path it returned.
-        const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        // A portal older than the request paths it names: its answer comes on the path it returned. A
+        // reply of another shape names none: the answer is awaited on the path asked for.
+        QString why;
+        if (!dbus_answer::has_signature(reply, QStringLiteral("o"), &why)) {
+            refuse_once(QStringLiteral("%1的回复: %2").arg(method, why));
+            return;
+        }
+        const QString handle = reply.arguments().constFirst().value<QDBusObjectPath>().path();
         if (!handle.isEmpty() && !pending_request_.isEmpty())
             pending_request_ = handle;
     });
@@ -198,26 +208,101 @@ void GlobalShortcutPortal::bind_shortcuts()
             {QVariant::fromValue(QDBusObjectPath(session_)), shortcuts_argument(), QString(), options}, token);
 }
 
-void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results, const QDBusMessage& message)
+std::optional<GlobalShortcutPortal::Response> GlobalShortcutPortal::read_response(const QDBusMessage& message,
+                                                                                  QString* why)
+{
+    if (!dbus_answer::has_signature(message, QStringLiteral("ua{sv}"), why))
+        return std::nullopt;
+    Response response;
+    response.code = message.arguments().at(0).toUInt();
+    response.results = qdbus_cast<QVariantMap>(message.arguments().at(1));
+    return response;
+}
+
+std::optional<QString> GlobalShortcutPortal::session_in(const QVariantMap& results, QString* why)
+{
+    // A string in the portal's own description, an object path in some of its versions.
+    const auto found = results.constFind(QStringLiteral("session_handle"));
+    if (found == results.constEnd()) {
+        *why = QStringLiteral("回应中没有 session_handle");
+        return std::nullopt;
+    }
+    std::optional<QString> session = dbus_answer::object_path(*found, why);
+    if (session && session->size() < 2) {
+        *why = QStringLiteral("session_handle 为 \"%1\"").arg(*session);
+        return std::nullopt;
+    }
+    return session;
+}
+
+QString GlobalShortcutPortal::trigger_in(const QVariantMap& results, const QString& id, QString* why)
+{
+    const auto listed = results.constFind(QStringLiteral("shortcuts"));
+    if (listed == results.constEnd())
+        return QString();
+    const std::optional<PortalShortcuts> shortcuts =
+        dbus_answer::read<PortalShortcuts>(*listed, QStringLiteral("a(sa{sv})"), why);
+    if (!shortcuts) {
+        *why = QStringLiteral("shortcuts: %1").arg(*why);
+        return QString();
+    }
+    for (const PortalShortcut& s : *shortcuts) {
+        if (s.id != id)
+            continue;
+        const auto described = s.properties.constFind(QStringLiteral("trigger_description"));
+        if (described == s.properties.constEnd())
+            return QString();
+        if (const std::optional<QString> text = dbus_answer::read<QString>(*described, QStringLiteral("s"), why))
+            return *text;
+        *why = QStringLiteral("trigger_description: %1").arg(*why);
+        return QString();
+    }
+    return QString();
+}
+
+QString GlobalShortcutPortal::our_trigger_in(const QVariantMap& results)
+{
+    QString why;
+    const QString trigger = trigger_in(results, shortcut_.id, &why);
+    if (!why.isEmpty())
+        refuse_once(why);
+    return trigger;
+}
+
+void GlobalShortcutPortal::refuse_once(const QString& what)
+{
+    if (refusal_said_)
+        return;
+    refusal_said_ = true;
+    emit answer_refused(QStringLiteral("桌面门户的回答形状不符, 不使用(%1)").arg(what));
+}
+
+void GlobalShortcutPortal::on_response(const QDBusMessage& message)
 {
     if (pending_request_.isEmpty() || message.path() != pending_request_)
         return;
     pending_request_.clear();
+    QString why;
+    const std::optional<Response> answer = read_response(message, &why);
+    if (!answer) {
+        refuse_once(QStringLiteral("Response: %1").arg(why));
+        fail(QStringLiteral("桌面门户的回应形状不符(%1)").arg(why));
+        return;
+    }
     if (step_ == Step::create_session) {
-        if (response != 0) {
-            fail(QStringLiteral("桌面门户没有建立会话(回应%1)").arg(response));
+        if (answer->code != 0) {
+            fail(QStringLiteral("桌面门户没有建立会话(回应%1)").arg(answer->code));
             return;
         }
-        // A string in the portal's own description, an object path in some of its versions.
-        const QVariant handle = results.value(QStringLiteral("session_handle"));
-        session_ = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
-        if (session_.isEmpty() || !QDBusObjectPath(session_).path().startsWith(QLatin1Char('/'))) {
-            fail(QStringLiteral("桌面门户的会话没有可用的名字"));
+        const std::optional<QString> session = session_in(answer->results, &why);
+        if (!session) {
+            fail(QStringLiteral("桌面门户的会话没有可用的名字(%1)").arg(why));
             return;
         }
+        session_ = *session;
         // KDE binds the shortcuts that come with the session at once, and says so in this answer; its
         // BindShortcuts would only open System Settings' shortcut page, at every start of the panel.
-        const QString trigger = trigger_in(results);
+        const QString trigger = our_trigger_in(answer->results);
         if (!trigger.isEmpty()) {
             step_ = Step::listening;
             emit bound(trigger);
@@ -225,27 +310,13 @@ void GlobalShortcutPortal::on_response(uint response, const QVariantMap& results
         }
         bind_shortcuts();
     } else if (step_ == Step::bind) {
-        if (response != 0) {
-            fail(QStringLiteral("桌面门户没有绑定快捷键(回应%1)").arg(response));
+        if (answer->code != 0) {
+            fail(QStringLiteral("桌面门户没有绑定快捷键(回应%1)").arg(answer->code));
             return;
         }
         step_ = Step::listening;
-        emit bound(trigger_in(results));
+        emit bound(our_trigger_in(answer->results));
     }
-}
-
-QString GlobalShortcutPortal::trigger_in(const QVariantMap& results) const
-{
-    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
-    if (!shortcuts.canConvert<QDBusArgument>())
-        return QString();
-    PortalShortcuts listed;
-    shortcuts.value<QDBusArgument>() >> listed;
-    for (const PortalShortcut& s : listed) {
-        if (s.id == shortcut_.id)
-            return s.properties.value(QStringLiteral("trigger_description")).toString();
-    }
-    return QString();
 }
 
 void GlobalShortcutPortal::on_activated(const QDBusObjectPath& session, const QString& id, qulonglong,

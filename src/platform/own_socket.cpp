@@ -1,23 +1,47 @@
 #include "platform/own_socket.h"
 
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
 namespace own_socket {
 
-bool address_of(const QString& path, sockaddr_un* address)
+namespace {
+
+bool put(sockaddr_un* address, const QByteArray& bytes)
 {
-    const QByteArray bytes = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
     if (bytes.isEmpty() || bytes.size() >= static_cast<int>(sizeof address->sun_path))
         return false;
     std::memcpy(address->sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return true;
+}
+
+}  // namespace
+
+Address::Address(const QString& path)
+{
+    address_.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (put(&address_, bytes)) {
+        valid_ = true;
+        return;
+    }
+    const QFileInfo info(path);
+    folder_ = ::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0)
+        return;
+    valid_ = put(&address_, QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder_) + '/' +
+                                QFile::encodeName(info.fileName()));
+}
+
+Address::~Address()
+{
+    if (folder_ >= 0)
+        ::close(folder_);
 }
 
 int connect_to(const QString& path, QString* why)
@@ -28,8 +52,8 @@ int connect_to(const QString& path, QString* why)
         *why = QStringLiteral("没有本用户的套接字 %1").arg(path);
         return -1;
     }
-    sockaddr_un address;
-    if (!address_of(path, &address)) {
+    const Address address(path);
+    if (!address.valid()) {
         *why = QStringLiteral("套接字路径过长");
         return -1;
     }
@@ -38,8 +62,9 @@ int connect_to(const QString& path, QString* why)
         *why = qt_error_string(errno);
         return -1;
     }
-    // A local connection is taken at once or refused; EAGAIN means the listener's queue is full.
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // A local connection is taken at once (into the listener's queue) or refused; EAGAIN means the
+    // queue is full.
+    if (::connect(fd, address.get(), address.size()) != 0) {
         *why = qt_error_string(errno);
         ::close(fd);
         return -1;

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include "platform/dbus_answer.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -87,7 +88,7 @@ void SessionPresence::start()
         connect(pending, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* answer) {
             answer->deleteLater();
             const QDBusMessage reply = answer->reply();
-            if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("b")) {
+            if (reply.type() == QDBusMessage::ReplyMessage && dbus_answer::has_signature(reply, QStringLiteral("b"))) {
                 if (reply.arguments().at(0).toBool())
                     active_.insert(service);
                 else
@@ -99,7 +100,7 @@ void SessionPresence::start()
 
 void SessionPresence::on_active_changed(const QDBusMessage& message)
 {
-    if (message.signature() != QLatin1String("b"))
+    if (!dbus_answer::has_signature(message, QStringLiteral("b")))
         return;
     // The sender is the owner's unique name; the interface says which screen saver spoke.
     const QString service = message.interface();

@@ -2,6 +2,8 @@
 
 #include "platform/own_socket.h"
 
+#include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -50,9 +53,19 @@ std::optional<SingleInstance::Request> request_of(const QByteArray& line)
     }
     return std::nullopt;
 }
-// A later start writes one short line and goes; more than this from one peer is not one of ours.
+// A later start writes one short line, waits for the confirmation and goes; more than this from one
+// peer is not one of ours.
 constexpr int max_pending_bytes = 256;
+// Connections served at once; more wait in the listen queue until one of these ends.
 constexpr std::size_t max_connections = 16;
+// A connection lives this long at most: one that sends nothing (or nothing we know) is closed, so that
+// idle connections cannot keep later starts out.
+constexpr int connection_ms = 2000;
+// What the running panel answers to a request it has taken.
+constexpr char confirmation[] = "ok\n";
+// How long a later start waits for it: past connection_ms, for a request that waited in the queue
+// behind idle connections.
+constexpr int confirmation_ms = 5000;
 
 bool entry_at(const QString& path, struct stat* info)
 {
@@ -94,19 +107,69 @@ ProcessOwner owner_of_process(qint64 pid)
     return errno == EPERM ? ProcessOwner::other : ProcessOwner::gone;
 }
 
-// Connects to the running panel and writes the request; false (with the reason) when nobody took it.
-// Only a socket of the user's own, with a process of the user's own listening on it, is asked.
-bool ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
+enum class Asked { not_reached, confirmed, unconfirmed };
+
+// Connects to the running panel, writes the request and waits for its confirmation. Only a socket of
+// the user's own, with a process of the user's own listening on it, is asked. not_reached: nobody took
+// the connection (try again); unconfirmed: a listener took the request but did not confirm it (*why).
+Asked ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
 {
     const int fd = own_socket::connect_to(socket_path, why);
     if (fd < 0)
-        return false;
+        return Asked::not_reached;
     const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
-    const bool sent = n == request.size();
-    if (!sent)
+    if (n != request.size()) {
         *why = qt_error_string(errno);
+        ::close(fd);
+        return Asked::not_reached;
+    }
+    QByteArray answer;
+    QElapsedTimer waited;
+    waited.start();
+    bool closed = false;
+    while (!closed && !answer.contains('\n') && waited.elapsed() < confirmation_ms) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(confirmation_ms - waited.elapsed()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char bytes[16];
+        const ssize_t got = ::recv(fd, bytes, sizeof bytes, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got <= 0)
+            closed = true;
+        else
+            answer.append(bytes, static_cast<int>(got));
+    }
     ::close(fd);
-    return sent;
+    if (answer.startsWith(confirmation))
+        return Asked::confirmed;
+    *why = closed ? QStringLiteral("它没有确认就关闭了连接")
+                  : QStringLiteral("它在%1秒内没有确认").arg(confirmation_ms / 1000);
+    return Asked::unconfirmed;
+}
+
+// The home folder: $HOME, else the user database's (a start with a bare environment, env -i, or from a
+// service). Empty when neither names a folder other than "/": nothing is guessed under "/".
+QString home_folder(QString* note)
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home;
+    QByteArray buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), static_cast<std::size_t>(buffer.size()), &found) != 0 ||
+        !found || !found->pw_dir)
+        return QString();
+    const QString from_database = QFile::decodeName(found->pw_dir);
+    if (!QDir::isAbsolutePath(from_database) || QDir::cleanPath(from_database) == QLatin1String("/"))
+        return QString();
+    if (note)
+        *note = QStringLiteral("HOME 未设置, 单实例锁使用用户数据库中的主文件夹 %1").arg(from_database);
+    return from_database;
 }
 
 }  // namespace
@@ -135,17 +198,41 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::default_folder(QString* note)
 {
+    return default_folder(note, QStringLiteral("/run/user/%1").arg(::getuid()));
+}
+
+QString SingleInstance::default_folder(QString* note, const QString& login_runtime)
+{
+    QStringList notes;
+    const auto said = [&] {
+        if (note)
+            *note = notes.join(QStringLiteral("; "));
+    };
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString why;
     if (!runtime.isEmpty()) {
-        QString why;
         if (is_private_folder(runtime, &why))
             return runtime;
-        if (note)
-            *note = QStringLiteral("XDG_RUNTIME_DIR %1 不用于单实例锁: %2").arg(runtime, why);
+        notes << QStringLiteral("XDG_RUNTIME_DIR %1 不用于单实例锁: %2").arg(runtime, why);
+    }
+    // The login's own runtime folder, where the variable was not passed on.
+    if (!login_runtime.isEmpty() && runtime != login_runtime && is_private_folder(login_runtime, &why)) {
+        said();
+        return login_runtime;
     }
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::home().filePath(QStringLiteral(".cache"));
+    if (cache.isEmpty() || QDir::isRelativePath(cache)) {
+        QString home_note;
+        const QString home = home_folder(&home_note);
+        if (!home_note.isEmpty())
+            notes << home_note;
+        if (home.isEmpty()) {
+            said();
+            return QString();
+        }
+        cache = QDir(home).filePath(QStringLiteral(".cache"));
+    }
+    said();
     const QString folder = QDir(cache).filePath(QStringLiteral("vantor-desktop-tool"));
     QDir().mkpath(cache);
     const QByteArray path = QFile::encodeName(folder);
@@ -204,6 +291,12 @@ QString SingleInstance::default_name()
 SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Request request)
 {
     QString why;
+    if (folder_.isEmpty()) {
+        *error =
+            QStringLiteral("没有可存放单实例锁的私有文件夹(XDG_RUNTIME_DIR 和 /run/user/%1 不可用, 也没有主文件夹)")
+                .arg(::getuid());
+        return Claim::unguarded;
+    }
     if (!is_private_folder(folder_, &why)) {
         *error = QStringLiteral("不使用 %1 存放单实例锁: %2").arg(folder_, why);
         return Claim::unguarded;
@@ -234,8 +327,14 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
             continue;
         }
-        if (ask_running_panel(socket_path_, line_of(request), &why))
+        const Asked asked = ask_running_panel(socket_path_, line_of(request), &why);
+        if (asked == Asked::confirmed)
             return Claim::handed_over;
+        // Taken but not confirmed: asking again could do it twice (a toggle in and out again).
+        if (asked == Asked::unconfirmed) {
+            *error = QStringLiteral("已有一个实例在运行, 但它没有确认这次请求: %1").arg(why);
+            return Claim::unreachable;
+        }
         // The owner may have only just taken the lock, or may just have died: try both again.
         if (waited.elapsed() >= patience_ms) {
             *error = QStringLiteral("已有一个实例在运行, 但它没有回应: %1").arg(why);
@@ -312,24 +411,24 @@ bool SingleInstance::listen(QString* error)
         *error = QStringLiteral("无法监听 %1: %2").arg(socket_path_, why);
         return false;
     };
-    // The socket file is made in a folder only we can enter and given the user's permissions there,
-    // then moved into place over whatever a run that has ended left: nobody else can connect to it in
-    // between.
-    QByteArray folder = QFile::encodeName(socket_path_ + QStringLiteral(".XXXXXX"));
+    // The socket file is made under a short name in a folder only we can enter and given the user's
+    // permissions there, then moved into place over whatever a run that has ended left: nobody else
+    // can connect to it in between. A path longer than an address holds is bound through its folder.
+    QByteArray folder = QFile::encodeName(QDir(folder_).filePath(QStringLiteral(".socket-XXXXXX")));
     if (!::mkdtemp(folder.data()))
         return fail(qt_error_string(errno));
-    const QString private_path = QFile::decodeName(folder) + QStringLiteral("/socket");
-    sockaddr_un address;
-    if (!own_socket::address_of(private_path, &address)) {
+    const QByteArray private_path = folder + "/s";
+    const own_socket::Address address(QFile::decodeName(private_path));
+    if (!address.valid()) {
         ::rmdir(folder.constData());
         return fail(QStringLiteral("套接字路径过长"));
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 8) == 0 &&
-              ::rename(address.sun_path, QFile::encodeName(socket_path_).constData()) == 0;
+    bool ok = fd >= 0 && ::bind(fd, address.get(), address.size()) == 0 &&
+              ::chmod(private_path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, SOMAXCONN) == 0 &&
+              ::rename(private_path.constData(), QFile::encodeName(socket_path_).constData()) == 0;
     const QString why = ok ? QString() : qt_error_string(errno);
-    ::unlink(address.sun_path);  // left only when the move failed
+    ::unlink(private_path.constData());  // left only when the move failed
     ::rmdir(folder.constData());
     if (!ok) {
         if (fd >= 0)
@@ -345,6 +444,11 @@ bool SingleInstance::listen(QString* error)
 void SingleInstance::take_connections()
 {
     for (;;) {
+        // As many as are served at once: the rest wait in the listen queue until one of them ends.
+        if (connections_.size() >= max_connections) {
+            listening_->setEnabled(false);
+            return;
+        }
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR)
@@ -354,14 +458,17 @@ void SingleInstance::take_connections()
         // Only this user's own processes may ask; the file's permissions say so too.
         ucred peer{};
         socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid() ||
-            connections_.size() >= max_connections) {
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
             ::close(fd);
             continue;
         }
         Connection& connection = connections_[fd];
         connection.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(connection.readable.get(), &QSocketNotifier::activated, this, [this, fd] { read_from(fd); });
+        connection.deadline = std::make_unique<QTimer>();
+        connection.deadline->setSingleShot(true);
+        connect(connection.deadline.get(), &QTimer::timeout, this, [this, fd] { drop(fd); });
+        connection.deadline->start(connection_ms);
     }
 }
 
@@ -388,8 +495,11 @@ void SingleInstance::read_from(int fd)
         }
         pending.append(bytes, static_cast<int>(n));
         for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            if (const std::optional<Request> request = request_of(pending.left(end + 1)))
+            if (const std::optional<Request> request = request_of(pending.left(end + 1))) {
                 asked.push_back(*request);
+                // Taken: the later start may go. (It may have gone already: nothing is waited for.)
+                ::send(fd, confirmation, sizeof confirmation - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
             pending.remove(0, end + 1);
         }
         if (pending.size() > max_pending_bytes) {
@@ -414,7 +524,16 @@ void SingleInstance::drop(int fd)
     const auto found = connections_.find(fd);
     if (found == connections_.end())
         return;
-    found->second.readable.reset();
+    // Either may be the sender of the signal that ends the connection: deleted once it has returned.
+    found->second.readable->setEnabled(false);
+    found->second.readable.release()->deleteLater();
+    found->second.deadline->stop();
+    found->second.deadline.release()->deleteLater();
     connections_.erase(found);
     ::close(fd);
+    // Room again for a connection waiting in the queue.
+    if (listening_ && !listening_->isEnabled()) {
+        listening_->setEnabled(true);
+        QTimer::singleShot(0, this, &SingleInstance::take_connections);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One panel per user and X display. The first start holds a lock file and listens on a local socket
 // beside it; a later start finds the lock held, connects, tells the running panel what it was started
-// for (come in, toggle, slide in, slide out), and ends.
+// for (come in, toggle, slide in, slide out), waits for the panel's confirmation, and ends. A
+// connection is served for 2 s at most, 16 at a time; more wait in the listen queue.
 // A lock left by a run that crashed (its process is gone) is taken over, and the socket file it left
 // is replaced. The socket is the system's own (no network library is loaded for it); only the user's
 // own processes can reach it, by its permissions and by the peer's credentials.
@@ -20,6 +21,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -30,10 +32,14 @@ public:
     ~SingleInstance() override;
 
     // The folder and name for the current user and X display: $XDG_RUNTIME_DIR when it is a private
-    // folder of the user's, else a private folder in the user's cache folder, created when missing
-    // (never a predictable name in the shared temporary folder). *note, when given, says why
-    // $XDG_RUNTIME_DIR was not taken when it is set.
+    // folder of the user's, else the login's runtime folder /run/user/<uid> when it is, else a private
+    // folder in the user's cache folder, created when missing (never a predictable name in the shared
+    // temporary folder). The home folder is $HOME, else the user database's; with neither, nothing is
+    // guessed and the result is empty (claim() then runs unguarded). *note, when given, says why
+    // $XDG_RUNTIME_DIR was not taken when it is set, and that the home folder came from the database.
     static QString default_folder(QString* note = nullptr);
+    // The same with another login runtime folder than /run/user/<uid> (empty: none), for tests.
+    static QString default_folder(QString* note, const QString& login_runtime);
     static QString default_name();
 
     // What a later start asks of the running panel: come in as on a click of its tray icon (a plain
@@ -47,8 +53,8 @@ public:
 
     enum class Claim {
         first,        // this process runs the panel; later starts reach it through the two signals
-        handed_over,  // another process runs it and has been handed the request
-        unreachable,  // another process holds the lock but did not take the request (*error says why)
+        handed_over,  // another process runs it and has confirmed the request
+        unreachable,  // another process holds the lock but did not take or confirm the request (*error)
         unguarded,    // no lock could be made (*error says why): this process runs the panel anyway
     };
     // Waits at most `patience_ms` for a panel that holds the lock but is not listening yet (two starts
@@ -67,7 +73,8 @@ signals:
 private:
     struct Connection {
         std::unique_ptr<QSocketNotifier> readable;
-        QByteArray pending;  // bytes of a line not yet ended
+        std::unique_ptr<QTimer> deadline;  // the connection is closed when it runs out
+        QByteArray pending;                // bytes of a line not yet ended
     };
 
     bool listen(QString* error);

@@ -1,5 +1,7 @@
 #include "platform/tray_host_watch.h"
 
+#include "platform/dbus_answer.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -21,21 +23,29 @@ QDBusMessage host_question()
     return question;
 }
 
-bool says_yes(const QDBusMessage& reply)
-{
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-}
 }  // namespace
 
 TrayHostWatch::TrayHostWatch(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {}
 
-bool TrayHostWatch::host_registered_now(const QDBusConnection& bus)
+std::optional<bool> TrayHostWatch::host_in_answer(const QDBusMessage& reply, QString* why)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    const std::optional<bool> host = dbus_answer::property<bool>(reply, QStringLiteral("b"), why);
+    if (!host)
+        *why = QStringLiteral("系统托盘的 IsStatusNotifierHostRegistered: %1").arg(*why);
+    return host;
+}
+
+bool TrayHostWatch::host_registered_now(const QDBusConnection& bus, QString* refused)
 {
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher_service))
         return false;
-    return says_yes(bus.call(host_question(), QDBus::Block, answer_ms));
+    QString why;
+    const std::optional<bool> host = host_in_answer(bus.call(host_question(), QDBus::Block, answer_ms), &why);
+    if (!why.isEmpty() && refused)
+        *refused = why;
+    return host.value_or(false);
 }
 
 void TrayHostWatch::start()
@@ -58,7 +68,13 @@ void TrayHostWatch::ask_watcher()
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(host_question(), answer_ms), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
-        if (says_yes(call->reply()))
+        QString why;
+        const std::optional<bool> host = host_in_answer(call->reply(), &why);
+        if (!why.isEmpty() && !refusal_said_) {
+            refusal_said_ = true;
+            emit answer_refused(why);
+        }
+        if (host.value_or(false))
             found();
     });
 }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/global_shortcut_portal.h"
 #include "platform/tray_host_watch.h"
@@ -122,13 +123,21 @@ class WatcherStandIn : public StandIn {
 public:
     using StandIn::StandIn;
     std::atomic<bool> host{false};
+    // Set before the stand-in is registered: the arguments of its answer instead of a boolean variant.
+    std::optional<QList<QVariant>> hostile_answer;
 
 protected:
     QDBusMessage answer(const QDBusMessage& message, QDBusMessage*) override
     {
         if (message.member() == QLatin1String("Get") &&
-            message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered"))
+            message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
+            if (hostile_answer) {
+                QDBusMessage reply = message.createReply();
+                reply.setArguments(*hostile_answer);
+                return reply;
+            }
             return message.createReply(QVariant::fromValue(QDBusVariant(bool(host))));
+        }
         return message.createErrorReply(QDBusError::UnknownMethod, message.member());
     }
 };
@@ -144,6 +153,11 @@ public:
     std::atomic<uint> create_response{0};
     // KDE's way: the answer to CreateSession lists the shortcuts it bound with their keys.
     std::atomic<bool> lists_on_create{false};
+    // Set before the stand-in is registered, for answers of another shape: a value in CreateSession's
+    // results (the key and what it holds), or the whole of its Response signal's arguments.
+    QString hostile_key;
+    QVariant hostile_value;
+    std::optional<QList<QVariant>> hostile_response;
 
     // The session that a press of the key is delivered to, or nothing.
     QString session_of_key()
@@ -189,7 +203,12 @@ protected:
             results.insert(QStringLiteral("session_handle"), session);
             if (lists_on_create)
                 results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{alt_1()}));
-            *follow_up << uint(create_response) << results;
+            if (!hostile_key.isEmpty())
+                results.insert(hostile_key, hostile_value);
+            if (hostile_response)
+                follow_up->setArguments(*hostile_response);
+            else
+                *follow_up << uint(create_response) << results;
         } else {
             // KDE describes the key asked for, also to a group that did not get it.
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(BusShortcuts{alt_1()}));
@@ -198,7 +217,7 @@ protected:
         return message.createReply(QVariant::fromValue(QDBusObjectPath(request)));
     }
 
-private:
+public:
     static BusShortcut alt_1()
     {
         BusShortcut bound{QStringLiteral("toggle-panel"), {}};
@@ -206,6 +225,7 @@ private:
         return bound;
     }
 
+private:
     std::mutex groups_mutex_;
     QMap<QString, QString> sessions_;  // group: its newest session
     QString key_holder_;
@@ -471,6 +491,147 @@ private slots:
         QCOMPARE(bound.count(), 0);
         QCOMPARE(unavailable.count(), 1);
         QVERIFY(portal->calls_named(QStringLiteral("BindShortcuts")).isEmpty());
+    }
+
+    // Whoever owns the portal's name can answer in any shape. None crashes the panel: an answer of
+    // another shape is said once and counts as not offered. A list of shortcuts that cannot be read is
+    // no list (the shortcut is then bound by BindShortcuts); a session or a Response that cannot be read
+    // ends the conversation as a refusal.
+    void portal_answers_of_another_shape_data()
+    {
+        QTest::addColumn<QString>("key");  // in CreateSession's results; empty: the whole Response
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariantList>("response");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<QString>("said");  // in answer_refused, or in unavailable; empty: nothing said
+
+        const QVariant shortcut_props = QVariantMap{{QStringLiteral("trigger_description"), QStringLiteral("Alt+1")}};
+        const QVariantList none;
+        QTest::newRow("shortcuts av") << "shortcuts"
+                                      << QVariant(QVariantList{QStringLiteral("toggle-panel"), shortcut_props}) << none
+                                      << true << "应为 a(sa{sv}), 收到 av";
+        QTest::newRow("shortcuts a{sv} in place of a(sa{sv})")
+            << "shortcuts" << QVariant(QVariantMap{{QStringLiteral("toggle-panel"), shortcut_props}}) << none << true
+            << "收到 a{sv}";
+        QTest::newRow("shortcuts a text")
+            << "shortcuts" << QVariant(QStringLiteral("Alt+1")) << none << true << "收到 s";
+        QTest::newRow("shortcuts nested in a variant")
+            << "shortcuts"
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(BusShortcuts{PortalStandIn::alt_1()}))) << none
+            << true << "收到 v";
+        QTest::newRow("shortcuts empty") << "shortcuts" << QVariant::fromValue(BusShortcuts{}) << none << true << "";
+        BusShortcut odd_key = PortalStandIn::alt_1();
+        odd_key.properties.insert(QStringLiteral("trigger_description"), QVariantList{1, 2});
+        QTest::newRow("trigger_description av") << "shortcuts" << QVariant::fromValue(BusShortcuts{odd_key}) << none
+                                                << true << "trigger_description: 应为 s, 收到 av";
+        QTest::newRow("session_handle a{sv}") << "session_handle" << QVariant(QVariantMap{{"a", 1}}) << none << false
+                                              << "会话没有可用的名字(应为 o, 收到 a{sv})";
+        QTest::newRow("session_handle a text that is no path")
+            << "session_handle" << QVariant(QStringLiteral("../session")) << none << false << "应为对象路径";
+        QTest::newRow("Response empty") << "" << QVariant() << none << false << "应为 ua{sv}, 收到空值";
+        QTest::newRow("Response uav") << "" << QVariant() << QVariantList{uint(0), QVariant(QVariantList{1, "x"})}
+                                      << false << "应为 ua{sv}, 收到 uav";
+        QTest::newRow("Response results nested in a variant")
+            << "" << QVariant()
+            << QVariantList{uint(0), QVariant::fromValue(QDBusVariant(QVariantMap{{"session_handle", "/a"}}))} << false
+            << "收到 uv";
+    }
+
+    void portal_answers_of_another_shape()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QVariantList, response);
+        QFETCH(bool, bound);
+        QFETCH(QString, said);
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        const auto portal = stand_in<PortalStandIn>(desktop);
+        portal->hostile_key = key;
+        portal->hostile_value = value;
+        if (key.isEmpty())
+            portal->hostile_response = response;
+        QVERIFY(desktop.registerVirtualObject(GlobalShortcutPortal::path(), portal.get()));
+        QVERIFY(desktop.registerService(GlobalShortcutPortal::service()));
+
+        GlobalShortcutPortal shortcut(panel, QStringLiteral("vantor-desktop-tool"),
+                                      {QStringLiteral("toggle-panel"), QStringLiteral("x"), QStringLiteral("ALT+1")});
+        QSignalSpy bound_spy(&shortcut, &GlobalShortcutPortal::bound);
+        QSignalSpy unavailable(&shortcut, &GlobalShortcutPortal::unavailable);
+        QSignalSpy refused(&shortcut, &GlobalShortcutPortal::answer_refused);
+        shortcut.start();
+        QTRY_COMPARE(bound_spy.count() + unavailable.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(bound_spy.count() + unavailable.count(), 1);
+        QVERIFY(refused.count() <= 1);
+        const QString told = refused.isEmpty() ? QString() : refused.at(0).at(0).toString();
+        if (bound) {
+            QCOMPARE(bound_spy.count(), 1);
+            // Bound through BindShortcuts, whose answer is of the right shape.
+            QCOMPARE(portal->calls_named(QStringLiteral("BindShortcuts")).size(), 1);
+            QCOMPARE(bound_spy.at(0).at(0).toString(), QStringLiteral("Alt+1"));
+            if (said.isEmpty())
+                QCOMPARE(told, QString());
+            else
+                QVERIFY2(told.contains(said), qPrintable(told));
+            send_activated(desktop, portal->session_of_key(), QStringLiteral("toggle-panel"));
+            QSignalSpy activated(&shortcut, &GlobalShortcutPortal::activated);
+            QTRY_COMPARE(activated.count(), 1);
+        } else {
+            QCOMPARE(unavailable.count(), 1);
+            const QString reason = unavailable.at(0).at(0).toString();
+            QVERIFY2(reason.contains(said), qPrintable(reason));
+            QVERIFY(portal->calls_named(QStringLiteral("BindShortcuts")).isEmpty());
+        }
+    }
+
+    // The tray watcher's answer counts only as a boolean in a variant: anything else is no host, said
+    // once, and the icon waits (as for a watcher without a host).
+    void tray_answers_of_another_shape_data()
+    {
+        QTest::addColumn<QVariantList>("answer");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a text in the variant")
+            << QVariantList{QVariant::fromValue(QDBusVariant(QStringLiteral("true")))} << "应为 b, 收到 s";
+        QTest::newRow("a variant in the variant")
+            << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(true))))}
+            << "应为 b, 收到 v";
+        QTest::newRow("a boolean without the variant") << QVariantList{true} << "应为 v, 收到 b";
+        QTest::newRow("an array of booleans in the variant")
+            << QVariantList{QVariant::fromValue(QDBusVariant(QVariantList{true}))} << "应为 b, 收到 av";
+        QTest::newRow("empty") << QVariantList{} << "应为 v, 收到空值";
+        QTest::newRow("two variants") << QVariantList{QVariant::fromValue(QDBusVariant(true)),
+                                                      QVariant::fromValue(QDBusVariant(true))}
+                                      << "应为 v, 收到 vv";
+    }
+
+    void tray_answers_of_another_shape()
+    {
+        QFETCH(QVariantList, answer);
+        QFETCH(QString, said);
+        QDBusConnection panel = connect_new();
+        QDBusConnection desktop = connect_new();
+        const auto watcher = stand_in<WatcherStandIn>(desktop);
+        watcher->hostile_answer = answer;
+        QVERIFY(desktop.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher.get()));
+        QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QString refused_now;
+        QVERIFY(!TrayHostWatch::host_registered_now(panel, &refused_now));
+        QVERIFY2(refused_now.contains(said), qPrintable(refused_now));
+
+        TrayHostWatch watch(panel);
+        QSignalSpy ready(&watch, &TrayHostWatch::host_ready);
+        QSignalSpy refused(&watch, &TrayHostWatch::answer_refused);
+        watch.start();
+        QTRY_COMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(said), qPrintable(refused.at(0).at(0).toString()));
+        // Asked again when the watcher's name comes anew: still no host, and said only once.
+        QVERIFY(desktop.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QVERIFY(desktop.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        QTRY_COMPARE(watcher->calls_named(QStringLiteral("Get")).size(), 3);
+        QTest::qWait(100);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(refused.count(), 1);
     }
 
     void without_a_session_bus()

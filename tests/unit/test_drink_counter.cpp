@@ -193,6 +193,101 @@ private slots:
                  QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 0}])"));
     }
 
+    // The clock goes back across midnight (an NTP correction, a manual change, a dual-boot clock) and
+    // forward again: each date keeps its own count. A date's record is raised only by ＋ and lowered
+    // only by 〇 on that date; the minute's store writes nothing new.
+    void clock_set_back_keeps_each_days_record_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QDate>("back_to");
+        QTest::addColumn<int>("count_back");
+        QTest::addColumn<QByteArray>("file_back");
+        QTest::addColumn<QByteArray>("file_forward");  // after ＋ on 2026-12-16 again
+        const QDate dec15(2026, 12, 15);
+        QTest::newRow("＋") << "add" << dec15 << 6
+                            << QByteArray(R"([{"date": "2026-12-15", "count": 6}, {"date": "2026-12-16", "count": 2}])")
+                            << QByteArray(
+                                   R"([{"date": "2026-12-15", "count": 6}, {"date": "2026-12-16", "count": 3}])");
+        QTest::newRow("minute store")
+            << "store" << dec15 << 5
+            << QByteArray(R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 2}])")
+            << QByteArray(R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 3}])");
+        QTest::newRow("〇") << "reset" << dec15 << 0
+                            << QByteArray(R"([{"date": "2026-12-15", "count": 0}, {"date": "2026-12-16", "count": 2}])")
+                            << QByteArray(
+                                   R"([{"date": "2026-12-15", "count": 0}, {"date": "2026-12-16", "count": 3}])");
+        QTest::newRow("＋ on a day without a record")
+            << "add" << QDate(2026, 12, 14) << 1
+            << QByteArray(R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 2}, )"
+                          R"({"date": "2026-12-14", "count": 1}])")
+            << QByteArray(R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 3}, )"
+                          R"({"date": "2026-12-14", "count": 1}])");
+    }
+    void clock_set_back_keeps_each_days_record()
+    {
+        QFETCH(QString, action);
+        QFETCH(QDate, back_to);
+        QFETCH(int, count_back);
+        QFETCH(QByteArray, file_back);
+        QFETCH(QByteArray, file_forward);
+        TempWorkdir dir(true);
+        dir.write("config/drinking_config.json",
+                  R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 2}])");
+        set_now(QDate(2026, 12, 16), QTime(0, 20, 0));
+        MyPyQtForm panel;
+        QCOMPARE(panel.schedule, 2);
+
+        set_now(back_to, QTime(23, 58, 0));
+        if (action == "add")
+            panel.push_button_add_click();
+        else if (action == "reset")
+            panel.push_button_clear_click();
+        drink_counter::store_today(&panel);  // the minute's store follows each of them
+        QCOMPARE(panel.schedule, count_back);
+        QCOMPARE(dir.read("config/drinking_config.json"), file_back);
+
+        set_now(QDate(2026, 12, 16), QTime(0, 25, 0));
+        drink_counter::store_today(&panel);
+        QCOMPARE(panel.schedule, 2);
+        panel.push_button_add_click();
+        QCOMPARE(dir.read("config/drinking_config.json"), file_forward);
+        QVERIFY(boxes.isEmpty());
+    }
+
+    // Counts stay within 0..max_cups: ＋ at the maximum changes nothing, and a stored count outside the
+    // range is no record of ours (the file is moved aside whole, as a file of another shape is).
+    void counts_stay_in_range_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<bool>("moved_aside");
+        QTest::addColumn<int>("after_add");
+        QTest::newRow("the maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 999}])") << false << 999;
+        QTest::newRow("one below") << QByteArray(R"([{"date": "2023-02-04", "count": 998}])") << false << 999;
+        QTest::newRow("int's maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 2147483647}])") << true << 1;
+        QTest::newRow("above the maximum, another day")
+            << QByteArray(R"([{"date": "2023-02-03", "count": 1000}, {"date": "2023-02-04", "count": 4}])") << true
+            << 1;
+        QTest::newRow("negative") << QByteArray(R"([{"date": "2023-02-04", "count": -3}])") << true << 1;
+    }
+    void counts_stay_in_range()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(bool, moved_aside);
+        QFETCH(int, after_add);
+        TempWorkdir dir(true);
+        dir.write("config/drinking_config.json", records);
+        MyPyQtForm panel;
+        QVERIFY(panel.schedule >= 0 && panel.schedule <= drink_counter::max_cups);
+        panel.push_button_add_click();
+        QCOMPARE(panel.schedule, after_add);
+        const QStringList aside = QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"});
+        QCOMPARE(aside.size(), moved_aside ? 1 : 0);
+        if (moved_aside)
+            QCOMPARE(dir.read("config/" + aside.at(0)), records);
+        QVERIFY(dir.read("config/drinking_config.json")
+                    .contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(after_add).toUtf8()));
+    }
+
     // A store that fails (no config folder, a full disk or a file size limit) keeps the change and says
     // so: the box names the count and when it will be saved, and never asks for another click, which
     // would count the cup twice. Once there is room, the minute's store writes the kept count.

@@ -182,12 +182,20 @@ private slots:
             << "2023-02-05 00:00:00"
             << "2023-02-05 00:00:00" << 3 << "2023-02-04" << feb4_3 << QStringList{"weather", "holiday"} << 0
             << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])");
-        QTest::newRow("00:00 resets a count already dated today")
+        // The cups counted on the new day before its first tick was handled (＋ at 00:00:00.5) are its own.
+        QTest::newRow("00:00 keeps the cups the new day counted already")
             << "2023-02-05 00:00:00"
             << "2023-02-05 00:00:00" << 2 << "2023-02-05"
             << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 2}])")
-            << QStringList{"weather", "holiday"} << 0
-            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])");
+            << QStringList{"weather", "holiday"} << 2
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 2}])");
+        // The clock set back across midnight: yesterday's record is not written from today's count.
+        QTest::newRow("clock set back to yesterday: its record stays")
+            << "2023-02-04 23:58:00"
+            << "2023-02-04 23:58:00" << 2 << "2023-02-05"
+            << QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 2}])")
+            << QStringList{} << 5
+            << QByteArray(R"([{"date": "2023-02-04", "count": 5}, {"date": "2023-02-05", "count": 2}])");
         QTest::newRow("midnight missed: 00:01 does not carry yesterday's count")
             << "2023-02-05 00:01:00"
             << "2023-02-05 00:01:00" << 5 << "2023-02-04" << QByteArray(R"([{"date": "2023-02-04", "count": 5}])")

@@ -1,6 +1,7 @@
 // The three files in config/: their exact bytes, the readers' defaults, update-or-append of the daily
 // records, and what happens to a file that cannot be used or cannot be written.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QProcess>
 #include <QtTest>
@@ -319,6 +320,114 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + file))), qPrintable(errors[0]));
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + aside))), qPrintable(errors[0]));
+    }
+
+    // What stands at a file's path is looked at before it is read: only a regular file of the user's,
+    // within the size cap (1 MiB for a settings file, 16 MiB for the records), is read. Anything else is
+    // moved aside whole at once (a link as a link, never followed into /dev; a 2 GiB file without being
+    // read), named in one error line, and never overwritten: the reader goes on with its defaults.
+    void entries_other_than_a_file_are_moved_aside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("said");
+        for (const QString& file : {QStringLiteral("drinking_setting.json"), QStringLiteral("drinking_config.json")}) {
+            const QString what = file == "drinking_config.json" ? "records" : "setting";
+            const char* cap = file == "drinking_config.json" ? "最多 16777216 字节" : "最多 1048576 字节";
+            QTest::newRow(qPrintable(what + ": a link to /dev/zero")) << file << "link to /dev/zero"
+                                                                      << "符号链接";
+            QTest::newRow(qPrintable(what + ": a link to a good file")) << file << "link to a file"
+                                                                        << "符号链接";
+            QTest::newRow(qPrintable(what + ": a FIFO")) << file << "fifo"
+                                                         << "命名管道";
+            QTest::newRow(qPrintable(what + ": a folder")) << file << "folder"
+                                                           << "文件夹";
+            QTest::newRow(qPrintable(what + ": 2 GiB, sparse")) << file << "2 GiB" << cap;
+            QTest::newRow(qPrintable(what + ": one byte over the cap")) << file << "over the cap" << cap;
+            QTest::newRow(qPrintable(what + ": a file of another user")) << file << "another user"
+                                                                         << "另一个用户";
+        }
+    }
+    void entries_other_than_a_file_are_moved_aside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        const bool records = file == "drinking_config.json";
+        TempWorkdir dir;
+        QVERIFY(QDir().mkpath(dir.file("config")));
+        const QString path = dir.file("config/" + file);
+        const QByteArray name = QFile::encodeName(path);
+        const qint64 cap = records ? json_file::max_records_bytes : json_file::max_settings_bytes;
+        const QByteArray good = records ? QByteArray(R"([{"date": "2026-12-13", "count": 2}])") : drinking_default;
+        if (entry == "link to /dev/zero") {
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+        } else if (entry == "link to a file") {
+            dir.write("elsewhere.json", good);
+            QCOMPARE(::symlink(QFile::encodeName(dir.file("elsewhere.json")).constData(), name.constData()), 0);
+        } else if (entry == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (entry == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (entry == "another user") {
+            if (::getuid() != 0)
+                QSKIP("needs root to give a file to another user");
+            dir.write("config/" + file, good);
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        } else {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            if (entry == "2 GiB") {
+                QVERIFY(big.resize(qint64(2) << 30));  // sparse: no data blocks
+            } else {
+                // A valid file all the same, one byte too large: [, blanks, ].
+                QVERIFY(big.write(QByteArray(1, '[') + QByteArray(int(cap - 1), ' ') + ']') == cap + 1);
+            }
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        QElapsedTimer took;
+        took.start();
+        const json result = records ? get_drinking_config() : get_drinking_setting();
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(bytes(json_file::serialize(result)), records ? QByteArray("[]") : drinking_default);
+
+        // Moved aside as it was: the same entry (a link still a link, of the same size), untouched.
+        const QString aside = dir.file("config/" + file + ".corrupt-20261214-101500");
+        struct stat moved {};
+        QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &moved), 0);
+        QCOMPARE(moved.st_ino, before.st_ino);
+        QCOMPARE(moved.st_mode, before.st_mode);
+        QCOMPARE(moved.st_size, before.st_size);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(said), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(aside)), qPrintable(errors[0]));
+        if (entry == "link to a file")
+            QCOMPARE(dir.read("elsewhere.json"), good);
+
+        // The next store writes a new file in its place and leaves the one moved aside as it is.
+        if (records)
+            set_drinking_config({{"date", "2026-12-14"}, {"count", 1}});
+        QCOMPARE(dir.read("config/" + file),
+                 records ? QByteArray(R"([{"date": "2026-12-14", "count": 1}])") : drinking_default);
+        struct stat after {};
+        QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &after), 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+
+    // Up to the cap a file is read: a records file of 16 MiB (a list of blanks) holds no records and
+    // stays where it is.
+    void a_file_at_the_cap_is_read()
+    {
+        TempWorkdir dir;
+        const qint64 cap = json_file::max_records_bytes;
+        dir.write("config/drinking_config.json", QByteArray(1, '[') + QByteArray(int(cap - 2), ' ') + ']');
+        QCOMPARE(bytes(json_file::serialize(get_drinking_config())), QByteArray("[]"));
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(QFileInfo(dir.file("config/drinking_config.json")).size(), cap);
     }
 
     // ---- The service settings file ----

@@ -1,5 +1,6 @@
 // One panel per user and display: the first start holds the lock and listens, a later start hands
 // over to it, a crashed run's leftovers are taken over, and a lock without a listener is reported.
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,7 +12,9 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 #include "platform/single_instance.h"
 
@@ -58,6 +61,31 @@ bool leave_dead_lock(const QString& path)
     return lock.write(content) == content.size();
 }
 
+// A later start's claim, as from a process of its own: it waits for the running panel's confirmation
+// while the event loop of this thread, where the running panel listens, goes on.
+Claim claim_alongside(SingleInstance& later, QString* error, int patience_ms = 3000,
+                      SingleInstance::Request request = SingleInstance::Request::activate)
+{
+    auto claimed = std::async(std::launch::async, [&] { return later.claim(error, patience_ms, request); });
+    while (claimed.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return claimed.get();
+}
+
+// A connection to the socket at path that sends nothing, or -1 (also when the listen queue is full).
+int idle_connection(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
 class TestSingleInstance : public QObject {
@@ -82,7 +110,7 @@ private slots:
             SingleInstance later(dir.path(), QStringLiteral("panel"));
             QElapsedTimer took;
             took.start();
-            QCOMPARE(later.claim(&error), Claim::handed_over);
+            QCOMPARE(claim_alongside(later, &error), Claim::handed_over);
             QVERIFY(took.elapsed() < 1000);
         }
         QTRY_COMPARE(requests.count(), 2);
@@ -112,11 +140,11 @@ private slots:
         QCOMPARE(first.claim(&error), Claim::first);
         {
             SingleInstance later(dir.path(), QStringLiteral("panel"));
-            QCOMPARE(later.claim(&error, 3000, request), Claim::handed_over);
+            QCOMPARE(claim_alongside(later, &error, 3000, request), Claim::handed_over);
         }
         {
             SingleInstance plain_start(dir.path(), QStringLiteral("panel"));
-            QCOMPARE(plain_start.claim(&error), Claim::handed_over);
+            QCOMPARE(claim_alongside(plain_start, &error), Claim::handed_over);
         }
         // In the order they came, each as what it is.
         QTRY_COMPARE(commands.count() + plain.count(), 2);
@@ -160,7 +188,7 @@ private slots:
         QCOMPARE(requests.count(), 0);
         QCOMPARE(commands.count(), 0);
         SingleInstance later(dir.path(), QStringLiteral("panel"));
-        QCOMPARE(later.claim(&error), Claim::handed_over);
+        QCOMPARE(claim_alongside(later, &error), Claim::handed_over);
         QTRY_COMPARE(requests.count(), 1);
         ::close(other);
         ::close(endless);
@@ -192,7 +220,7 @@ private slots:
         QCOMPARE(first.claim(&error), Claim::first);
         QVERIFY2(error.isEmpty(), qPrintable(error));  // it listens on the socket's path again
         SingleInstance later(dir.path(), QStringLiteral("panel"));
-        QCOMPARE(later.claim(&error), Claim::handed_over);
+        QCOMPARE(claim_alongside(later, &error), Claim::handed_over);
         QTRY_COMPARE(requests.count(), 1);
     }
 
@@ -235,6 +263,90 @@ private slots:
         QCOMPARE(later.claim(&error, 300), Claim::unreachable);
         QVERIFY(took.elapsed() >= 300 && took.elapsed() < 3000);
         QVERIFY(!error.isEmpty());
+    }
+
+    // Idle connections (any process of the user can make them) are closed after 2 s, and those beyond
+    // the 16 served at once wait in the listen queue: a later start still reaches the panel, and its
+    // request is confirmed.
+    void idle_connections_do_not_keep_later_starts_out()
+    {
+        qRegisterMetaType<SingleInstance::Request>();
+        QTemporaryDir dir;
+        SingleInstance first(dir.path(), QStringLiteral("panel"));
+        QSignalSpy commands(&first, &SingleInstance::command_requested);
+        QString error;
+        QCOMPARE(first.claim(&error), Claim::first);
+        QList<int> idle;
+        for (int i = 0; i < 20; ++i) {
+            idle << idle_connection(dir.filePath(QStringLiteral("panel.socket")));
+            QVERIFY(idle.last() >= 0);
+        }
+        QTest::qWait(100);  // the panel has taken the 16 it serves
+        SingleInstance later(dir.path(), QStringLiteral("panel"));
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(claim_alongside(later, &error, 3000, SingleInstance::Request::toggle), Claim::handed_over);
+        QVERIFY2(took.elapsed() < 4500, qPrintable(QString::number(took.elapsed())));
+        QTRY_COMPARE(commands.count(), 1);
+        QCOMPARE(commands.at(0).at(0).value<SingleInstance::Request>(), SingleInstance::Request::toggle);
+        // The idle ones were closed by the panel.
+        char byte = 0;
+        QCOMPARE(::recv(idle.first(), &byte, 1, MSG_DONTWAIT), ssize_t(0));
+        for (const int fd : idle)
+            ::close(fd);
+    }
+
+    // A listener of the user's that takes the request but does not confirm it (a panel that is stuck, an
+    // old one): the later start says so (the toggle may not have happened) instead of claiming success.
+    void a_request_that_is_not_confirmed_is_unreachable()
+    {
+        QTemporaryDir dir;
+        QLockFile held(dir.filePath(QStringLiteral("panel.lock")));
+        QVERIFY(held.tryLock(0));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("panel.socket")));
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        // It reads the request and closes the connection without a word.
+        auto silent = std::async(std::launch::async, [listener] {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            char bytes[64];
+            const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+            ::close(fd);
+            return n;
+        });
+        SingleInstance later(dir.path(), QStringLiteral("panel"));
+        QString error;
+        QCOMPARE(later.claim(&error, 3000, SingleInstance::Request::toggle), Claim::unreachable);
+        QVERIFY2(error.contains(QStringLiteral("没有确认")), qPrintable(error));
+        QCOMPARE(silent.get(), ssize_t(7));  // "toggle\n", sent once
+        ::close(listener);
+    }
+
+    // A private folder whose path is longer than a socket address holds (a home folder with a long
+    // name): the panel listens there all the same, and a later start hands over.
+    void a_long_folder_path_still_hands_over()
+    {
+        QTemporaryDir dir;
+        const QString folder =
+            dir.filePath(QString(100, QLatin1Char('h')) + QStringLiteral("/.cache/vantor-desktop-tool"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        const QString name = SingleInstance::default_name();
+        SingleInstance first(folder, name);
+        QSignalSpy requests(&first, &SingleInstance::activation_requested);
+        QString error;
+        QCOMPARE(first.claim(&error), Claim::first);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(QFileInfo(folder + "/" + name + ".socket").exists());
+        SingleInstance later(folder, name);
+        QCOMPARE(claim_alongside(later, &error), Claim::handed_over);
+        QTRY_COMPARE(requests.count(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                 2);
     }
 
     void without_a_place_for_the_lock_it_runs_unguarded()
@@ -297,7 +409,7 @@ private slots:
         QVERIFY(QFileInfo::exists(QStringLiteral("/dev/zero")));
         // It holds the place: a later start reaches it.
         SingleInstance later(dir.path(), QStringLiteral("panel"));
-        QCOMPARE(later.claim(&error, 300), Claim::handed_over);
+        QCOMPARE(claim_alongside(later, &error, 300), Claim::handed_over);
         QTRY_COMPARE(requests.count(), 1);
     }
 
@@ -364,6 +476,7 @@ private slots:
         QTest::newRow("XDG_RUNTIME_DIR writable by all") << "world" << false;
         QTest::newRow("XDG_RUNTIME_DIR missing") << "missing" << false;
         QTest::newRow("a private XDG_RUNTIME_DIR") << "private" << true;
+        QTest::newRow("no XDG_RUNTIME_DIR, the login's private runtime folder") << "login" << true;
     }
 
     void the_default_folder_is_private()
@@ -383,8 +496,14 @@ private slots:
         else
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        if (runtime == "login") {
+            qunsetenv("XDG_RUNTIME_DIR");
+            QVERIFY(QDir().mkdir(runtime_dir));
+            QCOMPARE(::chmod(QFile::encodeName(runtime_dir).constData(), 0700), 0);
+        }
         QString note;
-        const QString folder = SingleInstance::default_folder(&note);
+        const QString folder =
+            SingleInstance::default_folder(&note, runtime == "login" ? runtime_dir : dir.filePath("no-login-runtime"));
         qputenv("XDG_RUNTIME_DIR", saved_runtime);
         qputenv("XDG_CACHE_HOME", saved_cache);
 
@@ -402,6 +521,33 @@ private slots:
         QCOMPARE(note.isEmpty(), runtime.isEmpty());
         if (!runtime.isEmpty())
             QVERIFY2(note.contains(runtime_dir), qPrintable(note));
+    }
+
+    // Without HOME (a start with env -i, or from a service) the home folder comes from the user
+    // database; the folder is never a guessed one under "/".
+    void without_home_the_user_database_names_the_home_folder()
+    {
+        const QByteArray saved_home = qgetenv("HOME");
+        const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray saved_cache = qgetenv("XDG_CACHE_HOME");
+        qunsetenv("HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_CACHE_HOME");
+        QString note;
+        const QString folder = SingleInstance::default_folder(&note, QString());
+        qputenv("HOME", saved_home);
+        qputenv("XDG_RUNTIME_DIR", saved_runtime);
+        qputenv("XDG_CACHE_HOME", saved_cache);
+        const passwd* entry = ::getpwuid(::getuid());
+        QVERIFY(entry && entry->pw_dir);
+        const QString home = QFile::decodeName(entry->pw_dir);
+        if (home == QLatin1String("/") || !QDir::isAbsolutePath(home)) {
+            QCOMPARE(folder, QString());
+            return;
+        }
+        QCOMPARE(folder, QDir(home).filePath(QStringLiteral(".cache/vantor-desktop-tool")));
+        QVERIFY2(note.contains(home), qPrintable(note));
+        QVERIFY(!folder.startsWith(QStringLiteral("/.cache")));
     }
 
     void one_name_per_display_data()
