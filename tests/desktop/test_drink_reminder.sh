@@ -100,18 +100,8 @@ notices_are() { [ "$(notices_in "$1")" = "$2" ]; }
 # 5: summary, 6: body, 7: actions, 8: desktop-entry, 9: image size).
 notice_field() { grep '^notify' "$1" | sed -n "${2}p" | cut -f $(($3 + 1)); }
 
-# ring_menu_open: the ring's menu is shown: a small unmanaged window of the panel's process, its two
-# entries high (the tray menu, menu_open, is taller).
-ring_menu_open() {
-  local panel id
-  panel=$(panel_window)
-  for id in $(xdotool search --onlyvisible --classname 'vantor-desktop-tool' 2>/dev/null); do
-    [ "$id" != "$panel" ] || continue
-    xwininfo -id "$id" | grep 'Override Redirect State: yes' >/dev/null || continue
-    window_geometry "$id" | awk '$3 > 40 && $4 > 30 && $4 < 200 {found=1} END {exit !found}' && return 0
-  done
-  return 1
-}
+# The ring's menu: two entries high, shorter than the tray menu.
+ring_menu_open() { menu_open 30; }
 
 # undo_on_ring X Y: a right click on the ring at X,Y and the menu's first entry, 撤销一杯.
 undo_on_ring() {
