@@ -37,6 +37,7 @@ public:
 
     std::atomic<bool> actions{true};
     std::atomic<bool> misshapen{false};  // answers GetCapabilities with a text
+    std::atomic<bool> refuses{false};    // answers Notify with an error
 
     QList<QDBusMessage> calls(const QString& member)
     {
@@ -76,6 +77,8 @@ protected:
         if (member == QLatin1String("GetServerInformation"))
             return bus_.send(message.createReply(QVariantList{"stand-in", "tests", "1.0", "1.2"}));
         if (member == QLatin1String("Notify")) {
+            if (refuses)
+                return bus_.send(message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many")));
             const uint replaces = message.arguments().at(1).toUInt();
             return bus_.send(message.createReply(replaces ? replaces : ++next_id_));
         }
@@ -444,6 +447,29 @@ private slots:
         QCOMPARE(drink.count(), 1);
         if (service)
             QVERIFY(service->calls("Notify").isEmpty());
+    }
+
+    // A notice the service refuses comes in the panel's own window; the next goes to the service again.
+    void refused_notice_comes_in_the_own_window()
+    {
+        TempWorkdir dir;
+        dir.write("config/drink_reminder.json", every_minute);
+        Desktop desktop(*bus);
+        NotificationsStandIn& service = *desktop.notifications();
+        service.refuses = true;
+        DayKinds days;
+        auto reminder = make_reminder(days, bus->connect_new());
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        next_minute(*reminder);
+        QTRY_VERIFY(reminder->window() && reminder->window()->isVisible());
+        QVERIFY(log_says(QStringLiteral("没能通过通知服务发出(too many)")));
+
+        service.refuses = false;
+        QTest::qWait(100);  // the service asked again after the refusal
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        QVERIFY(!reminder->window()->isVisible());
     }
 
     // The whole panel on the test's bus as its session bus: the notice's 喝了一杯 stores one cup more
