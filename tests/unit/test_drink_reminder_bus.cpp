@@ -59,35 +59,41 @@ public:
     }
 
 protected:
+    // A call is kept once its answer is sent: a test that has seen the call knows the answer is on its
+    // way before anything the test sends next.
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            calls_ << message;
-        }
-        const QString member = message.member();
-        if (member == QLatin1String("GetCapabilities")) {
-            if (misshapen)
-                return bus_.send(message.createReply(QStringLiteral("body actions")));
-            QStringList caps{"body"};
-            if (actions)
-                caps << "actions";
-            return bus_.send(message.createReply(caps));
-        }
-        if (member == QLatin1String("GetServerInformation"))
-            return bus_.send(message.createReply(QVariantList{"stand-in", "tests", "1.0", "1.2"}));
-        if (member == QLatin1String("Notify")) {
-            if (refuses)
-                return bus_.send(message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many")));
-            const uint replaces = message.arguments().at(1).toUInt();
-            return bus_.send(message.createReply(replaces ? replaces : ++next_id_));
-        }
-        if (member == QLatin1String("CloseNotification"))
-            return bus_.send(message.createReply());
-        return bus_.send(message.createErrorReply(QDBusError::UnknownMethod, member));
+        const bool sent = bus_.send(answer(message));
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_ << message;
+        return sent;
     }
 
 private:
+    QDBusMessage answer(const QDBusMessage& message)
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("GetCapabilities")) {
+            if (misshapen)
+                return message.createReply(QStringLiteral("body actions"));
+            QStringList caps{"body"};
+            if (actions)
+                caps << "actions";
+            return message.createReply(caps);
+        }
+        if (member == QLatin1String("GetServerInformation"))
+            return message.createReply(QVariantList{"stand-in", "tests", "1.0", "1.2"});
+        if (member == QLatin1String("Notify")) {
+            if (refuses)
+                return message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many"));
+            const uint replaces = message.arguments().at(1).toUInt();
+            return message.createReply(replaces ? replaces : ++next_id_);
+        }
+        if (member == QLatin1String("CloseNotification"))
+            return message.createReply();
+        return message.createErrorReply(QDBusError::UnknownMethod, member);
+    }
+
     QDBusConnection bus_;
     std::mutex mutex_;
     QList<QDBusMessage> calls_;
@@ -290,7 +296,6 @@ private slots:
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         next_minute(*reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 1);
-        QTest::qWait(50);  // its answer (the id) is in
 
         // Another program on the bus, a notice that is not ours, a key the notice does not have, a
         // report of another shape: none is a person's answer.
@@ -317,7 +322,6 @@ private slots:
         // 稍后提醒: nothing at the next minutes, the notice again 10 minutes on.
         next_minute(*reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 2);
-        QTest::qWait(50);
         service.invoke(41, QStringLiteral("later"));
         QTRY_VERIFY(log_says(QStringLiteral("10分钟后再提醒")));
         for (int i = 1; i < 10; ++i)
@@ -345,14 +349,12 @@ private slots:
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         next_minute(reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 1);
-        QTest::qWait(50);
         reminder.cup_counted();
         QTRY_COMPARE(service.calls("CloseNotification").size(), 1);
         QCOMPARE(service.calls("CloseNotification").at(0).arguments().at(0).toUInt(), 41u);
 
         next_minute(reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 2);
-        QTest::qWait(50);
         cups = 8;
         next_minute(reminder);
         QTRY_COMPARE(service.calls("CloseNotification").size(), 2);
@@ -501,7 +503,6 @@ private slots:
             panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
             QTRY_COMPARE(service.calls("Notify").size(), 1);
             QCOMPARE(service.calls("Notify").at(0).arguments().at(4).toString(), QStringLiteral("今天已喝2杯,目标8杯"));
-            QTest::qWait(50);
             service.invoke(41, QStringLiteral("drink"));
             QTRY_COMPARE(panel.schedule, 3);
             QCOMPARE(dir.read("config/drinking_config.json"),
