@@ -5,15 +5,20 @@
 #include <QDBusConnection>
 #include <QDialog>
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <QX11Info>
 #include <exception>
 
+#include "appearance/appearance.h"
 #include "calendar/day_kinds.h"
 #include "city.h"
+#include "config/display_setting.h"
 #include "config/json_file.h"
+#include "display_settings/display_settings_window.h"
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
@@ -24,6 +29,7 @@
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "month_view/month_view.h"
+#include "my_pyqt/panel_content.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
 #include "platform/global_shortcut_portal.h"
@@ -93,7 +99,27 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
 
     set_icon(this);
     set_tray_icon(this);
-    setupUi(this);
+    // The layout's widgets on a content widget in a scroll area that fills the panel: where the work
+    // area is too short for the layout, the card area shrinks and then the whole panel scrolls
+    // (module/panel_fit). Both are see-through: the panel's tint shows behind the cards.
+    panel_scroll = new QScrollArea(this);
+    panel_scroll->setObjectName(QStringLiteral("panel_scroll"));
+    panel_scroll->setFrameShape(QFrame::NoFrame);
+    panel_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    panel_scroll->viewport()->setAutoFillBackground(false);
+    panel_scroll->setAutoFillBackground(false);
+    auto* content = new PanelContent();
+    panel_content = content;
+    setupUi(panel_content);
+    panel_content->setObjectName(QStringLiteral("panel_content"));
+    panel_content->setAutoFillBackground(false);
+    content->paint_beneath = [this](QPaintEvent* event) {
+        if (show_form)
+            drink_paint::paintEvent(this, event);
+    };
+    panel_scroll->setWidget(panel_content);
+    titleBar->raise();
     day_kinds = new DayKinds(this);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops. (On the
@@ -115,8 +141,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent) : FramelessWindow(parent)
     setWindowTitle(app_name);
     resize(panel_width, 1032);
     init_resolution(this);
-    move(desktop_width - width(), desktop_top);
-    resize(panel_width, panel_height);
+    place_panel(this, dock_in_rect.x());
     qApp->installEventFilter(this);
     init_module(this);
     service_hints::refresh(this);
@@ -129,7 +154,7 @@ void MyPyQtForm::show_hide_form(int click_button)
     if (click_button == QSystemTrayIcon::Context)
         return;
     // Fully out and at rest: a slide that has just started has not moved the panel yet.
-    if (x() == desktop_width && !sliding()) {
+    if (!show_form && !sliding()) {
         slide_in_active();
     } else if (compositor_keeps_focus_ && show_form && !sliding()) {
         // Where the panel does not take the keyboard as it comes in (below), no loss of activation
@@ -231,12 +256,17 @@ void MyPyQtForm::tray_menu_closed()
     });
 }
 
+window_system::WindowId MyPyQtForm::native_window() const
+{
+    return windowHandle() && windowHandle()->handle() ? windowHandle()->winId() : winId();
+}
+
 void MyPyQtForm::take_focus()
 {
     // Asked of the window system, not of Qt, which learns of a focus change only later: the window the
     // keyboard would go back to is the last one active that is not the panel.
     if (window_system::is_x11()) {
-        if (const window_system::WindowId active = window_system::active_window(winId()))
+        if (const window_system::WindowId active = window_system::active_window(native_window()))
             focus_before_ = active;
     }
     activateWindow();
@@ -245,7 +275,7 @@ void MyPyQtForm::take_focus()
 void MyPyQtForm::give_up_focus(std::optional<QPoint> physical_press)
 {
     if (window_system::is_x11() && !compositor_keeps_focus_)
-        window_system::hand_focus_back(physical_press, focus_before_, winId());
+        window_system::hand_focus_back(physical_press, focus_before_, native_window());
 }
 
 void MyPyQtForm::other_window_shown(QWidget* window)
@@ -293,12 +323,7 @@ bool MyPyQtForm::event(QEvent* event)
 
 void MyPyQtForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-void MyPyQtForm::paintEvent(QPaintEvent* event)
-{
-    FramelessWindow::paintEvent(event);
-    if (show_form)
-        drink_paint::paintEvent(this, event);
-}
+void MyPyQtForm::paintEvent(QPaintEvent* event) { FramelessWindow::paintEvent(event); }
 
 // Opening a small window turns the panel's stay-on-top hint off for the rest of the run.
 static void drop_stay_on_top(MyPyQtForm* panel)
@@ -320,8 +345,8 @@ void MyPyQtForm::open_month_view()
 {
     drop_stay_on_top(this);
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
-    // Left of where the panel stands in, at the top of the primary screen's work area.
-    const QRect screen = window_system::primary_screen().geometry;
+    // Left of where the panel stands in, at the top of the work area of the panel's screen.
+    const QRect screen = window_system::panel_screen(screen_choice).geometry;
     month_win->place(QRect(screen.x(), desktop_top, desktop_width - screen.x(), panel_height), desktop_width - width());
     month_win->show();
 }
@@ -355,6 +380,35 @@ void MyPyQtForm::open_service_setting_view()
         update_count_down_list_by_api();
         holiday_years::fetch_again(this);
     });
+}
+
+void MyPyQtForm::open_display_setting_view()
+{
+    drop_stay_on_top(this);
+    DisplaySetting current;
+    current.appearance = appearance->choice();
+    current.screen = screen_choice;
+    const QString system_look =
+        QStringLiteral("现在是%1 (%2)")
+            .arg(appearance->desktop_scheme() == look::Scheme::dark ? QStringLiteral("深色") : QStringLiteral("浅色"),
+                 appearance->desktop_source());
+    display_setting_win = std::make_unique<DisplaySettingsWindow>(current, window_system::monitors(), system_look);
+    connect(display_setting_win.get(), &DisplaySettingsWindow::chosen, this, [this](const DisplaySetting& chosen) {
+        try {
+            set_display_setting(chosen);
+        } catch (const std::exception& e) {
+            message_box::error(this, QStringLiteral("失败"),
+                               QStringLiteral("显示设置保存失败: %1").arg(QString::fromUtf8(e.what())));
+            return;
+        }
+        appearance->set_choice(chosen.appearance);
+        screen_choice = chosen.screen;
+        remeasure_screen(this);
+        info_logger->info(QStringLiteral("显示设置已保存: 外观 %1, 显示在 %2")
+                              .arg(appearance_key(chosen.appearance),
+                                   chosen.screen.isEmpty() ? QStringLiteral("主显示器") : chosen.screen));
+    });
+    display_setting_win->show();
 }
 
 void MyPyQtForm::open_update_view() { message_box::information(this, QStringLiteral("更新记录"), update_text); }
@@ -471,7 +525,7 @@ void MyPyQtForm::refresh_drink_card()
     const DrinkCardState state{show_form, schedule, drinking_count, view_message};
     if (!(state == painted_card_)) {
         painted_card_ = state;
-        update(drink_paint::card_rect);
+        panel_content->update(drink_paint::card_rect);
     }
 }
 

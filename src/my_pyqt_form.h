@@ -19,12 +19,15 @@
 #include "service_setting.h"
 #include "widgets/frameless_window.h"
 
+class Appearance;
 class DayKinds;
+class DisplaySettingsWindow;
 class DrinkReminder;
 class QAction;
 class GlobalShortcutPortal;
 class CompositorFocusWatch;
 class QDialog;
+class QScrollArea;
 class QSequentialAnimationGroup;
 class QSystemTrayIcon;
 class QTimer;
@@ -52,6 +55,9 @@ public:
     ~MyPyQtForm() override;
 
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
+    QScrollArea* panel_scroll = nullptr;
+    QWidget* panel_content = nullptr;
     QIcon sys_icon;
     QSystemTrayIcon* tray_icon = nullptr;
     QTimer* timer = nullptr;
@@ -62,13 +68,30 @@ public:
     int desktop_height = 0;
     int taskbar_height = 0;
     int panel_height = 0;  // down to the work area's bottom (resolution_util), measured at each slide-in
+    // Where the panel stands in physical pixels, slid in and parked, the scale of its screen, and how
+    // that screen's logical corner maps onto its monitor's (util/resolution_util).
+    QRect dock_in_rect;
+    QRect dock_parked_rect;
+    int dock_edge_x = 0;  // the monitor's right edge, where a slide starts and ends
+    double dock_scale = 1.0;
+    QPoint dock_logical_origin;
+    QPoint dock_monitor_origin;
+    // The left edge the panel was last put at, in physical pixels.
+    int placed_x = 0;
+    // The monitor 显示在 names ("" for the primary), the one the panel docks on now, and whether that is
+    // the one named (false while it is absent, and the primary stands in).
+    QString screen_choice;
+    QString dock_screen;
+    bool dock_screen_found = true;
     QSequentialAnimationGroup* group = nullptr;
     bool show_form = false;
     QString see_card = QStringLiteral("weibo");
     MyQLabel* cache_label = nullptr;
     std::unique_ptr<QDialog> dialog_fault;
-    const QString text_color = QStringLiteral("#000");
-    const int line_color = 0;
+    // The drinking ring's text and progress colour, and the grey level of the ring behind it: the
+    // look's (module/panel_look).
+    QString text_color = QStringLiteral("#000");
+    int line_color = 0;
     QPen pen;
     QPen background_arc_pen;
     int drinking_count = 8;
@@ -110,6 +133,13 @@ public:
     // The month calendar; each opening makes a new one in place of the former.
     std::unique_ptr<MonthView> month_win;
     ServiceSettingWindowPtr service_setting_win;
+    // The look shown (light or dark) and what decides it (appearance/appearance.h); a child of the panel.
+    Appearance* appearance = nullptr;
+    std::unique_ptr<DisplaySettingsWindow> display_setting_win;
+
+    // The panel's X11 window as it is now: a change of its flags (drop_stay_on_top) gives it a new native
+    // window, which the widget's own winId() goes on reporting the old id of.
+    window_system::WindowId native_window() const;
 
 public slots:
     // Slide and visibility
@@ -134,6 +164,8 @@ public slots:
     void open_drinking_record_view();
     // The service addresses and tokens: a window that checks and stores them.
     void open_service_setting_view();
+    // The look and the monitor the panel docks on.
+    void open_display_setting_view();
     void open_update_view();
     void open_about_view();
     void quit_before();

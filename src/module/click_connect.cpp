@@ -37,34 +37,36 @@ private:
     bool pressed_ = false;
 };
 
-// A right click on the drinking card (the ring is painted on the panel itself, under the card's
-// buttons): a menu to take back a cup or start the day again.
+// A right click on the drinking card (the ring is painted on the panel's content widget itself, under
+// the card's buttons): a menu to take back a cup or start the day again.
 class RingMenu : public QObject {
 public:
-    explicit RingMenu(MyPyQtForm* panel) : QObject(panel), panel_(panel), menu_(new QMenu(panel))
+    explicit RingMenu(MyPyQtForm* panel)
+        : QObject(panel), card_(panel->panel_content ? panel->panel_content : panel), menu_(new QMenu(panel))
     {
         menu_->setObjectName(QStringLiteral("drink_ring_menu"));
         QObject::connect(menu_->addAction(QStringLiteral("撤销一杯")), &QAction::triggered, panel,
                          &MyPyQtForm::undo_cup_click);
         QObject::connect(menu_->addAction(QStringLiteral("清零")), &QAction::triggered, panel,
                          &MyPyQtForm::push_button_clear_click);
-        panel->installEventFilter(this);
+        card_->installEventFilter(this);
     }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::ContextMenu)
             return false;
-        // Also when the click came to one of the card's buttons and was handed on to the panel.
+        // Also when the click came to one of the card's buttons and was handed on to their parent; the
+        // card stands where it is painted, however far the panel is scrolled.
         const auto* click = static_cast<QContextMenuEvent*>(event);
-        if (!drink_paint::card_rect.contains(panel_->mapFromGlobal(click->globalPos())))
+        if (!drink_paint::card_rect.contains(card_->mapFromGlobal(click->globalPos())))
             return false;
         menu_->popup(click->globalPos());
         return true;
     }
 
 private:
-    MyPyQtForm* panel_;
+    QWidget* card_;  // the widget the card is painted on
     QMenu* menu_;
 };
 }  // namespace
@@ -96,6 +98,8 @@ void click_connect(MyPyQtForm* main_object)
     };
     for (const auto& w : wiring)
         QObject::connect(w.button, &QPushButton::clicked, m, w.slot);
+    // A link of the hot-search table.
+    QObject::connect(m->weibo_text_browser, &QTextBrowser::anchorClicked, m, &MyPyQtForm::click_textbrowser);
 
     // The date block opens the month calendar.
     m->date_label->setCursor(Qt::PointingHandCursor);

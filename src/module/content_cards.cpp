@@ -196,10 +196,10 @@ void show_hot_search(MyPyQtForm* m, const QString& what, const http_client::Resu
         if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
             failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);
         if (!failure.isEmpty()) {
-            m->weibo_text_browser->setHtml(get_micro_blog_info::failed_card_text());
+            m->weibo_text_browser->set_card_html(get_micro_blog_info::failed_card_text());
             m->info_logger->error(QStringLiteral("获取%1失败,错误信息:%2").arg(what, failure));
         } else {
-            m->weibo_text_browser->setHtml(get_micro_blog_info::card_text_from_page(response.text()));
+            m->weibo_text_browser->set_card_html(get_micro_blog_info::card_text_from_page(response.text()));
             m->info_logger->info(QStringLiteral("获取微博信息完成"));
         }
         m->see_card = QStringLiteral("weibo");

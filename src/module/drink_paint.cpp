@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "appearance/look.h"
 #include "my_pyqt_form.h"
 
 namespace drink_paint {
@@ -66,12 +67,12 @@ QPen make_progress_pen(const QColor& text_color)
 }
 
 void paint_card(QPainter& painter, const QPen& background_arc_pen, const QPen& pen, const QColor& text_color,
-                int schedule, int drinking_count, const QString& view_message)
+                int schedule, int drinking_count, const QString& view_message, QColor card_color)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const QColor card_color(255, 255, 255, 240);
+    card_color.setAlpha(240);
     painter.setPen(QPen(flat_gradient(card_color), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(flat_gradient(card_color));
     painter.drawRoundedRect(card_rect, 10, 10);
@@ -107,9 +108,9 @@ void paintEvent(MyPyQtForm* main_window, QPaintEvent* event)
     MyPyQtForm* m = main_window;
     m->background_arc_pen = make_background_arc_pen(m->line_color);
     m->pen = make_progress_pen(QColor(m->text_color));
-    QPainter painter(m);
+    QPainter painter(m->panel_content);
     paint_card(painter, m->background_arc_pen, m->pen, QColor(m->text_color), m->schedule, m->drinking_count,
-               m->view_message);
+               m->view_message, look::of(m->palette()).card);
 }
 
 }  // namespace drink_paint

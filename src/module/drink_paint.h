@@ -1,5 +1,5 @@
 #pragma once
-// The drinking card, painted on the panel itself while it is slid in.
+// The drinking card, painted beneath the panel's widgets (on the content widget) while it is slid in.
 #include <QColor>
 #include <QPen>
 #include <QRect>
@@ -14,7 +14,7 @@ namespace drink_paint {
 // Where the card lies on the panel: all that a repaint of the card has to cover.
 inline const QRect card_rect(12, 276, 181, 154);
 
-// Paints the card on the panel, rebuilding its two ring pens (`background_arc_pen`, `pen`).
+// Paints the card beneath the panel's widgets, rebuilding its two ring pens (`background_arc_pen`, `pen`).
 void paintEvent(MyPyQtForm* main_window, QPaintEvent* event);
 
 // The line in the middle of the ring for a count, a target and a text mode.
@@ -26,10 +26,11 @@ int progress_span(int schedule, int drinking_count);
 QPen make_background_arc_pen(int line_color);
 QPen make_progress_pen(const QColor& text_color);
 
-// Paints the card in panel coordinates (card at x 12, y 276, 181 x 154) on any paint device. A target
-// of 0 or less draws no progress arc.
+// Paints the card in panel coordinates (card at x 12, y 276, 181 x 154) on any paint device, the card
+// in card_color (at alpha 240). A target of 0 or less draws no progress arc.
 void paint_card(QPainter& painter, const QPen& background_arc_pen, const QPen& pen, const QColor& text_color,
-                int schedule, int drinking_count, const QString& view_message);
+                int schedule, int drinking_count, const QString& view_message,
+                QColor card_color = QColor(255, 255, 255));
 // The same with the panel's colours: black text and arc, grey level 0 for the background ring.
 void paint_card(QPainter& painter, int schedule, int drinking_count, const QString& view_message);
 

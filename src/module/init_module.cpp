@@ -1,16 +1,21 @@
 #include "module/init_module.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <exception>
 
+#include "appearance/appearance.h"
+#include "config/display_setting.h"
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "module/click_connect.h"
 #include "module/drink_reminders.h"
 #include "module/holiday_years.h"
+#include "module/panel_fit.h"
+#include "module/panel_look.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "util/logger.h"
@@ -44,10 +49,13 @@ void place_cards(MyPyQtForm* m)
     m->scroll_area->hide();
     m->looking_area->hide();
     m->reading_area->hide();
-    m->weibo_text_browser->setGeometry(20, 500, 361, 511);
-    for (QWidget* area : {static_cast<QWidget*>(m->scroll_area), static_cast<QWidget*>(m->looking_area),
-                          static_cast<QWidget*>(m->reading_area)})
-        area->setGeometry(18, 495, 364, 520);
+    // The Looking and Reading buttons keep their places when the card area is shorter than they need:
+    // the card scrolls.
+    m->scrollAreaWidgetContents_2->setMinimumHeight(81);
+    m->scrollAreaWidgetContents_3->setMinimumHeight(321);
+    // Into the card area, at the size the panel's height leaves it (full: the browser at 20, 500,
+    // 361 x 511, the three areas at 18, 495, 364 x 520).
+    panel_fit::fit(m);
 }
 
 // The five weather slots. The icon sheets they are cut from are decoded only while the strip is
@@ -62,7 +70,7 @@ void set_up_weather_slots(MyPyQtForm* m)
         {m->weather_image_label_5, m->weather_info_label_5, m->weather_temp_label_5},
     };
     // Under the county name, right of today's temperature, above the line.
-    m->weather_label = new QLabel(m);
+    m->weather_label = new QLabel(m->panel_content);
     m->weather_label->setObjectName(QStringLiteral("weather_label"));
     m->weather_label->setGeometry(196, 146, 180, 15);
     QFont font(QStringLiteral("思源黑体"));
@@ -78,7 +86,7 @@ void set_up_weather_slots(MyPyQtForm* m)
 // Under the holiday list, inside its card: the line that says which year's arrangement the program lacks.
 void set_up_holiday_note(MyPyQtForm* m)
 {
-    m->holiday_note_label = new QLabel(m);
+    m->holiday_note_label = new QLabel(m->panel_content);
     m->holiday_note_label->setObjectName(QStringLiteral("holiday_note_label"));
     m->holiday_note_label->setGeometry(212, 413, 168, 17);
     QFont font(QStringLiteral("思源黑体"));
@@ -111,7 +119,7 @@ void add_shadows(MyPyQtForm* m)
         auto* shadow = new QGraphicsDropShadowEffect(w);
         shadow->setOffset(0, 0);
         shadow->setBlurRadius(5);
-        shadow->setColor(Qt::white);
+        shadow->setColor(panel_look::shadow_color(look::current()));
         w->setGraphicsEffect(shadow);
     }
 }
@@ -129,6 +137,35 @@ void guarded(MyPyQtForm* m, Step step)
 
 }  // namespace
 
+// The look and the monitor chosen in 显示设置: the panel shows in that look and docks on that monitor
+// from the start, and follows changes of the desktop's colour scheme and of the screens.
+void set_up_display(MyPyQtForm* m)
+{
+    DisplaySetting display;
+    try {
+        display = get_display_setting();
+    } catch (const std::exception& e) {
+        m->info_logger->error(QString::fromUtf8(e.what()));
+    }
+    m->screen_choice = display.screen;
+    m->appearance = new Appearance(QDBusConnection::sessionBus(), m);
+    QObject::connect(m->appearance, &Appearance::changed, m, [m](look::Scheme scheme) {
+        panel_look::apply(m);
+        m->info_logger->info(QStringLiteral("外观: %1 (%2)")
+                                 .arg(scheme == look::Scheme::dark ? QStringLiteral("深色") : QStringLiteral("浅色"),
+                                      m->appearance->source()));
+    });
+    QObject::connect(m->appearance, &Appearance::portal_unavailable, m, [m](const QString& reason) {
+        m->info_logger->info(QStringLiteral("%1: 跟随系统时按系统调色板的明暗").arg(reason));
+    });
+    m->appearance->start(display.appearance);
+    remeasure_screen(m);
+    follow_screens(m);
+    if (!m->dock_screen_found)
+        m->info_logger->info(QStringLiteral("显示器 %1 不在, 面板显示在主显示器 %2; 它回来时面板回到它上面")
+                                 .arg(m->screen_choice, m->dock_screen));
+}
+
 void init_module(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
@@ -139,6 +176,7 @@ void init_module(MyPyQtForm* main_object)
     guarded(m, [m] { m->update_date_and_time_model(true); });
     set_up_weather_slots(m);
     set_up_holiday_note(m);
+    set_up_display(m);
     show_outside_text_as_is(m);
     // The kept yearly holiday files before the holiday list, which reads the kinds of days; the day's
     // downloads are requested here.

@@ -9,6 +9,7 @@
 #include "config/city_setting.h"
 #include "config/weather_cache.h"
 #include "get_info/get_weather_info.h"
+#include "module/panel_look.h"
 #include "module/update_info.h"
 #include "module/weather_strip.h"
 #include "my_pyqt_form.h"
@@ -63,10 +64,11 @@ private:
 void show_day(MyPyQtForm* m, SheetsWhileFilling& sheets, int i, const DayRecord& record)
 {
     const WeatherSlot& slot = m->weather_list[i];
-    const QPixmap& sheet = sheets.sheet(weather_strip::is_rainy(record.weather));
+    const bool rainy = weather_strip::is_rainy(record.weather);
+    const QPixmap& sheet = sheets.sheet(rainy);
     // An icon name outside the table gives a null pixmap, which leaves the icon label empty rather
     // than showing the icon of an older forecast beside the new texts.
-    slot.image->setPixmap(get_weather_image(record, sheet));
+    panel_look::set_weather_icon(slot.image, get_weather_image(record, sheet), rainy);
     // The page's texts, each on one line of the slot's sense, whatever the page holds.
     slot.info->setText(weather_strip::slot_info_text(i, shown_line::cut(record.date, max_date_chars),
                                                      shown_line::cut(record.weather, max_weather_chars)));
@@ -75,7 +77,7 @@ void show_day(MyPyQtForm* m, SheetsWhileFilling& sheets, int i, const DayRecord&
 
 void clear_day(const WeatherSlot& slot)
 {
-    slot.image->setPixmap(QPixmap());
+    panel_look::set_weather_icon(slot.image, QPixmap(), false);
     slot.info->clear();
     slot.temp->clear();
 }

@@ -11,4 +11,16 @@ public:
     explicit OfflineTextBrowser(QWidget* parent = nullptr);
 
     QVariant loadResource(int type, const QUrl& name) override;
+
+    // Shows a card's HTML in the look of the browser's palette: on a dark card the table's blue links and
+    // its light row lines are drawn in colours that read there. A change of look shows it anew.
+    void set_card_html(const QString& html);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void show_card_html();
+    QString card_html_;
+    bool shown_dark_ = false;
 };

@@ -2,12 +2,15 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QX11Info>
 #include <QtMath>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <xcb/xcb.h>
 
 namespace window_system {
 namespace {
@@ -250,24 +253,178 @@ bool compositing_manager_running()
     return XGetSelectionOwner(d, atom(d, name.constData(), false)) != None;
 }
 
-PrimaryScreen primary_screen()
+bool blur_behind_offered()
+{
+    Display* d = display();
+    if (!d)
+        return false;
+    const Atom blur = atom(d, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    if (blur == None)
+        return false;
+    for (unsigned long supported : property_items(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM))
+        if (supported == blur)
+            return true;
+    return false;
+}
+
+void ask_blur_behind(quint64 window)
+{
+    Display* d = display();
+    if (!d || !window)
+        return;
+    // An empty region is the whole window.
+    const Atom blur = atom(d, "_KDE_NET_WM_BLUR_BEHIND_REGION", false);
+    XChangeProperty(d, Window(window), blur, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
+    XFlush(d);
+}
+
+std::vector<Monitor> monitors()
+{
+    std::vector<Monitor> found;
+    if (Display* d = display()) {
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (XRRQueryExtension(d, &event_base, &error_base) && XRRQueryVersion(d, &major, &minor) &&
+            (major > 1 || (major == 1 && minor >= 5))) {
+            int count = 0;
+            if (XRRMonitorInfo* info = XRRGetMonitors(d, DefaultRootWindow(d), True, &count)) {
+                for (int i = 0; i < count; ++i) {
+                    char* name = info[i].name != None ? XGetAtomName(d, info[i].name) : nullptr;
+                    found.push_back({name ? QString::fromUtf8(name) : QString(),
+                                     QRect(info[i].x, info[i].y, info[i].width, info[i].height), info[i].primary != 0});
+                    if (name)
+                        XFree(name);
+                }
+                XRRFreeMonitors(info);
+            }
+        }
+    }
+    if (!found.empty())
+        return found;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens())
+        found.push_back({screen->name(), physical_geometry(screen, screen->geometry()), screen == primary});
+    return found;
+}
+
+namespace {
+
+// The monitor named `name`, else the primary, else the one that holds Qt's primary screen, else the first.
+std::optional<Monitor> pick_monitor(const std::vector<Monitor>& all, const QString& name, bool* found)
+{
+    *found = false;
+    if (all.empty())
+        return std::nullopt;
+    if (!name.isEmpty()) {
+        for (const Monitor& m : all)
+            if (m.name == name) {
+                *found = true;
+                return m;
+            }
+    }
+    for (const Monitor& m : all)
+        if (m.primary)
+            return m;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint centre = physical_geometry(screen, screen->geometry()).center();
+        for (const Monitor& m : all)
+            if (m.geometry.contains(centre))
+                return m;
+    }
+    return all.front();
+}
+
+// The Qt screen that shows a point of the desktop (physical pixels), else the primary.
+const QScreen* screen_at_physical(const QPoint& point)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (physical_geometry(screen, screen->geometry()).contains(point))
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+PrimaryScreen panel_screen(const QString& name)
 {
     if (test_source())
         return test_source()();
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const std::vector<Monitor> all = monitors();
+    bool found = false;
+    const std::optional<Monitor> chosen = pick_monitor(all, name, &found);
+    const QScreen* screen = chosen ? screen_at_physical(chosen->geometry.center()) : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    PrimaryScreen primary;
-    primary.geometry = screen->geometry();
-    primary.monitor.monitor = physical_geometry(screen, screen->geometry());
-    // _NET_WORKAREA is one rectangle for all monitors together; on the primary's own part of it the
-    // bottom edge is the one of a taskbar along the bottom of the desktop.
+    PrimaryScreen panel;
+    panel.found = found || name.isEmpty();
+    panel.scale = screen->devicePixelRatio();
+    panel.monitor.monitor = chosen ? chosen->geometry : physical_geometry(screen, screen->geometry());
+    panel.name = chosen ? chosen->name : screen->name();
+    // In Qt's coordinates: the corner kept where the screen's own corner is, offsets and sizes divided.
+    const QRect native = physical_geometry(screen, screen->geometry());
+    const QPoint offset = panel.monitor.monitor.topLeft() - native.topLeft();
+    panel.geometry =
+        QRect(native.topLeft() + QPoint(qRound(offset.x() / panel.scale), qRound(offset.y() / panel.scale)),
+              QSize(qRound(panel.monitor.monitor.width() / panel.scale),
+                    qRound(panel.monitor.monitor.height() / panel.scale)));
+    // _NET_WORKAREA is one rectangle for all monitors together; on the monitor's own part of it the
+    // edges are those of the bars along the desktop's edges.
     const std::optional<QRect> published = published_work_area();
-    primary.monitor.work_area = published ? published->intersected(primary.monitor.monitor)
-                                          : physical_geometry(screen, screen->availableGeometry());
-    if (primary.monitor.work_area.isEmpty())
-        primary.monitor.work_area = primary.monitor.monitor;
-    return primary;
+    panel.monitor.work_area =
+        published ? published->intersected(panel.monitor.monitor)
+                  : physical_geometry(screen, screen->availableGeometry()).intersected(panel.monitor.monitor);
+    if (panel.monitor.work_area.isEmpty())
+        panel.monitor.work_area = panel.monitor.monitor;
+    for (const Monitor& m : all)
+        if (!chosen || m.name != chosen->name || m.geometry != chosen->geometry)
+            panel.others.push_back(m.geometry);
+    return panel;
+}
+
+PrimaryScreen primary_screen() { return panel_screen(QString()); }
+
+void place_window(WindowId window, const QRect& physical)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!connection || !window)
+        return;
+    const quint32 values[] = {quint32(physical.x()), quint32(physical.y()), quint32(qMax(1, physical.width())),
+                              quint32(qMax(1, physical.height()))};
+    xcb_configure_window(connection, xcb_window_t(window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
+int resource_dpi()
+{
+    Display* d = display();
+    if (!d)
+        return 0;
+    // The resources as they are now, not as Xlib read them when the connection was opened.
+    const Atom resource_manager = atom(d, "RESOURCE_MANAGER");
+    if (resource_manager == None)
+        return 0;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QByteArray text;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), resource_manager, 0, 1 << 16, False, XA_STRING, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 8)
+            text = QByteArray(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!l.startsWith("Xft.dpi:"))
+            continue;
+        bool ok = false;
+        const double dpi = l.mid(8).trimmed().toDouble(&ok);
+        return ok && dpi > 0 && dpi < 2000 ? qRound(dpi) : 0;
+    }
+    return 0;
 }
 
 void set_primary_screen_for_tests(std::function<PrimaryScreen()> source) { test_source() = std::move(source); }
@@ -283,6 +440,19 @@ QPoint to_logical(const QPoint& physical)
         return native.topLeft() + QPoint(qFloor(offset.x() / dpr), qFloor(offset.y() / dpr));
     }
     return physical;
+}
+
+QPoint to_physical(const QPoint& logical)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (!screen->geometry().contains(logical))
+            continue;
+        const qreal dpr = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const QPoint offset = logical - origin;
+        return origin + QPoint(qRound(offset.x() * dpr), qRound(offset.y() * dpr));
+    }
+    return logical;
 }
 
 WindowId active_window(WindowId own)

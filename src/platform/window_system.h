@@ -7,8 +7,12 @@
 #include <QtGlobal>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace window_system {
+
+// X11 window ids; 0 is no window.
+using WindowId = quint64;
 
 // True on X11 (or XWayland) with a display connection.
 bool is_x11();
@@ -25,6 +29,12 @@ bool x11_display_reachable(QString* reason);
 // True when a compositing manager owns the _NET_WM_CM_S<n> selection of the default screen.
 bool compositing_manager_running();
 
+// True when the window manager blurs what lies behind a window that asks for it (it lists
+// _KDE_NET_WM_BLUR_BEHIND_REGION among the hints it supports, as KWin does).
+bool blur_behind_offered();
+// Asks the window manager to blur what lies behind the whole window.
+void ask_blur_behind(WindowId window);
+
 // A monitor and its work area, both in physical pixels, as left, top, right (exclusive) and bottom
 // (exclusive) edges.
 struct MonitorInfo {
@@ -32,24 +42,52 @@ struct MonitorInfo {
     QRect work_area;
 };
 
-// The primary screen: its geometry in the program's logical pixels (global coordinates, as QScreen
-// gives it: the top-left corner is the physical one, the size is divided by the scale factor) and
-// its monitor with the work area in physical pixels.
+// A monitor of the desktop in physical pixels, by the name the window system gives it (the output's,
+// "HDMI-1", or the one a monitor was set up with).
+struct Monitor {
+    QString name;
+    QRect geometry;
+    bool primary = false;
+};
+// The monitors as the X server lists them (RandR 1.5 monitors, which include those set up with
+// xrandr --setmonitor), or else Qt's screens.
+std::vector<Monitor> monitors();
+
+// The screen the panel docks on: its geometry in the program's logical pixels (global coordinates,
+// as QScreen gives it: the top-left corner is the physical one, the size is divided by the scale
+// factor), its monitor with the work area in physical pixels, the scale between the two, its name,
+// and the other monitors' rectangles (physical), which the parked panel must keep clear of.
 struct PrimaryScreen {
+    PrimaryScreen() = default;
+    PrimaryScreen(const QRect& logical, const MonitorInfo& physical) : geometry(logical), monitor(physical) {}
     QRect geometry;
     MonitorInfo monitor;
+    qreal scale = 0;  // 0: monitor width / logical width
+    QString name;
+    std::vector<QRect> others;
+    // Whether this is the monitor asked for by name (false: the primary stands in for one not there).
+    bool found = true;
 };
+// The monitor named `name`; the primary one for an empty name or a name no monitor has now.
+PrimaryScreen panel_screen(const QString& name);
 PrimaryScreen primary_screen();
 
-// Test seam: replaces the window system's answer until reset with an empty function.
+// Test seam: replaces the window system's answer (for any name) until reset with an empty function.
 void set_primary_screen_for_tests(std::function<PrimaryScreen()> source);
+
+// Places one of our own top-level windows at a rectangle of physical pixels, exactly: Qt places a
+// window at its logical geometry times the scale, rounded, which at a fractional scale can miss an
+// edge by a pixel. Qt learns the new geometry from the window system as from any move. X11 only.
+void place_window(WindowId window, const QRect& physical);
+
+// Xft.dpi as the desktop sets it in the X resources (RESOURCE_MANAGER), 0 where it is not set.
+int resource_dpi();
 
 // A point in physical pixels (as the X server reports the pointer) in the program's logical
 // coordinates, by the scale factor of the screen that holds it.
 QPoint to_logical(const QPoint& physical);
-
-// X11 window ids; 0 is no window.
-using WindowId = quint64;
+// The other way: a point in logical coordinates in physical pixels.
+QPoint to_physical(const QPoint& logical);
 
 // The window that the window manager counts as active (_NET_ACTIVE_WINDOW), or, without one, the
 // client window that holds the input focus. 0 when there is none, or when it is `own`.

@@ -1,80 +1,251 @@
 #include "util/resolution_util.h"
 
-#include <QPropertyAnimation>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSequentialAnimationGroup>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
+#include "module/panel_fit.h"
 #include "my_pyqt_form.h"
 #include "platform/window_system.h"
 
-Resolution resolution_from(const QRect& logical_screen, const window_system::MonitorInfo& monitor)
-{
-    Resolution r{logical_screen.x() + logical_screen.width(), logical_screen.y(), logical_screen.height(), 0,
-                 logical_screen.height()};
-    const int monitor_bottom = monitor.monitor.y() + monitor.monitor.height();
-    const int work_bottom = monitor.work_area.y() + monitor.work_area.height();
-    const double scaling = logical_screen.width() > 0 ? double(monitor.monitor.width()) / logical_screen.width() : 0.0;
-    if (scaling <= 0)
-        return r;
-    // Only the bottom edges are compared: a taskbar on another edge gives 0. Cut toward zero.
-    r.taskbar_height = int((monitor_bottom - work_bottom) / scaling);
+namespace {
 
-    // Qt places a window at the rounded product of its logical position or size and the scale.
-    const auto physical = [scaling](int logical) { return qRound(logical * scaling); };
-    int parked = logical_screen.width();
-    while (physical(parked) < monitor.monitor.width())
-        ++parked;
-    r.desktop_width = logical_screen.x() + parked;
-    const int room = work_bottom - monitor.monitor.y();
-    r.panel_height = r.desktop_height - r.taskbar_height;
-    while (r.panel_height > 0 && physical(r.panel_height) > room)
-        --r.panel_height;
+constexpr int slide_ms = 200;
+
+// A logical position on the screen for a physical one, as Qt maps them: the screen's corner stays,
+// offsets are divided by the scale.
+int logical_x(const MyPyQtForm* m, int physical_x)
+{
+    return m->dock_logical_origin.x() + qRound((physical_x - m->dock_monitor_origin.x()) / m->dock_scale);
+}
+
+// The tray icon's rectangle on the desktop in physical pixels, where the tray says where it is.
+std::optional<QRect> tray_icon_rect(const MyPyQtForm* m)
+{
+    if (!m->tray_icon || !m->tray_icon->isVisible())
+        return std::nullopt;
+    const QRect logical = m->tray_icon->geometry();
+    if (logical.isEmpty())
+        return std::nullopt;
+    const QPoint corner = window_system::to_physical(logical.topLeft());
+    const QPoint far = window_system::to_physical(logical.bottomRight() + QPoint(1, 1));
+    return QRect(corner, far - QPoint(1, 1));
+}
+
+// Re-docks the panel shortly after any sign that the screens changed: Qt's screen signals, and a look
+// at the monitors once a second (a monitor set up with xrandr --setmonitor raises no event).
+class ScreenFollower : public QObject {
+public:
+    explicit ScreenFollower(MyPyQtForm* m) : QObject(m), m_(m)
+    {
+        redock_.setSingleShot(true);
+        redock_.setInterval(100);
+        connect(&redock_, &QTimer::timeout, this, [this] { remeasure_screen(m_); });
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            watch(screen);
+            soon();
+        });
+        connect(qApp, &QGuiApplication::screenRemoved, this, [this] { soon(); });
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { soon(); });
+        monitors_ = window_system::monitors();
+        look_.setTimerType(Qt::VeryCoarseTimer);
+        look_.setInterval(1000);
+        connect(&look_, &QTimer::timeout, this, [this] {
+            std::vector<window_system::Monitor> now = window_system::monitors();
+            if (!same(now, monitors_)) {
+                monitors_ = std::move(now);
+                soon();
+            }
+        });
+        look_.start();
+    }
+
+private:
+    static bool same(const std::vector<window_system::Monitor>& a, const std::vector<window_system::Monitor>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const window_system::Monitor& x, const window_system::Monitor& y) {
+                              return x.name == y.name && x.geometry == y.geometry && x.primary == y.primary;
+                          });
+    }
+    void watch(QScreen* screen)
+    {
+        connect(screen, &QScreen::geometryChanged, this, [this] { soon(); });
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { soon(); });
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { soon(); });
+    }
+    void soon()
+    {
+        if (!redock_.isActive())
+            redock_.start();
+    }
+
+    MyPyQtForm* m_;
+    QTimer redock_;
+    QTimer look_;
+    std::vector<window_system::Monitor> monitors_;
+};
+
+}  // namespace
+
+void follow_screens(MyPyQtForm* main_window) { new ScreenFollower(main_window); }
+
+Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel_width, std::optional<QRect> tray_icon)
+{
+    const QRect& logical_screen = screen.geometry;
+    const QRect& monitor = screen.monitor.monitor;
+    QRect work = screen.monitor.work_area.intersected(monitor);
+    if (work.isEmpty())
+        work = monitor;
+    double scale = screen.scale;
+    if (scale <= 0)
+        scale = logical_screen.width() > 0 ? double(monitor.width()) / logical_screen.width() : 1.0;
+    if (scale <= 0)
+        scale = 1.0;
+
+    const int width = qRound(panel_width * scale);
+    const int right = work.x() + work.width();
+    const int monitor_right = monitor.x() + monitor.width();
+    int top = work.y();
+    int bottom = work.y() + work.height();
+    // A tray that reserves no room: the strip of its icon stays free, so that the click which takes the
+    // panel out can be made.
+    if (tray_icon && tray_icon->intersects(QRect(right - width, top, width, bottom - top))) {
+        if (tray_icon->center().y() < (top + bottom) / 2)
+            top = qMin(bottom - 1, tray_icon->y() + tray_icon->height());
+        else
+            bottom = qMax(top + 1, tray_icon->y());
+    }
+
+    Resolution r{};
+    r.scale = scale;
+    r.in_rect = QRect(right - width, top, width, bottom - top);
+    r.parked_rect = QRect(monitor_right, top, width, bottom - top);
+    r.slide_edge = monitor_right;
+    // Right of this monitor lies another one: the parked panel keeps beyond them all.
+    for (const QRect& other : screen.others) {
+        if (other.intersects(r.parked_rect)) {
+            int far_right = monitor_right;
+            for (const QRect& o : screen.others)
+                far_right = qMax(far_right, o.x() + o.width());
+            r.parked_rect.moveLeft(far_right);
+            break;
+        }
+    }
+    r.desktop_width = logical_screen.x() + qRound((r.parked_rect.x() - monitor.x()) / scale);
+    r.desktop_top = logical_screen.y() + qRound((top - monitor.y()) / scale);
+    r.desktop_height = logical_screen.height();
+    r.taskbar_height = int((monitor.y() + monitor.height() - (work.y() + work.height())) / scale);
+    r.panel_height = int(std::ceil((bottom - top) / scale - 1e-9));
     return r;
 }
 
-void init_resolution(MyPyQtForm* main_window)
+bool init_resolution(MyPyQtForm* main_window)
 {
-    const window_system::PrimaryScreen primary = window_system::primary_screen();
-    const Resolution r = resolution_from(primary.geometry, primary.monitor);
-    main_window->desktop_width = r.desktop_width;
-    main_window->desktop_top = r.desktop_top;
-    main_window->desktop_height = r.desktop_height;
-    main_window->taskbar_height = r.taskbar_height;
-    main_window->panel_height = r.panel_height;
+    MyPyQtForm* m = main_window;
+    const window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    const Resolution r = resolution_from(screen, m->width() > 0 ? m->width() : 400, tray_icon_rect(m));
+    const bool changed = r.in_rect != m->dock_in_rect || r.parked_rect != m->dock_parked_rect ||
+                         r.scale != m->dock_scale || screen.name != m->dock_screen;
+    m->desktop_width = r.desktop_width;
+    m->desktop_top = r.desktop_top;
+    m->desktop_height = r.desktop_height;
+    m->taskbar_height = r.taskbar_height;
+    m->panel_height = r.panel_height;
+    m->dock_in_rect = r.in_rect;
+    m->dock_parked_rect = r.parked_rect;
+    m->dock_edge_x = r.slide_edge;
+    m->dock_scale = r.scale;
+    m->dock_screen = screen.name;
+    m->dock_screen_found = screen.found;
+    m->dock_logical_origin = screen.geometry.topLeft();
+    m->dock_monitor_origin = screen.monitor.monitor.topLeft();
+    return changed;
+}
+
+void place_panel(MyPyQtForm* main_window, int physical_x)
+{
+    MyPyQtForm* m = main_window;
+    const QRect target(physical_x, m->dock_in_rect.y(), m->dock_in_rect.width(), m->dock_in_rect.height());
+    const int logical_top = m->desktop_top;
+    if (m->height() != m->panel_height) {
+        m->resize(m->width(), m->panel_height);
+        panel_fit::fit(m);
+    }
+    m->placed_x = physical_x;
+    if (window_system::is_x11() && m->testAttribute(Qt::WA_WState_Created) && m->windowHandle() &&
+        m->windowHandle()->handle()) {
+        window_system::place_window(m->native_window(), target);
+        return;
+    }
+    m->move(logical_x(m, physical_x), logical_top);
 }
 
 void remeasure_screen(MyPyQtForm* main_window)
 {
-    init_resolution(main_window);
-    if (main_window->height() != main_window->panel_height)
-        main_window->resize(main_window->width(), main_window->panel_height);
+    MyPyQtForm* m = main_window;
+    if (!init_resolution(m) && m->height() == m->panel_height)
+        return;
+    const bool sliding = m->group && m->group->state() == QAbstractAnimation::Running;
+    if (sliding) {
+        // The slide starts again toward its new end.
+        if (m->show_form)
+            in_animation(m);
+        else
+            out_animation(m);
+        return;
+    }
+    place_panel(m, m->show_form ? m->dock_in_rect.x() : m->dock_parked_rect.x());
 }
 
 void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y)
 {
-    delete main_window->group;  // stops and discards the previous slide
-    main_window->group = new QSequentialAnimationGroup(main_window);
-    auto* animation = new QPropertyAnimation(main_window, "geometry");
-    main_window->group->addAnimation(animation);
-    animation->setDuration(200);
-    animation->setStartValue(QRect(start_x, start_y, main_window->width(), main_window->height()));
-    animation->setEndValue(QRect(end_x, end_y, main_window->width(), main_window->height()));
+    Q_UNUSED(start_y)
+    Q_UNUSED(end_y)
+    MyPyQtForm* m = main_window;
+    delete m->group;  // stops and discards the previous slide
+    m->group = new QSequentialAnimationGroup(m);
+    auto* animation = new QVariantAnimation(m->group);
+    m->group->addAnimation(animation);
+    animation->setDuration(slide_ms);
+    animation->setStartValue(start_x);
+    animation->setEndValue(end_x);
     animation->setEasingCurve(QEasingCurve::Linear);
-    main_window->group->start();
+    QObject::connect(animation, &QVariantAnimation::valueChanged, m,
+                     [m](const QVariant& x) { place_panel(m, x.toInt()); });
+    place_panel(m, start_x);
+    m->group->start();
 }
 
 void in_animation(MyPyQtForm* main_window)
 {
-    main_window->show_form = true;
-    remeasure_screen(main_window);
-    const int top = main_window->desktop_top;
-    start_animation(main_window, main_window->desktop_width, top, main_window->desktop_width - main_window->width(),
-                    top);
+    MyPyQtForm* m = main_window;
+    m->show_form = true;
+    init_resolution(m);
+    // From the monitor's right edge, also when the panel parks beyond another monitor.
+    start_animation(m, m->dock_edge_x, m->dock_in_rect.y(), m->dock_in_rect.x(), m->dock_in_rect.y());
 }
 
 void out_animation(MyPyQtForm* main_window)
 {
-    main_window->show_form = false;
-    const int top = main_window->desktop_top;
-    start_animation(main_window, main_window->desktop_width - main_window->width(), top, main_window->desktop_width,
-                    top);
+    MyPyQtForm* m = main_window;
+    m->show_form = false;
+    // From the slid-in position, also when a slide in has only begun.
+    const int edge = m->dock_edge_x;
+    start_animation(m, m->dock_in_rect.x(), m->dock_in_rect.y(), edge, m->dock_in_rect.y());
+    if (edge != m->dock_parked_rect.x()) {
+        // Beyond the other monitor once it has left this one.
+        QObject::connect(m->group, &QAbstractAnimation::finished, m, [m] {
+            if (!m->show_form)
+                place_panel(m, m->dock_parked_rect.x());
+        });
+    }
 }

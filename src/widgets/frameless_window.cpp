@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "appearance/look.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -27,8 +28,8 @@ TitleBar::TitleBar(QWidget* window)
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedSize(button_width, title_bar_height);
         b->setStyleSheet(
-            QStringLiteral("QPushButton{border:none;background:transparent;color:#333;}"
-                           "QPushButton:hover{background:rgba(0,0,0,0.08);}"));
+            QStringLiteral("QPushButton{border:none;background:transparent;color:palette(window-text);}"
+                           "QPushButton:hover{background:palette(midlight);}"));
     }
     closeBtn->setStyleSheet(closeBtn->styleSheet() +
                             QStringLiteral("QPushButton:hover{background:#e81123;color:white;}"));
@@ -69,8 +70,9 @@ void TitleBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 FramelessWindow::FramelessWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), titleBar(new TitleBar(this))
 {
-    // Real translucency needs a compositing manager; without one the tint is painted opaque.
-    translucent_ = window_system::compositing_manager_running();
+    // See-through only where what lies behind is blurred, so that no text behind it can be read: with
+    // a compositing manager that blurs behind windows that ask (KWin). Elsewhere the tint is opaque.
+    translucent_ = window_system::compositing_manager_running() && window_system::blur_behind_offered();
     if (translucent_)
         setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -90,12 +92,15 @@ void FramelessWindow::showEvent(QShowEvent* event)
             move(screen->availableGeometry().center() - rect().center());
     }
     QWidget::showEvent(event);
+    if (translucent_)
+        window_system::ask_blur_behind(winId());
 }
 
 void FramelessWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    const QColor tint = translucent_ ? QColor(226, 232, 240, 200) : QColor(214, 222, 232);
-    painter.fillRect(rect(), tint);
+    const look::Look& l = look::of(palette());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), translucent_ ? l.frame_tint_blurred : l.frame_tint);
 }

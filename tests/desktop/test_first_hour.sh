@@ -92,7 +92,7 @@ run_desktop() {
   wait_for 3 closed "$picker_title" || fail "✕ did not close the picker"
 
   # 1. The service settings window.
-  tray_menu_entry 2 Up
+  tray_menu_entry 3 Up
   wait_for 10 window_named "$settings_title" || fail "服务设置 opened no window"
   must_read "$settings_title" $'^text\t内容接口地址\t$'
   must_read "$settings_title" '由环境变量 VANTOR_HOT_SEARCH_BASE 设置'

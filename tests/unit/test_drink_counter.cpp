@@ -92,15 +92,18 @@ private slots:
         auto* menu = panel.findChild<QMenu*>(QStringLiteral("drink_ring_menu"));
         QVERIFY(menu);
 
+        // The card is painted on the panel's content widget, where its buttons and labels are too.
+        QWidget* content = panel.panel_content;
+        QVERIFY(content);
         // Beside the card: no menu.
-        QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(300, 300), panel.mapToGlobal(QPoint(300, 300)));
-        QApplication::sendEvent(&panel, &beside);
+        QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(300, 300), content->mapToGlobal(QPoint(300, 300)));
+        QApplication::sendEvent(content, &beside);
         QVERIFY(!menu->isVisible());
         // On the ring, also through the label in its middle.
         const QPoint ring(102, 340);
-        QWidget* under = panel.childAt(ring);
-        QWidget* target = under ? under : &panel;
-        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(&panel, ring), panel.mapToGlobal(ring));
+        QWidget* under = content->childAt(ring);
+        QWidget* target = under ? under : content;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(content, ring), content->mapToGlobal(ring));
         QApplication::sendEvent(target, &click);
         QTRY_VERIFY(menu->isVisible());
         QStringList texts;

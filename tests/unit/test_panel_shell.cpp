@@ -60,37 +60,77 @@ private slots:
     }
     void cleanup() { clock_source::set_for_tests({}); }
 
+    // Where the panel stands, in physical pixels: slid in flush with the work area's right edge, its top
+    // and its bottom, to the pixel at every scale (Qt's own rounding of a logical geometry misses by one
+    // where the screen's logical width is not whole, as 2560 / 1.5); parked, beyond the monitor's right
+    // edge, or beyond every monitor where another one lies there; a tray icon that reserves no room keeps
+    // its strip.
     void docking_figures_data()
     {
         QTest::addColumn<QRect>("logical_screen");
         QTest::addColumn<QRect>("monitor");
         QTest::addColumn<QRect>("work_area");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("top");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<int>("taskbar");
-        QTest::newRow("150 %, 60-pixel bottom taskbar")
-            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 0 << 720 << 40;
-        QTest::newRow("125 %, 48 pixels cut not rounded")
-            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 0 << 864 << 38;
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QList<QRect>>("others");
+        QTest::addColumn<QRect>("tray_icon");
+        QTest::addColumn<QRect>("in_rect");
+        QTest::addColumn<int>("parked_x");
+        QTest::addColumn<int>("top");     // logical
+        QTest::addColumn<int>("height");  // logical
+        const QList<QRect> alone;
+        const QRect no_icon;
         QTest::newRow("100 %, no taskbar")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 0 << 1080 << 0;
-        QTest::newRow("taskbar on the right edge")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1860, 1080) << 1920 << 0 << 1080 << 0;
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1.0 << alone << no_icon
+            << QRect(1520, 0, 400, 1080) << 1920 << 0 << 1080;
+        QTest::newRow("150 %, 60-pixel bottom taskbar")
+            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1.5 << alone << no_icon
+            << QRect(1320, 0, 600, 1020) << 1920 << 0 << 680;
+        QTest::newRow("150 % on 2560 x 1440, 32-pixel taskbar")
+            << QRect(0, 0, 1707, 960) << QRect(0, 0, 2560, 1440) << QRect(0, 0, 2560, 1408) << 1.5 << alone << no_icon
+            << QRect(1960, 0, 600, 1408) << 2560 << 0 << 939;
+        QTest::newRow("200 %, an odd work area")
+            << QRect(0, 0, 960, 540) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1039) << 2.0 << alone << no_icon
+            << QRect(1120, 0, 800, 1039) << 1920 << 0 << 520;
+        QTest::newRow("125 %, 48-pixel taskbar")
+            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1.25 << alone << no_icon
+            << QRect(1420, 0, 500, 1032) << 1920 << 0 << 826;
+        QTest::newRow("150 %, 1366 x 768, 37-pixel taskbar")
+            << QRect(0, 0, 911, 512) << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 731) << 1.5 << alone << no_icon
+            << QRect(766, 0, 600, 731) << 1366 << 0 << 488;
         QTest::newRow("taskbar at the top")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 40, 1920, 1040) << 1920 << 0 << 1080 << 0;
-        // The primary monitor need not start at the origin: the panel docks at its own right edge and top.
-        QTest::newRow("primary right of another") << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1080)
-                                                  << QRect(1920, 0, 1920, 1040) << 3840 << 0 << 1080 << 40;
-        QTest::newRow("primary left of another")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << 1920 << 0 << 1080 << 40;
-        QTest::newRow("primary below another") << QRect(0, 1080, 1920, 1080) << QRect(0, 1080, 1920, 1080)
-                                               << QRect(0, 1080, 1920, 1040) << 1920 << 1080 << 1080 << 40;
-        QTest::newRow("150 %, right of another") << QRect(2560, 0, 1280, 720) << QRect(2560, 0, 1920, 1080)
-                                                 << QRect(2560, 0, 1920, 1020) << 3840 << 0 << 720 << 40;
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 40, 1920, 1040) << 1.0 << alone << no_icon
+            << QRect(1520, 40, 400, 1040) << 1920 << 40 << 1040;
+        QTest::newRow("taskbar on the right edge")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1860, 1080) << 1.0 << alone << no_icon
+            << QRect(1460, 0, 400, 1080) << 1920 << 0 << 1080;
+        QTest::newRow("primary right of another")
+            << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1080) << QRect(1920, 0, 1920, 1040) << 1.0
+            << QList<QRect>{QRect(0, 0, 1920, 1080)} << no_icon << QRect(3440, 0, 400, 1040) << 3840 << 0 << 1040;
+        QTest::newRow("primary left of another: parked beyond both")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << 1.0
+            << QList<QRect>{QRect(1920, 0, 1920, 1080)} << no_icon << QRect(1520, 0, 400, 1040) << 3840 << 0 << 1040;
+        QTest::newRow("primary below another")
+            << QRect(0, 1080, 1920, 1080) << QRect(0, 1080, 1920, 1080) << QRect(0, 1080, 1920, 1040) << 1.0
+            << QList<QRect>{QRect(0, 0, 1920, 1080)} << no_icon << QRect(1520, 1080, 400, 1040) << 1920 << 1080 << 1040;
+        QTest::newRow("150 %, right of another")
+            << QRect(2560, 0, 1280, 720) << QRect(2560, 0, 1920, 1080) << QRect(2560, 0, 1920, 1020) << 1.5
+            << QList<QRect>{QRect(0, 0, 2560, 1440)} << no_icon << QRect(3880, 0, 600, 1020) << 4480 << 0 << 680;
         QTest::newRow("right of a taller one, lower down")
-            << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << 3200
-            << 360 << 1024 << 0;
+            << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << QRect(1920, 360, 1280, 1024) << 1.0
+            << QList<QRect>{QRect(0, 0, 1920, 1440)} << no_icon << QRect(2800, 360, 400, 1024) << 3200 << 360 << 1024;
+        QTest::newRow("the left half of a monitor set up inside it")
+            << QRect(0, 0, 960, 1080) << QRect(0, 0, 960, 1080) << QRect(0, 0, 960, 1080) << 1.0
+            << QList<QRect>{QRect(960, 0, 960, 1080), QRect(0, 0, 1920, 1080)} << no_icon << QRect(560, 0, 400, 1080)
+            << 1920 << 0 << 1080;
+        QTest::newRow("a tray icon at the top right that reserves no room")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1.0 << alone
+            << QRect(1880, 2, 24, 24) << QRect(1520, 26, 400, 1054) << 1920 << 26 << 1054;
+        QTest::newRow("a tray icon at the bottom right that reserves no room")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1.0 << alone
+            << QRect(1890, 1054, 24, 24) << QRect(1520, 0, 400, 1054) << 1920 << 0 << 1054;
+        QTest::newRow("a tray icon left of where the panel comes")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1040) << 1.0 << alone
+            << QRect(1400, 1050, 24, 24) << QRect(1520, 0, 400, 1040) << 1920 << 0 << 1040;
     }
 
     void docking_figures()
@@ -98,47 +138,27 @@ private slots:
         QFETCH(QRect, logical_screen);
         QFETCH(QRect, monitor);
         QFETCH(QRect, work_area);
-        const Resolution r = resolution_from(logical_screen, {monitor, work_area});
-        QTEST(r.desktop_width, "width");
+        QFETCH(double, scale);
+        QFETCH(QList<QRect>, others);
+        QFETCH(QRect, tray_icon);
+        QFETCH(QRect, in_rect);
+        window_system::PrimaryScreen screen(logical_screen, {monitor, work_area});
+        screen.scale = scale;
+        screen.others.assign(others.begin(), others.end());
+        const Resolution r =
+            resolution_from(screen, 400, tray_icon.isNull() ? std::nullopt : std::optional<QRect>(tray_icon));
+        QCOMPARE(r.in_rect, in_rect);
+        QTEST(r.parked_rect.x(), "parked_x");
+        QCOMPARE(r.parked_rect.y(), in_rect.y());
+        QCOMPARE(r.parked_rect.size(), in_rect.size());
         QTEST(r.desktop_top, "top");
-        QTEST(r.desktop_height, "height");
-        QTEST(r.taskbar_height, "taskbar");
-    }
-
-    // At a fractional scale Qt places a window at the rounded product of its logical position or size
-    // and the scale: the parked panel must start wholly beyond the monitor's right edge, and its bottom
-    // stop at the work area's bottom, not a pixel below (the cut taskbar height alone gives one more).
-    void fractional_scales_end_at_the_edges_data()
-    {
-        QTest::addColumn<QRect>("logical_screen");
-        QTest::addColumn<QRect>("monitor");  // as measured: the logical screen scaled and rounded
-        QTest::addColumn<QRect>("work_area");
-        QTest::addColumn<int>("parked_x");
-        QTest::addColumn<int>("height");
-        QTest::newRow("125 %, 48-pixel taskbar")
-            << QRect(0, 0, 1536, 864) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1032) << 1536 << 825;
-        QTest::newRow("150 %, 1366 x 768, 37-pixel taskbar")
-            << QRect(0, 0, 911, 512) << QRect(0, 0, 1367, 768) << QRect(0, 0, 1366, 731) << 911 << 487;
-        QTest::newRow("150 %, 1280 x 1024, 30-pixel taskbar")
-            << QRect(0, 0, 853, 683) << QRect(0, 0, 1280, 1025) << QRect(0, 0, 1280, 994) << 853 << 662;
-        QTest::newRow("150 %, whole numbers")
-            << QRect(0, 0, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1020) << 1280 << 680;
-        QTest::newRow("100 %, no taskbar")
-            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << 1920 << 1080;
-    }
-
-    void fractional_scales_end_at_the_edges()
-    {
-        QFETCH(QRect, logical_screen);
-        QFETCH(QRect, monitor);
-        QFETCH(QRect, work_area);
-        const Resolution r = resolution_from(logical_screen, {monitor, work_area});
-        QTEST(r.desktop_width, "parked_x");
         QTEST(r.panel_height, "height");
-        const double scale = double(monitor.width()) / logical_screen.width();
-        QVERIFY(qRound((r.desktop_width - logical_screen.x()) * scale) >= monitor.width());
-        QVERIFY(qRound(r.panel_height * scale) <= work_area.y() + work_area.height());
-        QVERIFY(qRound((r.panel_height + 1) * scale) > work_area.y() + work_area.height());
+        // Parked, nothing of it lies on a monitor; its logical height covers its physical one.
+        QVERIFY(!r.parked_rect.intersects(monitor));
+        for (const QRect& other : others)
+            QVERIFY2(!r.parked_rect.intersects(other), "the parked panel shows on another monitor");
+        QVERIFY(qRound(r.panel_height * scale) >= r.in_rect.height());
+        QCOMPARE(r.slide_edge, monitor.x() + monitor.width());
     }
 
     // Started before the taskbar (as at login), the panel takes the new work area at its next slide-in,
@@ -226,12 +246,15 @@ private slots:
         QVERIFY(panel->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(QDir(dir.file("config")).exists());
 
-        // The card area shows only its white background; the four cards sit at their place, hidden.
+        // The card area shows only its white background; the four cards sit at their place, hidden. In a
+        // panel 560 high the card area has its least height, and the panel scrolls to show it whole.
         for (QWidget* card : std::initializer_list<QWidget*>{panel->weibo_text_browser, panel->scroll_area,
                                                              panel->looking_area, panel->reading_area})
             QVERIFY(!card->isVisible());
-        QCOMPARE(panel->weibo_text_browser->geometry(), QRect(20, 500, 361, 511));
-        QCOMPARE(panel->reading_area->geometry(), QRect(18, 495, 364, 520));
+        QCOMPARE(panel->push_button_info->geometry(), QRect(12, 490, 376, 200));
+        QCOMPARE(panel->weibo_text_browser->geometry(), QRect(20, 500, 361, 180));
+        QCOMPARE(panel->reading_area->geometry(), QRect(18, 495, 364, 189));
+        QCOMPARE(panel->panel_content->height(), 701);
         QVERIFY(!panel->weibo_text_browser->openLinks());
         QCOMPARE(panel->weibo_text_browser->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         int shadows = 0;
@@ -511,7 +534,7 @@ private slots:
         for (QAction* a : actions)
             texts << a->text();
         QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
-                                     "服务设置", "退出"}));
+                                     "服务设置", "显示设置", "退出"}));
         // Reminders are off until switched on: the entry shows it.
         QVERIFY(actions[4]->isCheckable());
         QVERIFY(!actions[4]->isChecked());
@@ -532,7 +555,7 @@ private slots:
                                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
         QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
 
-        actions[8]->trigger();  // 退出: hidden at once, both workers stopped
+        actions.last()->trigger();  // 退出: hidden at once, both workers stopped
         QVERIFY(!panel->isVisible());
         QVERIFY(panel->time_thread_object->isFinished());
         QVERIFY(panel->keyboard_thread_object->isFinished());

@@ -1,0 +1,57 @@
+#include "module/panel_fit.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "my_pyqt_form.h"
+
+namespace panel_fit {
+namespace {
+
+// The layout's bands: the card area starts at 490 and is 531 high, with 11 below it.
+constexpr int card_top = 490;
+constexpr int full_card_height = 531;
+constexpr int bottom_margin = layout_height - card_top - full_card_height;
+
+// The cards' places in the card area, as start-up puts them (init_module): the browser 10 below the
+// area's top and 10 short of its foot, the three scroll areas 5 below and 6 short.
+void place_cards(MyPyQtForm* m, int card)
+{
+    m->push_button_info->setGeometry(12, card_top, 376, card);
+    m->weibo_text_browser->setGeometry(20, card_top + 10, 361, card - 20);
+    for (QWidget* area : {static_cast<QWidget*>(m->scroll_area), static_cast<QWidget*>(m->looking_area),
+                          static_cast<QWidget*>(m->reading_area)})
+        area->setGeometry(18, card_top + 5, 364, card - 11);
+    // The outline beneath the card is never seen: it stays inside the card.
+    const int outline = qMin(381, card_top + card - 20 - 620);
+    m->push_button_copy_bottom->setVisible(outline > 0);
+    if (outline > 0)
+        m->push_button_copy_bottom->setGeometry(40, 620, 311, outline);
+}
+
+}  // namespace
+
+int card_height(int panel_height)
+{
+    return qBound(least_card_height, panel_height - card_top - bottom_margin, full_card_height);
+}
+
+int content_height(int panel_height)
+{
+    return qMax(panel_height, card_top + card_height(panel_height) + bottom_margin);
+}
+
+void fit(MyPyQtForm* main_window)
+{
+    MyPyQtForm* m = main_window;
+    if (!m->panel_scroll || !m->panel_content)
+        return;
+    m->panel_scroll->setGeometry(0, 0, m->width(), m->height());
+    const int height = content_height(m->height());
+    // The content keeps the panel's width; a scroll bar takes the right margin, beside the cards.
+    m->panel_content->setFixedSize(m->width(), height);
+    place_cards(m, card_height(m->height()));
+}
+
+}  // namespace panel_fit
