@@ -187,19 +187,31 @@ class TestDrinkReminderBus : public QObject {
     QDateTime now;
     QStringList log;
 
-    // A reminder as the panel makes one, with 3 of 8 cups counted.
-    std::unique_ptr<DrinkReminder> make_reminder(const DayKinds& days, const QDBusConnection& connection)
-    {
-        DrinkReminder::Hooks hooks;
-        hooks.cups_today = [] { return 3; };
-        hooks.goal = [] { return 8; };
-        hooks.tray_area = [] { return QRect(); };
-        auto reminder = std::make_unique<DrinkReminder>(
-            days, [this] { return now; }, hooks, QIcon(QPixmap(16, 16)), connection);
-        connect(reminder.get(), &DrinkReminder::log_info, this, [this](const QString& line) { log << line; });
-        connect(reminder.get(), &DrinkReminder::log_error, this, [this](const QString& line) { log << line; });
-        return reminder;
-    }
+    // One test's scene: a working folder whose reminder speaks every minute of every day, the desktop's
+    // side of the bus (stand-ins are added to it before the reminder starts), and a reminder as the panel
+    // makes one, with `cups` of 8 counted.
+    struct Scene {
+        explicit Scene(TestDrinkReminderBus& test) : desktop(*test.bus)
+        {
+            dir.write("config/drink_reminder.json", every_minute);
+            DrinkReminder::Hooks hooks;
+            hooks.cups_today = [this] { return cups; };
+            hooks.goal = [] { return 8; };
+            hooks.tray_area = [] { return QRect(); };
+            reminder = std::make_unique<DrinkReminder>(
+                days, [&test] { return test.now; }, hooks, QIcon(QPixmap(16, 16)), test.bus->connect_new());
+            connect(reminder.get(), &DrinkReminder::log_info, &test,
+                    [&test](const QString& line) { test.log << line; });
+            connect(reminder.get(), &DrinkReminder::log_error, &test,
+                    [&test](const QString& line) { test.log << line; });
+        }
+
+        TempWorkdir dir;
+        Desktop desktop;
+        DayKinds days;
+        int cups = 3;
+        std::unique_ptr<DrinkReminder> reminder;
+    };
 
     bool log_says(const QString& part) const
     {
@@ -240,14 +252,10 @@ private slots:
     void notice_through_the_service()
     {
         QFETCH(bool, actions);
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
         service.actions = actions;
-
-        DayKinds days;
-        auto reminder = make_reminder(days, bus->connect_new());
+        DrinkReminder* reminder = scene.reminder.get();
         reminder->start();
         QTRY_VERIFY(log_says(QStringLiteral("stand-in 1.0")));
         QVERIFY(service.calls("Notify").isEmpty());
@@ -285,13 +293,10 @@ private slots:
     // Only the service's own report, for the notice standing, of one of its keys, and only once.
     void answers_on_the_notice()
     {
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
-        DayKinds days;
-        auto reminder = make_reminder(days, bus->connect_new());
-        QSignalSpy drink(reminder.get(), &DrinkReminder::drink_requested);
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder* reminder = scene.reminder.get();
+        QSignalSpy drink(reminder, &DrinkReminder::drink_requested);
         reminder->start();
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         next_minute(*reminder);
@@ -309,7 +314,7 @@ private slots:
         QDBusMessage misshapen = QDBusMessage::createSignal(
             DesktopNotifications::path(), DesktopNotifications::interface_name(), QStringLiteral("ActionInvoked"));
         misshapen << QStringLiteral("41") << QStringLiteral("drink");
-        QVERIFY(desktop.connection.send(misshapen));
+        QVERIFY(scene.desktop.connection.send(misshapen));
         QTest::qWait(200);
         QCOMPARE(drink.count(), 0);
 
@@ -335,16 +340,9 @@ private slots:
     // A cup counted, or the goal met by another way, takes the notice standing away.
     void notice_taken_away_when_it_says_nothing_true()
     {
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
-        DayKinds days;
-        int cups = 3;
-        DrinkReminder::Hooks hooks{[&cups] { return cups; }, [] { return 8; }, [] { return QRect(); }};
-        DrinkReminder reminder(
-            days, [this] { return now; }, hooks, QIcon(), bus->connect_new());
-        connect(&reminder, &DrinkReminder::log_info, this, [this](const QString& line) { log << line; });
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder& reminder = *scene.reminder;
         reminder.start();
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         next_minute(reminder);
@@ -355,7 +353,7 @@ private slots:
 
         next_minute(reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 2);
-        cups = 8;
+        scene.cups = 8;
         next_minute(reminder);
         QTRY_COMPARE(service.calls("CloseNotification").size(), 2);
         // Met, it stays quiet, and asks the service nothing more.
@@ -368,15 +366,12 @@ private slots:
 
     void locked_screen_holds_the_notice_back()
     {
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
-        ScreenSaverStandIn& saver = *desktop.serve<ScreenSaverStandIn>(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                                       QStringLiteral("org.freedesktop.ScreenSaver"));
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        ScreenSaverStandIn& saver = *scene.desktop.serve<ScreenSaverStandIn>(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"));
         saver.active = true;  // locked before the reminder starts: its first question finds it so
-        DayKinds days;
-        auto reminder = make_reminder(days, bus->connect_new());
+        DrinkReminder* reminder = scene.reminder.get();
         reminder->start();
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         QTest::qWait(100);
@@ -406,15 +401,12 @@ private slots:
     void own_window_without_a_service()
     {
         QFETCH(bool, misshapen);
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn* service = misshapen ? desktop.notifications() : nullptr;
+        Scene scene(*this);
+        NotificationsStandIn* service = misshapen ? scene.desktop.notifications() : nullptr;
         if (service)
             service->misshapen = true;
-        DayKinds days;
-        auto reminder = make_reminder(days, bus->connect_new());
-        QSignalSpy drink(reminder.get(), &DrinkReminder::drink_requested);
+        DrinkReminder* reminder = scene.reminder.get();
+        QSignalSpy drink(reminder, &DrinkReminder::drink_requested);
         reminder->start();
         QTRY_VERIFY(log_says(QStringLiteral("面板自己的小窗口")));
         QCOMPARE(std::count_if(log.begin(), log.end(),
@@ -454,13 +446,10 @@ private slots:
     // A notice the service refuses comes in the panel's own window; the next goes to the service again.
     void refused_notice_comes_in_the_own_window()
     {
-        TempWorkdir dir;
-        dir.write("config/drink_reminder.json", every_minute);
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
         service.refuses = true;
-        DayKinds days;
-        auto reminder = make_reminder(days, bus->connect_new());
+        DrinkReminder* reminder = scene.reminder.get();
         reminder->start();
         QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
         next_minute(*reminder);
