@@ -174,6 +174,8 @@ void MyPyQtForm::bring_in()
 
 void MyPyQtForm::slide_in_active()
 {
+    if (focus_watch_)
+        focus_watch_->ask_free_areas();
     if (window_system::is_x11())
         slide_in_press_time_ = QX11Info::appUserTime();
     in_animation(this);
@@ -223,6 +225,8 @@ void MyPyQtForm::keyboard_active(const QString&)
     if (show_form) {
         slide_out();
     } else {
+        if (focus_watch_)
+            focus_watch_->ask_free_areas();
         in_animation(this);
         raise();
         wake_clock();
@@ -453,6 +457,14 @@ void MyPyQtForm::watch_compositor_focus()
     connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, [this] {
         if (show_form)
             slide_out();
+    });
+    // The bars of a Wayland session reserve their room with the compositor alone: the panel keeps to
+    // the area that the visible workspace leaves free.
+    connect(focus_watch_, &CompositorFocusWatch::free_areas, this, [this](const QList<QRect>& areas) {
+        if (areas == compositor_free_areas)
+            return;
+        compositor_free_areas = areas;
+        remeasure_screen(this);
     });
     connect(focus_watch_, &CompositorFocusWatch::ended, this, [this](const QString& why) {
         info_logger->error(QStringLiteral("不再收到合成器的焦点变化(%1): 点击其他窗口不会收起面板").arg(why));

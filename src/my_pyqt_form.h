@@ -83,6 +83,9 @@ public:
     QString screen_choice;
     QString dock_screen;
     bool dock_screen_found = true;
+    // Under sway: the areas its outputs leave free of bars (the visible workspaces' rectangles), which
+    // XWayland's work area knows nothing of; empty elsewhere.
+    QList<QRect> compositor_free_areas;
     QSequentialAnimationGroup* group = nullptr;
     bool show_form = false;
     QString see_card = QStringLiteral("weibo");

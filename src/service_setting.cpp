@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <exception>
 
@@ -124,8 +126,42 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
         line += 2;
     }
     grid_rows->setColumnStretch(1, 1);
+    // The rows in a scroll area of the layout's place for them: a window made shorter than the layout
+    // (a small work area, a large scale) scrolls them, 确定 stays in view.
+    scroll_rows_ = new QScrollArea(this);
+    scroll_rows_->setObjectName(QStringLiteral("scroll_area_rows"));
+    scroll_rows_->setGeometry(widget_rows->geometry().adjusted(0, 0, 8, 0));
+    scroll_rows_->setFrameShape(QFrame::NoFrame);
+    scroll_rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_rows_->setWidgetResizable(true);
+    scroll_rows_->viewport()->setAutoFillBackground(false);
+    widget_rows->setAutoFillBackground(false);
+    scroll_rows_->setWidget(widget_rows);
+    push_button_ok->setDefault(true);
+    push_button_ok->raise();
     // A field that cannot be changed here looks it.
     widget_rows->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #555; }"));
+}
+
+void ServiceSettingWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        push_button_ok_click();
+        return;
+    }
+    FramelessWindow::keyPressEvent(event);
+}
+
+void ServiceSettingWindow::resizeEvent(QResizeEvent* event)
+{
+    FramelessWindow::resizeEvent(event);
+    if (!scroll_rows_)
+        return;
+    // 确定 at the foot, the rows between the text above them and it.
+    const int foot = height() - 44;
+    push_button_ok->move((width() - push_button_ok->width()) / 2, foot);
+    const QRect rows = scroll_rows_->geometry();
+    scroll_rows_->setGeometry(rows.x(), rows.y(), qMax(100, width() - rows.x() - 12), qMax(40, foot - 10 - rows.y()));
 }
 
 const ServiceSettingWindow::Row& ServiceSettingWindow::row(Id id) const { return rows_.at(static_cast<int>(id)); }

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 class ServiceSettingWindow : public FramelessWindow, public service_setting_form::Ui_Form {
     Q_OBJECT
@@ -44,7 +45,14 @@ public slots:
     // Validates every field and stores them, or says what is wrong and stores nothing.
     void push_button_ok_click();
 
+protected:
+    // Enter stores the settings wherever it is typed, as a dialog's default button would.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The rows scroll in what the window's height leaves them; 确定 stays at the foot.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void show_status(const Row& row, const QString& text, const QString& color, const QString& tip = QString());
     QList<Row> rows_;
+    QScrollArea* scroll_rows_ = nullptr;
 };

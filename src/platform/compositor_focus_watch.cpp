@@ -16,8 +16,41 @@ namespace {
 constexpr char magic[] = "i3-ipc";
 constexpr int magic_bytes = 6;
 constexpr int header_bytes = magic_bytes + 8;
+constexpr quint32 get_workspaces_type = 1;
 constexpr quint32 subscribe_type = 2;
+// Workspace events come when a workspace is made, shown or moves to another output (sway 1.7 has no
+// output events).
+constexpr quint32 workspace_event_type = 0x80000000u;
 constexpr quint32 window_event_type = 0x80000003u;
+
+// The visible workspaces' rectangles in a GET_WORKSPACES answer; none for anything of another shape.
+QList<QRect> visible_rects(const nlohmann::json& answer)
+{
+    QList<QRect> rects;
+    if (!answer.is_array())
+        return rects;
+    for (const auto& workspace : answer) {
+        if (!workspace.is_object() || workspace.value("visible", nlohmann::json()) != true)
+            continue;
+        const auto rect = workspace.find("rect");
+        if (rect == workspace.end() || !rect->is_object())
+            continue;
+        const auto number = [&rect](const char* key, int* out) {
+            const auto v = rect->find(key);
+            if (v == rect->end() || !v->is_number_integer())
+                return false;
+            const auto n = v->get<long long>();
+            if (n < -100000 || n > 100000)
+                return false;
+            *out = int(n);
+            return true;
+        };
+        int x = 0, y = 0, w = 0, h = 0;
+        if (number("x", &x) && number("y", &y) && number("width", &w) && number("height", &h) && w > 0 && h > 0)
+            rects << QRect(x, y, w, h);
+    }
+    return rects;
+}
 
 QByteArray message(quint32 type, const QByteArray& payload)
 {
@@ -54,7 +87,8 @@ bool CompositorFocusWatch::start(QString* why)
     if (fd_ < 0)
         return false;
     // A few dozen bytes into a fresh local socket: they go at once, whole.
-    const QByteArray subscribe = message(subscribe_type, QByteArrayLiteral("[\"window\"]"));
+    const QByteArray subscribe = message(subscribe_type, QByteArrayLiteral("[\"window\", \"workspace\"]")) +
+                                 message(get_workspaces_type, QByteArray());
     if (::send(fd_, subscribe.constData(), std::size_t(subscribe.size()), MSG_NOSIGNAL) != subscribe.size()) {
         *why = qt_error_string(errno);
         ::close(fd_);
@@ -106,7 +140,13 @@ void CompositorFocusWatch::take_messages()
             stop(QStringLiteral("合成器拒绝了窗口事件的订阅"));
             return;
         }
-        if (type == window_event_type) {
+        if (type == get_workspaces_type) {
+            const auto answer = nlohmann::json::parse(pending_.constData() + header_bytes,
+                                                      pending_.constData() + header_bytes + length, nullptr, false);
+            emit free_areas(visible_rects(answer));
+        } else if (type == workspace_event_type) {
+            ask_free_areas();
+        } else if (type == window_event_type) {
             const auto event = nlohmann::json::parse(pending_.constData() + header_bytes,
                                                      pending_.constData() + header_bytes + length, nullptr, false);
             if (event.is_object() && event.value("change", nlohmann::json()) == "focus")
@@ -114,6 +154,15 @@ void CompositorFocusWatch::take_messages()
         }
         pending_.remove(0, header_bytes + int(length));
     }
+}
+
+void CompositorFocusWatch::ask_free_areas()
+{
+    if (fd_ < 0)
+        return;
+    const QByteArray ask = message(get_workspaces_type, QByteArray());
+    if (::send(fd_, ask.constData(), std::size_t(ask.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != ask.size())
+        stop(qt_error_string(errno));
 }
 
 void CompositorFocusWatch::stop(const QString& why)

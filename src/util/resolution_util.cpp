@@ -151,7 +151,16 @@ Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel
 bool init_resolution(MyPyQtForm* main_window)
 {
     MyPyQtForm* m = main_window;
-    const window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    // Where the compositor says what its bars leave free (sway), that is the work area.
+    for (const QRect& free : m->compositor_free_areas) {
+        if (screen.monitor.monitor.contains(free.center())) {
+            const QRect both = screen.monitor.work_area.intersected(free);
+            if (!both.isEmpty())
+                screen.monitor.work_area = both;
+            break;
+        }
+    }
     const Resolution r = resolution_from(screen, m->width() > 0 ? m->width() : 400, tray_icon_rect(m));
     const bool changed = r.in_rect != m->dock_in_rect || r.parked_rect != m->dock_parked_rect ||
                          r.scale != m->dock_scale || screen.name != m->dock_screen;

@@ -85,11 +85,16 @@ void FramelessWindow::resizeEvent(QResizeEvent* event)
 
 void FramelessWindow::showEvent(QShowEvent* event)
 {
-    // A window that nobody placed opens in the middle of the primary screen's work area (window
-    // managers leave undecorated windows at the corner).
-    if (!testAttribute(Qt::WA_Moved) && !parentWidget()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+    // A window never opens larger than the work area; one that nobody placed opens in the middle of
+    // the primary screen's work area (window managers leave undecorated windows at the corner).
+    if (!parentWidget()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            if (width() > area.width() || height() > area.height())
+                resize(qMin(width(), area.width()), qMin(height(), area.height()));
+            if (!testAttribute(Qt::WA_Moved))
+                move(area.center() - rect().center());
+        }
     }
     QWidget::showEvent(event);
     if (translucent_)

@@ -6,8 +6,10 @@
 # 2. A click into another Wayland window slides the panel out (sway reports the focus change on its
 #    IPC socket); a click into the window that has the keyboard leaves it in (nothing reports it), and
 #    the keys go to that window; a click on the panel works and keeps it in.
-# 3. waybar, started after the panel, shows its tray icon; a click on it slides the panel in, another out;
-#    waybar started again shows it again.
+# 3. waybar, started after the panel with its tray at the right end of a top bar (as Debian's default
+#    has it), shows its tray icon; a click on it slides the panel in below the bar (sway's workspace
+#    leaves the bar's room free, which XWayland's work area does not know), so that another click on
+#    the icon takes it out; waybar started again shows it again.
 # 4. A Reading text's box comes up in front of the Wayland window, and the panel slides out of its way.
 # The log says once which way the hotkey works (no desktop shortcut interface here). Without a running
 # panel, --hide says so and ends with 0, and the binding starts one that comes in.
@@ -46,14 +48,14 @@ wait_for 30 panel_window || fail "the panel window did not appear"
 parked_x=$width
 wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (geometry: $(panel_geometry))"
 read -r _ _ panel_w _ <<<"$(panel_geometry)"
-in_x=$((width - panel_w))
+in_x=$((width - panel_w)) in_y=0
 # panel_in: the panel stands slid in, its right edge on the output's. XWayland says 338 mm for 1280
 # pixels, so Qt scales the panel by 1.002 (401 pixels wide); the width read once while it was parked has
-# been seen a pixel short of that. in_x follows where the panel stands once in.
+# been seen a pixel short of that. in_x and in_y follow where the panel stands once in.
 panel_in() {
-  local x w
-  read -r x _ w _ <<<"$(panel_geometry)"
-  [ "$x" -lt "$width" ] && [ $((x + w)) = "$width" ] && in_x=$x && panel_w=$w
+  local x y w
+  read -r x y w _ <<<"$(panel_geometry)"
+  [ "$x" -lt "$width" ] && [ $((x + w)) = "$width" ] && in_x=$x && in_y=$y && panel_w=$w
 }
 
 # output_sum X Y W H: a checksum of what the output shows there.
@@ -81,7 +83,7 @@ toggle_state() {
   echo "presses: $presses; hand-overs logged: $(grep -rh '已请它滑入或滑出面板' "$session_home" 2>/dev/null | wc -l);" \
     "panel log: $(tail -n 3 "$work/log.log" 2>/dev/null | tr '\n' '|')"
 }
-click_panel_at() { wayland_click $((in_x + $1)) "$2"; }
+click_panel_at() { wayland_click $((in_x + $1)) $((in_y + $2)); }
 click_target() { wayland_click 300 400; }
 
 # Each press of the binding starts a program that hands the request over: on a busy machine the slide
@@ -120,7 +122,7 @@ rm -f "$typed"
 as_user wtype hello
 wait_for 3 grep -qx hello "$typed" || fail "the keys typed after a click into the Wayland window did not arrive there (got '$(cat "$typed" 2>/dev/null)')"
 panel_x_is $in_x || fail "a click into the window that had the keyboard moved the panel (x = $(panel_x))"
-card=($((in_x + 18)) 495 364 520)
+card=($((in_x + 18)) $((in_y + 495)) 364 200)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 247 460  # Looking
 wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Looking button showed no card"
@@ -128,7 +130,7 @@ sleep 0.5  # a moment for a slide that should not start
 panel_x_is $in_x || fail "a click on the panel slid it out (x = $(panel_x))"
 # The right window, left of the panel: it gets the keyboard, and the panel goes.
 wayland_click 760 400
-wait_for $slide_limit panel_x_is $parked_x || fail "a click into another Wayland window did not slide the panel out (x = $(panel_x))"
+wait_for $slide_limit panel_x_is $parked_x || fail "a click into another Wayland window did not slide the panel out (x = $(panel_x); $(toggle_state))"
 as_user wtype world
 wait_for 3 grep -qx world "$typed_right" || fail "the keys typed after the click did not arrive in the window clicked (got '$(cat "$typed_right" 2>/dev/null)')"
 click_target  # back to the full-width checks below with the left window's keyboard
@@ -137,7 +139,7 @@ echo "2. a click into another Wayland window slid the panel out and the keys wen
 # ---- 3. A tray host that comes after the panel ----
 grep -q '系统托盘不可用' "$work/log.log" || fail "log.log does not say that there is no tray yet"
 cat >"$session_home/waybar.json" <<'JSON'
-{ "layer": "top", "position": "top", "height": 30, "modules-left": ["tray"], "modules-right": [],
+{ "layer": "top", "position": "top", "height": 30, "modules-left": [], "modules-right": ["tray"],
   "tray": { "icon-size": 20, "spacing": 4 } }
 JSON
 cat >"$session_home/waybar.css" <<'CSS'
@@ -145,18 +147,22 @@ cat >"$session_home/waybar.css" <<'CSS'
 CSS
 start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
 waybar_pid=$started_pid
-# icon_box: "X Y W H" of what is drawn on the bar's black left end (the icon), or nothing.
+# icon_box: "X Y W H" of what is drawn on the bar's black right end (the icon), or nothing.
 icon_box() {
-  as_user grim -g "0,0 300x30" -t ppm - | convert ppm:- -fuzz 10% -fill black -opaque black -trim \
-    -format '%X %Y %w %h' info: 2>/dev/null | tr -d '+' | awk '$3 > 4 && $3 < 60 && $4 > 4 {print $1, $2, $3, $4}'
+  as_user grim -g "$((width - 300)),0 300x30" -t ppm - | convert ppm:- -fuzz 10% -fill black -opaque black -trim \
+    -format '%X %Y %w %h' info: 2>/dev/null | tr -d '+' |
+    awk -v left=$((width - 300)) '$3 > 4 && $3 < 60 && $4 > 4 {print left + $1, $2, $3, $4}'
 }
 icon_shown() { [ -n "$(icon_box)" ]; }
 wait_for 15 icon_shown ||
   fail "waybar started after the panel shows no tray icon ($(tail -n 3 "$session_home/waybar.log"))"
 read -r ix iy iw ih <<<"$(icon_box)"
 wait_for 3 grep -q '系统托盘已出现' "$work/log.log" || fail "log.log does not say that the tray came"
+[ "$ix" -ge $((width - panel_w)) ] || fail "the tray icon at $ix is not where the slid-in panel stands"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
 wait_for $slide_limit panel_in || fail "a click on the tray icon did not slide the panel in (x = $(panel_x))"
+below_bar() { read -r _ y _ h <<<"$(panel_geometry)"; [ "$y" = 30 ] && [ $((y + h)) = "$height" ]; }
+wait_for 3 below_bar || fail "the slid-in panel does not stand below the bar, down to the output's foot ($(panel_geometry))"
 sleep 0.3  # the slide's last frame drawn
 screenshot_output "$VANTOR_ARTIFACTS/wayland-session.png"
 wayland_click $((ix + iw / 2)) $((iy + ih / 2))
@@ -166,12 +172,12 @@ kill "$waybar_pid"
 wait_exit "$waybar_pid" 10
 start_as_user "$session_home/waybar.log" waybar -c "$session_home/waybar.json" -s "$session_home/waybar.css"
 wait_for 15 icon_shown || fail "waybar started again shows no tray icon"
-echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in, another out, and it came back with waybar started again (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
+echo "3. waybar after the panel: its icon at $ix,$iy (${iw}x$ih); a click slid the panel in below the bar, another on the icon out, and it came back with waybar started again (screenshot: $VANTOR_ARTIFACTS/wayland-session.png)"
 
 # ---- 4. A box from the panel comes up in front ----
 toggle_key
 wait_for $slide_limit panel_in || fail "the binding did not slide the panel in (geometry: $(panel_geometry); $(toggle_state))"
-card=($((in_x + 18)) 495 364 520)
+card=($((in_x + 18)) $((in_y + 495)) 364 200)
 card_sum=$(output_sum "${card[@]}")
 click_panel_at 342 460  # Reading
 wait_for 3 output_changes_from "$card_sum" "${card[@]}" || fail "the Reading button showed no card"

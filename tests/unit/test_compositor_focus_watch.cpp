@@ -76,8 +76,9 @@ private slots:
         QVERIFY(server.waitForNewConnection(5000));
         QLocalSocket* compositor = server.nextPendingConnection();
 
-        // The watch asks for window events, as sway's protocol has it.
-        const QByteArray asked = frame(2, R"(["window"])");
+        // The watch asks for window and workspace events, as sway's protocol has it, and for the
+        // workspaces.
+        const QByteArray asked = frame(2, R"(["window", "workspace"])") + frame(1, QByteArray());
         QTRY_COMPARE_WITH_TIMEOUT(compositor->bytesAvailable(), qint64(asked.size()), 5000);
         QCOMPARE(compositor->readAll(), asked);
 
@@ -100,6 +101,60 @@ private slots:
             QVERIFY2(ended.at(0).at(0).toString().contains(end), qPrintable(ended.at(0).at(0).toString()));
             QCOMPARE(moved.count(), focus_changes);
         }
+    }
+
+    // What the outputs leave free of bars: the visible workspaces' rectangles, from the answer to
+    // GET_WORKSPACES; an answer of another shape gives none, and a workspace event makes it ask again.
+    void reports_the_free_areas_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QList<QRect>>("areas");
+        QTest::newRow("a bar at the top of one output")
+            << QByteArray(R"([{"num": 1, "visible": true, "focused": true, "output": "HEADLESS-1",
+                          "rect": {"x": 0, "y": 30, "width": 1280, "height": 770}},
+                         {"num": 2, "visible": false, "output": "HEADLESS-1",
+                          "rect": {"x": 0, "y": 0, "width": 1280, "height": 800}}])")
+            << QList<QRect>{QRect(0, 30, 1280, 770)};
+        QTest::newRow("two outputs")
+            << QByteArray(R"([{"visible": true, "rect": {"x": 0, "y": 0, "width": 1920, "height": 1050}},
+                         {"visible": true, "rect": {"x": 1920, "y": 0, "width": 1280, "height": 1024}}])")
+            << QList<QRect>{QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+        QTest::newRow("numbers as text, floats, absurd sizes, no rect")
+            << QByteArray(R"([{"visible": true, "rect": {"x": "0", "y": 0, "width": 10, "height": 10}},
+                         {"visible": true, "rect": {"x": 0.5, "y": 0, "width": 10, "height": 10}},
+                         {"visible": true, "rect": {"x": 0, "y": 0, "width": 99999999999, "height": 10}},
+                         {"visible": true, "rect": {"x": 0, "y": 0, "width": 0, "height": 10}},
+                         {"visible": true}, {"visible": "true", "rect": {"x": 0, "y": 0, "width": 5, "height": 5}}])")
+            << QList<QRect>{};
+        QTest::newRow("not a list") << QByteArray(R"({"rect": {"x": 0, "y": 0, "width": 5, "height": 5}})")
+                                    << QList<QRect>{};
+        QTest::newRow("not JSON") << QByteArray("[{") << QList<QRect>{};
+    }
+    void reports_the_free_areas()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QList<QRect>, areas);
+        QTemporaryDir dir;
+        QLocalServer server;
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("sway-ipc.sock"))));
+        CompositorFocusWatch watch(server.fullServerName());
+        QSignalSpy free(&watch, &CompositorFocusWatch::free_areas);
+        QString why;
+        QVERIFY2(watch.start(&why), qPrintable(why));
+        QVERIFY(server.waitForNewConnection(5000));
+        QLocalSocket* compositor = server.nextPendingConnection();
+        compositor->write(subscribed() + frame(1, answer));
+        compositor->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(free.count(), 1, 5000);
+        QCOMPARE(free.at(0).at(0).value<QList<QRect>>(), areas);
+
+        // A workspace shown on another output: the watch asks again.
+        QTRY_VERIFY_WITH_TIMEOUT(compositor->bytesAvailable() > 0 || compositor->waitForReadyRead(10), 5000);
+        compositor->readAll();
+        compositor->write(frame(workspace_event, R"({"change": "init"})"));
+        compositor->flush();
+        QTRY_VERIFY_WITH_TIMEOUT(compositor->bytesAvailable() > 0 || compositor->waitForReadyRead(10), 5000);
+        QCOMPARE(compositor->readAll(), frame(1, QByteArray()));
     }
 
     void without_a_compositor_socket_it_says_why_data()
