@@ -1,17 +1,21 @@
 // Entry point of the panel.
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <csignal>
 #include <exception>
 
+#include "module/drink_counter.h"
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
 #include "platform/console.h"
+#include "platform/display_lock.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
+#include "platform/x_gone.h"
 #include "util/command_line.h"
 #include "util/logger.h"
 #include "widgets/message_box.h"
@@ -108,6 +112,28 @@ QString handed_over_line(command_line::Verb verb)
     return QStringLiteral("Vantor的桌面工具已在运行: 已请它显示面板");
 }
 
+// The box of a start that failed: what failed, in the words of the step that failed, and the folder
+// it happened in, so that a person knows where to look.
+QString start_failure_text(const QString& reason, const QString& folder_error)
+{
+    QString text = QStringLiteral("Vantor的桌面工具无法启动。\n\n原因: %1").arg(reason);
+    if (!folder_error.isEmpty())
+        text += QStringLiteral("\n此前: %1").arg(folder_error);
+    text += QStringLiteral("\n\n工作文件夹: %1\n请确认这个文件夹可以写入、磁盘没有满, 然后再启动。")
+                .arg(QDir::toNativeSeparators(QDir::currentPath()));
+    return text;
+}
+
+// What the panel says on screen when no private folder can hold its one-panel lock.
+QString unguarded_text(const QString& why, bool display_lock)
+{
+    return QStringLiteral(
+               "单实例锁无法建立: %1\n\n面板照常运行。%2\n请设置 HOME 或 XDG_RUNTIME_DIR 为只有你能写入的文件夹。")
+        .arg(why, display_lock ? QStringLiteral("在这个显示器上再次启动不会打开第二个面板, 但 --toggle、--show "
+                                                "和 --hide 无法确认是否已完成。")
+                               : QStringLiteral("没有X显示服务器可代替它: 再次启动可能打开第二个面板。"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -171,7 +197,12 @@ int main(int argc, char* argv[])
             if (panel) {
                 panel->info_logger->info(QStringLiteral("收到%1, 退出").arg(QuitSignals::name_of(signal_number)));
                 panel->quit_before();
+                return;
             }
+            // A box open before the panel stands (the box of a failed start, say) is closed: its end
+            // ends the start.
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
         },
         &signals_error);
 
@@ -185,6 +216,9 @@ int main(int argc, char* argv[])
     const SingleInstance::Claim claim = instance.claim(&instance_error, 3000, request_of(options.verb));
     for (const QString& note : instance.notes())
         log_line(Logger::ERROR, note);
+    // Without a private folder for the lock, an X selection of the display stands in for it.
+    std::unique_ptr<DisplayLock> display_lock;
+    QString unguarded_notice;
     switch (claim) {
         case SingleInstance::Claim::handed_over:
             log_line(Logger::INFO, handed_over_line(options.verb));
@@ -192,7 +226,26 @@ int main(int argc, char* argv[])
         case SingleInstance::Claim::unreachable:
             log_line(Logger::ERROR, instance_error);
             return 1;
-        case SingleInstance::Claim::unguarded:
+        case SingleInstance::Claim::unguarded: {
+            log_line(Logger::ERROR, instance_error);
+            display_lock = std::make_unique<DisplayLock>();
+            QString display_error;
+            switch (display_lock->claim(request_of(options.verb), &display_error)) {
+                case DisplayLock::Claim::handed_over:
+                    log_line(Logger::INFO, handed_over_line(options.verb));
+                    return 0;
+                case DisplayLock::Claim::first:
+                    log_line(Logger::INFO,
+                             QStringLiteral("单实例锁由X选择区 %1 代替").arg(DisplayLock::selection_name()));
+                    break;
+                case DisplayLock::Claim::unavailable:
+                    log_line(Logger::ERROR, display_error);
+                    display_lock.reset();
+                    break;
+            }
+            unguarded_notice = unguarded_text(instance_error, display_lock != nullptr);
+            break;
+        }
         case SingleInstance::Claim::first:
             if (!instance_error.isEmpty())
                 log_line(Logger::ERROR, instance_error);
@@ -209,14 +262,45 @@ int main(int argc, char* argv[])
     try {
         panel = std::make_unique<MyPyQtForm>();
     } catch (const std::exception& e) {
-        message_box::error(nullptr, QStringLiteral("错误信息"),
-                           QStringLiteral("启动失败: %1").arg(QString::fromUtf8(e.what())));
+        // SIGTERM and SIGINT close the box (see quit_signals above); either way the start has failed.
+        const QString text = start_failure_text(QString::fromUtf8(e.what()), folder_error);
+        log_line(Logger::ERROR, text);
+        if (!quit_asked)
+            message_box::error(nullptr, QStringLiteral("错误信息"), text);
         return 1;
     }
+    // The X server gone: the day's record stored, the lock and the socket removed, before the toolkit
+    // ends the process. Forgotten once main returns (its objects are gone then).
+    x_gone::on_x_gone(
+        [&panel, &instance] {
+            panel->info_logger->error(QStringLiteral("X显示服务器已断开: 保存今天的喝水记录, 移除单实例锁后退出"));
+            try {
+                drink_counter::store_today(panel.get());
+            } catch (const std::exception& e) {
+                panel->info_logger->error(QString::fromUtf8(e.what()));
+            }
+            instance.release();
+        },
+        [&instance] { instance.remove_files(); });
+    struct ForgetAtReturn {
+        ~ForgetAtReturn() { x_gone::forget(); }
+    } forget_at_return;
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
+    if (const QString missing = fonts::missing_chinese_face(); !missing.isEmpty())
+        panel->info_logger->error(missing);
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
     QObject::connect(&instance, &SingleInstance::command_requested, panel.get(), &MyPyQtForm::command_requested);
+    if (display_lock) {
+        QObject::connect(display_lock.get(), &DisplayLock::activation_requested, panel.get(), &MyPyQtForm::bring_in);
+        QObject::connect(display_lock.get(), &DisplayLock::command_requested, panel.get(),
+                         &MyPyQtForm::command_requested);
+    }
+    // Said on screen once the panel stands: the box waits for nothing the panel needs.
+    if (!unguarded_notice.isEmpty())
+        QTimer::singleShot(0, panel.get(), [unguarded_notice] {
+            message_box::error(nullptr, QStringLiteral("错误信息"), unguarded_notice);
+        });
     panel->show();
     if (quit_asked) {
         // Asked to end while starting (inside a box of the start-up, say): it ends now.

@@ -2,6 +2,7 @@
 // The side panel: the one window that owns every widget, the tray icon, the worker threads, the clock
 // timer and the log. Its slots are thin: each forwards to the module that does the work.
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QPen>
@@ -126,6 +127,8 @@ public:
     // The yearly holiday files (module/holiday_years): the day they were last asked for, and the
     // requests in flight by year, each a child of the panel.
     QDate holiday_years_day;
+    // The minute tick handled last: a tick after a pause runs the refreshes that fell due in it.
+    QDateTime last_tick;
     QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
     // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
     DrinkReminder* drink_reminder = nullptr;

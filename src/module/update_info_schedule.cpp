@@ -28,13 +28,24 @@ QDateTime parse_tick(const QString& datetime_now_str)
     return tick;
 }
 
-Plan plan_for(const QDateTime& tick, const QDate& year_files_day)
+Plan plan_for(const QDateTime& tick, const QDate& year_files_day, const QDateTime& previous_tick)
 {
-    const int minute = tick.time().minute();
     Plan plan;
-    plan.weather = minute % 10 == 0;
-    plan.holiday = minute % 5 == 0;
-    plan.reset_count = tick.time().hour() == 0 && minute == 0;
+    // The minutes this tick stands for: its own, and those of a pause before it. Beyond ten minutes
+    // every refresh fell due at least once.
+    const qint64 minutes =
+        previous_tick.isValid() && previous_tick < tick ? qBound<qint64>(1, previous_tick.secsTo(tick) / 60, 10) : 1;
+    for (qint64 i = 0; i < minutes; ++i) {
+        const int minute = tick.addSecs(-60 * i).time().minute();
+        plan.weather = plan.weather || minute % 10 == 0;
+        plan.holiday = plan.holiday || minute % 5 == 0;
+    }
+    plan.new_day = (tick.time().hour() == 0 && tick.time().minute() == 0) ||
+                   (previous_tick.isValid() && previous_tick.date() != tick.date());
+    if (plan.new_day) {
+        plan.weather = true;
+        plan.holiday = true;
+    }
     // Once a day, at whatever minute the day's first tick comes (the machine may have slept through
     // midnight); a clock set back to an earlier day counts as another day too.
     plan.year_files = year_files_day.isValid() && tick.date() != year_files_day;
@@ -49,9 +60,11 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
 {
     try {
         const QDateTime tick = minute_schedule::parse_tick(datetime_now_str);
-        const minute_schedule::Plan plan = minute_schedule::plan_for(tick, main_object->holiday_years_day);
+        const minute_schedule::Plan plan =
+            minute_schedule::plan_for(tick, main_object->holiday_years_day, main_object->last_tick);
+        main_object->last_tick = tick;
         // A new day: a log grown large starts a new file (the panel may run for weeks).
-        if (plan.reset_count)
+        if (plan.new_day)
             main_object->info_logger->turn_over_if_large();
         main_object->info_logger->info(QStringLiteral("定时刷新"));
         main_object->update_date_and_time_model(false);

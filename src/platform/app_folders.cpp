@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+
+#include "platform/failure.h"
 
 namespace app_folders {
 
@@ -18,8 +21,12 @@ bool enter_working_folder(QString* error)
     if (QFileInfo(QStringLiteral("img")).isDir())
         return true;
     const QString folder = user_data_folder();
+    errno = 0;
     if (!QDir().mkpath(folder)) {
+        const int why = errno;
         *error = QStringLiteral("无法创建数据文件夹 %1").arg(folder);
+        if (why)
+            *error += QStringLiteral(": ") + system_error_text(why);
         return false;
     }
     if (!QDir::setCurrent(folder)) {

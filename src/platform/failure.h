@@ -19,3 +19,7 @@ public:
 private:
     QString advice_;
 };
+
+// What a system error number means, in Chinese for the ones a person can do something about (no
+// permission, a read-only or full disk, a folder where a file should be); the system's own text else.
+QString system_error_text(int error_number);

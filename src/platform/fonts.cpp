@@ -24,4 +24,17 @@ void use_panel_face_by_default()
     QGuiApplication::setFont(font);
 }
 
+QString missing_chinese_face()
+{
+    const QFontDatabase database;
+    if (!database.families(QFontDatabase::SimplifiedChinese).isEmpty())
+        return QString();
+    const QString which =
+        database.families().isEmpty() ? QStringLiteral("没有安装任何字体") : QStringLiteral("没有能显示中文的字体");
+    return QStringLiteral(
+               "%1: 缺少 Noto Sans CJK SC, 面板的中文和＋/〇会显示为方框; "
+               "请安装软件包 fonts-noto-cjk (sudo apt install fonts-noto-cjk)")
+        .arg(which);
+}
+
 }  // namespace fonts

@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include "platform/failure.h"
 #include "platform/own_socket.h"
 
 #include <poll.h>
@@ -64,8 +65,9 @@ constexpr int connection_ms = 2000;
 // What the running panel answers to a request it has taken.
 constexpr char confirmation[] = "ok\n";
 // How long a later start waits for it: past connection_ms, for a request that waited in the queue
-// behind idle connections.
-constexpr int confirmation_ms = 5000;
+// behind idle connections, and past the start-up of a panel started at the same moment (its
+// listener answers once its event loop runs).
+constexpr int confirmation_ms = 10000;
 
 bool entry_at(const QString& path, struct stat* info)
 {
@@ -112,14 +114,14 @@ enum class Asked { not_reached, confirmed, unconfirmed };
 // Connects to the running panel, writes the request and waits for its confirmation. Only a socket of
 // the user's own, with a process of the user's own listening on it, is asked. not_reached: nobody took
 // the connection (try again); unconfirmed: a listener took the request but did not confirm it (*why).
-Asked ask_running_panel(const QString& socket_path, const QByteArray& request, QString* why)
+Asked ask_running_panel(const QString& socket_path, const QByteArray& request, int wait_ms, QString* why)
 {
     const int fd = own_socket::connect_to(socket_path, why);
     if (fd < 0)
         return Asked::not_reached;
     const ssize_t n = ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL);
     if (n != request.size()) {
-        *why = qt_error_string(errno);
+        *why = system_error_text(errno);
         ::close(fd);
         return Asked::not_reached;
     }
@@ -127,9 +129,9 @@ Asked ask_running_panel(const QString& socket_path, const QByteArray& request, Q
     QElapsedTimer waited;
     waited.start();
     bool closed = false;
-    while (!closed && !answer.contains('\n') && waited.elapsed() < confirmation_ms) {
+    while (!closed && !answer.contains('\n') && waited.elapsed() < wait_ms) {
         pollfd readable{fd, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(confirmation_ms - waited.elapsed()));
+        const int ready = ::poll(&readable, 1, static_cast<int>(wait_ms - waited.elapsed()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -146,8 +148,7 @@ Asked ask_running_panel(const QString& socket_path, const QByteArray& request, Q
     ::close(fd);
     if (answer.startsWith(confirmation))
         return Asked::confirmed;
-    *why = closed ? QStringLiteral("它没有确认就关闭了连接")
-                  : QStringLiteral("它在%1秒内没有确认").arg(confirmation_ms / 1000);
+    *why = closed ? QStringLiteral("它没有确认就关闭了连接") : QStringLiteral("它在%1秒内没有确认").arg(wait_ms / 1000);
     return Asked::unconfirmed;
 }
 
@@ -185,15 +186,28 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name, QObje
     lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance()
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::remove_files() const
+{
+    if (listener_ >= 0)
+        ::unlink(QFile::encodeName(socket_path_).constData());
+    if (lock_.isLocked())
+        ::unlink(QFile::encodeName(lock_path_).constData());
+}
+
+void SingleInstance::release()
 {
     while (!connections_.empty())
         drop(connections_.begin()->first);
     if (listener_ >= 0) {
         listening_.reset();
         ::close(listener_);
+        listener_ = -1;
         QFile::remove(socket_path_);
     }
+    if (lock_.isLocked())
+        lock_.unlock();
 }
 
 QString SingleInstance::default_folder(QString* note)
@@ -250,7 +264,7 @@ bool SingleInstance::is_private_folder(const QString& folder, QString* why)
 {
     struct stat info {};
     if (!entry_at(folder, &info)) {
-        *why = qt_error_string(errno);
+        *why = system_error_text(errno);
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -327,7 +341,7 @@ SingleInstance::Claim SingleInstance::claim(QString* error, int patience_ms, Req
             ended_owner_seen = true;  // it may have ended just after tryLock looked: once more
             continue;
         }
-        const Asked asked = ask_running_panel(socket_path_, line_of(request), &why);
+        const Asked asked = ask_running_panel(socket_path_, line_of(request), confirmation_ms, &why);
         if (asked == Asked::confirmed)
             return Claim::handed_over;
         // Taken but not confirmed: asking again could do it twice (a toggle in and out again).
@@ -369,7 +383,7 @@ bool SingleInstance::clear_foreign_entries(QString* error)
                                  : QStringLiteral("另一个用户 (uid %1) 的%2").arg(info.st_uid).arg(kind_of(info));
         if (::remove(QFile::encodeName(entry.path).constData()) != 0) {
             *error =
-                QStringLiteral("单实例锁的位置 %1 是%2, 无法删除: %3").arg(entry.path, what, qt_error_string(errno));
+                QStringLiteral("单实例锁的位置 %1 是%2, 无法删除: %3").arg(entry.path, what, system_error_text(errno));
             return false;
         }
         notes_ << QStringLiteral("单实例锁的位置 %1 是%2, 不是本程序留下的, 已删除").arg(entry.path, what);
@@ -416,7 +430,7 @@ bool SingleInstance::listen(QString* error)
     // can connect to it in between. A path longer than an address holds is bound through its folder.
     QByteArray folder = QFile::encodeName(QDir(folder_).filePath(QStringLiteral(".socket-XXXXXX")));
     if (!::mkdtemp(folder.data()))
-        return fail(qt_error_string(errno));
+        return fail(system_error_text(errno));
     const QByteArray private_path = folder + "/s";
     const own_socket::Address address(QFile::decodeName(private_path));
     if (!address.valid()) {
@@ -427,7 +441,7 @@ bool SingleInstance::listen(QString* error)
     bool ok = fd >= 0 && ::bind(fd, address.get(), address.size()) == 0 &&
               ::chmod(private_path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, SOMAXCONN) == 0 &&
               ::rename(private_path.constData(), QFile::encodeName(socket_path_).constData()) == 0;
-    const QString why = ok ? QString() : qt_error_string(errno);
+    const QString why = ok ? QString() : system_error_text(errno);
     ::unlink(private_path.constData());  // left only when the move failed
     ::rmdir(folder.constData());
     if (!ok) {
@@ -443,6 +457,8 @@ bool SingleInstance::listen(QString* error)
 
 void SingleInstance::take_connections()
 {
+    if (listener_ < 0)
+        return;
     for (;;) {
         // As many as are served at once: the rest wait in the listen queue until one of them ends.
         if (connections_.size() >= max_connections) {

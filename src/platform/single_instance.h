@@ -64,6 +64,13 @@ public:
     // What claim() found in the folder that was not the user's own and removed, one line each.
     QStringList notes() const { return notes_; }
 
+    // Stops listening and gives up the lock and the socket now, as the destructor does (for an end
+    // that cannot wait for it: the X server gone).
+    void release();
+    // Removes the socket and the lock file only, touching no object: safe from any thread, for an end
+    // that comes from another thread than this object's.
+    void remove_files() const;
+
 signals:
     // A later start without options: come in.
     void activation_requested();

@@ -1,11 +1,14 @@
 #include "util/logger.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -18,9 +21,14 @@ constexpr char line_end[] = "\n";
 Logger::Logger(const QString& path, Level cmd_level, Level file_level)
     : path_(path), cmd_level_(cmd_level), file_level_(file_level), file_(std::make_unique<QFile>(path))
 {
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append))
+    errno = 0;
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const int error = errno;
         throw std::runtime_error(
-            QStringLiteral("cannot open the log file %1: %2").arg(path, file_->errorString()).toStdString());
+            QStringLiteral("无法打开日志文件 %1: %2")
+                .arg(QDir::toNativeSeparators(path), error ? system_error_text(error) : file_->errorString())
+                .toStdString());
+    }
 }
 
 Logger::~Logger() = default;

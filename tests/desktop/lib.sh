@@ -48,12 +48,13 @@ wait_for() {
   done
 }
 
-# start_display WIDTH HEIGHT: Xvfb on a display number it picks itself, 96 dpi.
+# start_display WIDTH HEIGHT: Xvfb on a display number it picks itself, 96 dpi. Sets xvfb_pid.
 start_display() {
   local dir
   dir=$(new_temp_dir)
   Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -dpi 96 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
-  pids+=($!)
+  xvfb_pid=$!
+  pids+=($xvfb_pid)
   wait_for 10 grep -q . "$dir/display" || fail "Xvfb did not report its display"
   export DISPLAY=":$(head -n 1 "$dir/display")"
   # An X11 session, also when the tests are run from a terminal of a Wayland desktop.

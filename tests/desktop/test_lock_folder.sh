@@ -86,7 +86,7 @@ start_as_victim() {
     switch=()
     [ -z "$attacker" ] || switch=(setpriv --reuid="$victim" --regid="$victim" --init-groups)
     exec "${switch[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-      ${runtime:+XDG_RUNTIME_DIR=$runtime} \
+      ${runtime:+XDG_RUNTIME_DIR=$runtime} "${extra_env[@]}" \
       VANTOR_WEATHER_PAGE_BASE=http://127.0.0.1:9 VANTOR_CONTENT_API_BASE=http://127.0.0.1:9 \
       "$bin" >"$work/stdout.txt" 2>"$work/stderr.txt"
   ) &
@@ -108,6 +108,7 @@ start_as_victim() {
   if [ -n "${received:-}" ]; then
     [ ! -s "$received" ] || fail "$row: the attacker's listener received '$(cat "$received")'"
   fi
+  if [ -n "${while_running:-}" ]; then "$while_running" "$row" "$work"; fi
   kill -TERM "$panel_pid"
   wait_exit "$panel_pid" 10
   [ "$exit_code" = 0 ] || fail "$row: SIGTERM ended the panel with '$exit_code'"
@@ -121,6 +122,19 @@ start_as_victim() {
   received="" listener_pid=""
 }
 
+# hand_over_as_victim ROW WORK: a later start with --toggle, as the victim in the same environment, is
+# confirmed by the running panel: code 0, and the log says it handed over.
+hand_over_as_victim() {
+  local code=0 switch=()
+  [ -z "$attacker" ] || switch=(setpriv --reuid="$victim" --regid="$victim" --init-groups)
+  (cd "$2" && exec timeout 10 "${switch[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen "$bin" --toggle >"$2/later.txt" 2>&1) || code=$?
+  [ "$code" = 0 ] || fail "$1: the later start's --toggle ended with $code: $(cat "$2/later.txt")"
+  grep -q '已请它滑入或滑出面板' "$2/log.log" || fail "$1: log.log does not say that the later start handed over"
+}
+
+extra_env=()
+while_running=""
 # A clean start first: the time the others may take beyond it is 2 s at most (the machine may be slow).
 clean_ms=""
 new_home
@@ -144,6 +158,31 @@ runtime=$root/shared-$RANDOM
 mkdir -m 1777 "$runtime"
 plant "$runtime" "$victim"
 start_as_victim "world-writable XDG_RUNTIME_DIR" "XDG_RUNTIME_DIR $runtime 不用于单实例锁: 其他用户也能写入"
+
+# A HOME of 100 characters and no XDG_RUNTIME_DIR: the socket's path is longer than a socket address
+# holds. The panel listens all the same, and a later start hands over to it.
+new_home
+long_home=$root/$(printf 'h%.0s' $(seq $((100 - ${#root} - 1))))
+mv "$home" "$long_home"
+home=$long_home
+cache=$home/.cache/vantor-desktop-tool
+[ ${#home} = 100 ] || fail "the long HOME has ${#home} characters"
+while_running=hand_over_as_victim
+start_as_victim "a HOME of 100 characters" "V2.1.1启动完成"
+while_running=""
+
+# No face that writes Chinese (fontconfig finds no font at all): the log says which is missing and how
+# to install it.
+new_home
+fonts=$root/fonts-$RANDOM
+mkdir -p "$fonts/none" "$fonts/cache"
+chmod -R 755 "$fonts"
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s/none</dir><cachedir>%s/cache</cachedir></fontconfig>\n' \
+  "$fonts" "$fonts" >"$fonts/fonts.conf"
+chmod 644 "$fonts/fonts.conf"
+extra_env=(FONTCONFIG_FILE="$fonts/fonts.conf")
+start_as_victim "no Chinese font" "请安装软件包 fonts-noto-cjk"
+extra_env=()
 
 [ -n "$attacker" ] || {
   echo "not root: the rows with a second user are left out"

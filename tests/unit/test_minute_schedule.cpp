@@ -63,6 +63,7 @@ class TestMinuteSchedule : public QObject {
         clock = at(clock_text);
         panel->schedule = schedule;
         panel->schedule_date = QDate::fromString(schedule_date, Qt::ISODate);
+        panel->last_tick = QDateTime();  // each case is a tick of its own, after none
         workdir->write(QStringLiteral("config/drinking_config.json"), file);
     }
 
@@ -127,30 +128,83 @@ private slots:
     void plan_data()
     {
         QTest::addColumn<QString>("tick");
+        QTest::addColumn<QString>("previous");  // the tick handled before ("": none)
         QTest::addColumn<bool>("weather");
         QTest::addColumn<bool>("holiday");
-        QTest::addColumn<bool>("reset");
-        QTest::newRow("00:00") << "2023-02-05 00:00:00" << true << true << true;
-        QTest::newRow("12:00") << "2023-02-04 12:00:00" << true << true << false;
-        QTest::newRow("00:10") << "2023-02-05 00:10:00" << true << true << false;
-        QTest::newRow("09:50") << "2023-02-04 09:50:00" << true << true << false;
-        QTest::newRow("09:05") << "2023-02-04 09:05:00" << false << true << false;
-        QTest::newRow("00:05") << "2023-02-05 00:05:00" << false << true << false;
-        QTest::newRow("09:55") << "2023-02-04 09:55:00" << false << true << false;
-        QTest::newRow("09:07") << "2023-02-04 09:07:00" << false << false << false;
-        QTest::newRow("00:01") << "2023-02-05 00:01:00" << false << false << false;
-        QTest::newRow("23:59") << "2023-02-04 23:59:00" << false << false << false;
+        QTest::addColumn<bool>("new_day");
+        QTest::newRow("00:00") << "2023-02-05 00:00:00"
+                               << "" << true << true << true;
+        QTest::newRow("12:00") << "2023-02-04 12:00:00"
+                               << "" << true << true << false;
+        QTest::newRow("00:10") << "2023-02-05 00:10:00"
+                               << "" << true << true << false;
+        QTest::newRow("09:50") << "2023-02-04 09:50:00"
+                               << "" << true << true << false;
+        QTest::newRow("09:05") << "2023-02-04 09:05:00"
+                               << "" << false << true << false;
+        QTest::newRow("00:05") << "2023-02-05 00:05:00"
+                               << "" << false << true << false;
+        QTest::newRow("09:55") << "2023-02-04 09:55:00"
+                               << "" << false << true << false;
+        QTest::newRow("09:07") << "2023-02-04 09:07:00"
+                               << "" << false << false << false;
+        QTest::newRow("00:01") << "2023-02-05 00:01:00"
+                               << "" << false << false << false;
+        QTest::newRow("23:59") << "2023-02-04 23:59:00"
+                               << "" << false << false << false;
+        QTest::newRow("09:07 after 09:06") << "2023-02-04 09:07:00"
+                                           << "2023-02-04 09:06:00" << false << false << false;
+        // A pause (a suspend, a stopped process): what fell due in it runs once, at the tick after it.
+        QTest::newRow("10:03 after a pause from 09:58") << "2023-02-04 10:03:00"
+                                                        << "2023-02-04 09:58:00" << true << true << false;
+        QTest::newRow("09:57 after a pause from 09:51") << "2023-02-04 09:57:00"
+                                                        << "2023-02-04 09:51:00" << false << true << false;
+        QTest::newRow("10:04 after a pause from 10:01") << "2023-02-04 10:04:00"
+                                                        << "2023-02-04 10:01:00" << false << false << false;
+        QTest::newRow("hours of pause") << "2023-02-04 15:47:00"
+                                        << "2023-02-04 11:13:00" << true << true << false;
+        QTest::newRow("a pause over midnight") << "2023-02-05 00:03:00"
+                                               << "2023-02-04 23:58:00" << true << true << true;
+        QTest::newRow("days of pause") << "2023-02-09 07:41:00"
+                                       << "2023-02-04 23:58:00" << true << true << true;
+        // The clock set back: within the day, the minute's own rule; across midnight, a new date.
+        QTest::newRow("clock set back within the day") << "2023-02-04 10:07:00"
+                                                       << "2023-02-04 10:20:00" << false << false << false;
+        QTest::newRow("clock set back across midnight") << "2023-02-04 23:58:00"
+                                                        << "2023-02-05 00:20:00" << true << true << true;
     }
     void plan()
     {
         QFETCH(QString, tick);
+        QFETCH(QString, previous);
         QFETCH(bool, weather);
         QFETCH(bool, holiday);
-        QFETCH(bool, reset);
-        const minute_schedule::Plan plan = minute_schedule::plan_for(at(tick));
+        QFETCH(bool, new_day);
+        const minute_schedule::Plan plan =
+            minute_schedule::plan_for(at(tick), QDate(), previous.isEmpty() ? QDateTime() : at(previous));
         QCOMPARE(plan.weather, weather);
         QCOMPARE(plan.holiday, holiday);
-        QCOMPARE(plan.reset_count, reset);
+        QCOMPARE(plan.new_day, new_day);
+    }
+
+    // A panel paused (suspended) from 09:58 to 10:03: the weather and the holiday list that fell due at
+    // 10:00 run once at 10:03, and not again at 10:04.
+    void a_refresh_missed_in_a_pause_runs_once()
+    {
+        set_state(QStringLiteral("2023-02-04 09:58:00"), 3, QStringLiteral("2023-02-04"),
+                  R"([{"date": "2023-02-04", "count": 3}])");
+        panel->time_trigger_update(QStringLiteral("2023-02-04 09:58:00"));
+        QVERIFY(wait_for_requests());
+        int before = server->requests().size();
+        clock = at(QStringLiteral("2023-02-04 10:03:00"));
+        panel->time_trigger_update(QStringLiteral("2023-02-04 10:03:00"));
+        QVERIFY(wait_for_requests());
+        QCOMPARE(services_asked(before), (QStringList{"holiday", "weather"}));
+        before = server->requests().size();
+        clock = at(QStringLiteral("2023-02-04 10:04:00"));
+        panel->time_trigger_update(QStringLiteral("2023-02-04 10:04:00"));
+        QVERIFY(wait_for_requests());
+        QCOMPARE(services_asked(before), QStringList());
     }
 
     void tick_data()
