@@ -12,6 +12,7 @@
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "module/click_connect.h"
+#include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/panel_fit.h"
 #include "module/panel_look.h"
@@ -192,6 +193,7 @@ void init_module(MyPyQtForm* main_object)
     m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
     guarded(m, [m] { m->init_config(); });
+    drink_reminders::start(m);
     // The icon shows by itself once a tray turns up; until then only Alt+1 (or, where the desktop keeps
     // keys from the panel, a start with --toggle) reaches the panel. (In a Wayland session the icon is
     // made only when a tray comes, and Qt is not asked before.)
