@@ -351,7 +351,8 @@ void MyPyQtForm::open_month_view()
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
     // Left of where the panel stands in, at the top of the work area of the panel's screen.
     const QRect screen = window_system::panel_screen(screen_choice).geometry;
-    month_win->place(QRect(screen.x(), desktop_top, desktop_width - screen.x(), panel_height), desktop_width - width());
+    const int in_x = dock_logical_origin.x() + qRound((dock_in_rect.x() - dock_monitor_origin.x()) / dock_scale);
+    month_win->place(QRect(screen.x(), desktop_top, in_x + width() - screen.x(), panel_height), in_x);
     month_win->show();
 }
 
