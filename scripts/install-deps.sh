@@ -13,6 +13,8 @@ packages=(
   qt5-image-formats-plugins
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev
   libx11-dev libxtst-dev libxcb1-dev libxrandr-dev libqt5x11extras5-dev
+  # The idle time for the drinking reminder (the X screen saver extension).
+  libxss-dev
   fonts-noto-cjk fontconfig qttranslations5-l10n
   dpkg-dev file
 )

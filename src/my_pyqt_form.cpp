@@ -22,6 +22,7 @@
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
+#include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
@@ -350,7 +351,8 @@ void MyPyQtForm::open_month_view()
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
     // Left of where the panel stands in, at the top of the work area of the panel's screen.
     const QRect screen = window_system::panel_screen(screen_choice).geometry;
-    month_win->place(QRect(screen.x(), desktop_top, desktop_width - screen.x(), panel_height), desktop_width - width());
+    const int in_x = dock_logical_origin.x() + qRound((dock_in_rect.x() - dock_monitor_origin.x()) / dock_scale);
+    month_win->place(QRect(screen.x(), desktop_top, in_x + width() - screen.x(), panel_height), in_x);
     month_win->show();
 }
 
@@ -553,9 +555,15 @@ void MyPyQtForm::update_date_and_time_model(bool update_time)
 void MyPyQtForm::update_weather_info() { update_info::update_weather_for_city_setting(this); }
 void MyPyQtForm::update_count_down_list_by_api() { update_info::update_count_down_list_by_api(this); }
 void MyPyQtForm::init_config() { drink_counter::init_config(this); }
-void MyPyQtForm::setting_update(const QString&) { init_config(); }
+void MyPyQtForm::setting_update(const QString&)
+{
+    init_config();
+    drink_reminders::setting_saved(this);
+}
 void MyPyQtForm::push_button_add_click() { drink_counter::add_cup(this); }
 void MyPyQtForm::push_button_clear_click() { drink_counter::reset_cups(this); }
+void MyPyQtForm::undo_cup_click() { drink_counter::remove_cup(this); }
+void MyPyQtForm::switch_drink_reminder(bool on) { drink_reminders::switch_on(this, on); }
 
 void MyPyQtForm::show_change() { content_cards::show_change(this); }
 void MyPyQtForm::push_button_weibo_click() { content_cards::push_button_weibo_click(this); }

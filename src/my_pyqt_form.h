@@ -23,6 +23,8 @@
 class Appearance;
 class DayKinds;
 class DisplaySettingsWindow;
+class DrinkReminder;
+class QAction;
 class GlobalShortcutPortal;
 class CompositorFocusWatch;
 class QDialog;
@@ -130,6 +132,9 @@ public:
     // The minute tick handled last: a tick after a pause runs the refreshes that fell due in it.
     QDateTime last_tick;
     QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
+    // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
+    DrinkReminder* drink_reminder = nullptr;
+    QAction* drink_reminder_action = nullptr;
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;
@@ -184,6 +189,10 @@ public slots:
     void setting_update(const QString& info);
     void push_button_add_click();
     void push_button_clear_click();
+    // The ring's right-click menu: 撤销一杯 (清零 is push_button_clear_click).
+    void undo_cup_click();
+    // The tray entry 喝水提醒.
+    void switch_drink_reminder(bool on);
     // Content cards
     void show_change();
     void push_button_weibo_click();

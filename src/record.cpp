@@ -6,7 +6,10 @@
 #include <exception>
 
 #include "config/drinking_config.h"
+#include "config/drinking_setting.h"
 #include "config/json_file.h"
+#include "drink_chart/drink_chart.h"
+#include "platform/clock.h"
 #include "platform/json_value.h"
 #include "widgets/message_box.h"
 
@@ -37,6 +40,16 @@ RecordWindow::RecordWindow(QWidget* parent) : FramelessWindow(parent)
         json_file::log_error(QStringLiteral("读取喝水记录失败,错误信息:%1").arg(QString::fromUtf8(e.what())));
         message_box::error(this, QStringLiteral("错误信息"), QStringLiteral("读取喝水记录失败,请稍后重试"));
     }
+    int goal = 8;
+    try {
+        if (const auto stored = drinking_count_value(get_drinking_setting().at("drinking_count")))
+            goal = *stored;
+    } catch (const std::exception& e) {
+        json_file::log_error(QString::fromUtf8(e.what()));
+    }
+    // The chart above the list, both as the files are now.
+    chart_ = new DrinkChart(records, goal, clock_source::now().date(), this);
+    chart_->setGeometry(10, 34, width() - 20, drink_table_view->y() - 44);
     write_table_view(drink_table_view, records, {QStringLiteral("日期"), QStringLiteral("杯数")},
                      {QStringLiteral("date"), QStringLiteral("count")});
     drink_table_view->setColumnWidth(0, 130);

@@ -1,11 +1,13 @@
 #pragma once
-// The drinking record window: the stored count of every day, oldest first.
+// The drinking record window: a chart of the last 7 or 30 days against the goal, and the stored count of
+// every day, oldest first.
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include "record_form.h"
 #include "widgets/frameless_window.h"
 
+class DrinkChart;
 class QTableView;
 
 class RecordWindow : public FramelessWindow, public record_form::Ui_Form {
@@ -14,6 +16,11 @@ class RecordWindow : public FramelessWindow, public record_form::Ui_Form {
 public:
     // Reads the records once and lists them; the window does not refresh while open.
     explicit RecordWindow(QWidget* parent = nullptr);
+
+    DrinkChart* chart() const { return chart_; }
+
+private:
+    DrinkChart* chart_;
 };
 
 // Fills a read-only table, one row per record and one column per key of name_list, headed by the

@@ -119,8 +119,10 @@ QPalette palette(Scheme scheme)
                          QColor(159, 159, 159), QColor(184, 184, 184), QColor(118, 118, 118), QColor(30, 100, 170),
                          QColor(255, 255, 255), QColor(0, 87, 174),    QColor(100, 74, 155),  QColor(110, 110, 110),
                          QColor(150, 150, 150), QColor(145, 145, 145)});
+    // Fields and check boxes lighter than the window: Fusion outlines them in a darker shade of the
+    // window's colour, which a dark window would swallow.
     static const QPalette dark =
-        palette_of(Roles{QColor(43, 45, 49),    QColor(232, 232, 232), QColor(30, 31, 34),    QColor(38, 40, 44),
+        palette_of(Roles{QColor(43, 45, 49),    QColor(232, 232, 232), QColor(58, 61, 67),    QColor(66, 69, 75),
                          QColor(50, 52, 57),    QColor(232, 232, 232), QColor(232, 232, 232), QColor(55, 58, 63),
                          QColor(232, 232, 232), QColor(255, 255, 255), QColor(80, 83, 90),    QColor(66, 69, 75),
                          QColor(25, 26, 29),    QColor(45, 47, 52),    QColor(0, 0, 0),       QColor(47, 111, 192),

@@ -82,6 +82,12 @@ DayKind DayKinds::kind_of(const QDate& date) const
     return by_weekday(date, DaySource::weekday);
 }
 
+bool DayKinds::working_day(const QDate& date) const
+{
+    const DayKind kind = kind_of(date);
+    return kind.make_up || (!kind.off && date.isValid() && date.dayOfWeek() <= 5);
+}
+
 bool DayKinds::arrangement_known(int year) const
 {
     return year_files_.contains(year) || holiday_calendar::covers(year);

@@ -45,6 +45,8 @@ public:
 
     // The kind of the date; for an invalid date, an empty kind.
     DayKind kind_of(const QDate& date) const;
+    // Whether a person works on the date: a weekday that is no day off, or a make-up working day.
+    bool working_day(const QDate& date) const;
 
     // Whether the program has the year's whole arrangement (a year file or the table), 调休 included.
     bool arrangement_known(int year) const;

@@ -3,6 +3,7 @@
 // {"appearance": "system", "screen": ""}
 //   appearance  "system" (跟随系统: the desktop's colour scheme), "light" (浅色) or "dark" (深色)
 //   screen      "" for the primary monitor (主显示器), else a monitor's output name ("HDMI-1")
+#include <QMetaType>
 #include <QString>
 
 struct DisplaySetting {
@@ -10,6 +11,8 @@ struct DisplaySetting {
     Appearance appearance = Appearance::system;
     QString screen;
 };
+
+Q_DECLARE_METATYPE(DisplaySetting)
 
 // The stored choice, or the defaults (written then). An unknown appearance reads as "system".
 DisplaySetting get_display_setting();

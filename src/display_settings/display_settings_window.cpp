@@ -30,6 +30,7 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
       note_(new QLabel(this)),
       ok_(new QPushButton(QStringLiteral("确定"), this))
 {
+    qRegisterMetaType<DisplaySetting>();
     setWindowTitle(QStringLiteral("Vantor的桌面工具 - 显示设置"));
     setObjectName(QStringLiteral("display_settings_window"));
     appearance_->setObjectName(QStringLiteral("combo_box_appearance"));

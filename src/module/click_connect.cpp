@@ -1,8 +1,11 @@
 #include "module/click_connect.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <functional>
 
+#include "module/drink_paint.h"
 #include "my_pyqt_form.h"
 
 namespace {
@@ -32,6 +35,39 @@ private:
     QWidget* widget_;
     std::function<void()> clicked_;
     bool pressed_ = false;
+};
+
+// A right click on the drinking card (the ring is painted on the panel's content widget itself, under
+// the card's buttons): a menu to take back a cup or start the day again.
+class RingMenu : public QObject {
+public:
+    explicit RingMenu(MyPyQtForm* panel)
+        : QObject(panel), card_(panel->panel_content ? panel->panel_content : panel), menu_(new QMenu(panel))
+    {
+        menu_->setObjectName(QStringLiteral("drink_ring_menu"));
+        QObject::connect(menu_->addAction(QStringLiteral("撤销一杯")), &QAction::triggered, panel,
+                         &MyPyQtForm::undo_cup_click);
+        QObject::connect(menu_->addAction(QStringLiteral("清零")), &QAction::triggered, panel,
+                         &MyPyQtForm::push_button_clear_click);
+        card_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        // Also when the click came to one of the card's buttons and was handed on to their parent; the
+        // card stands where it is painted, however far the panel is scrolled.
+        const auto* click = static_cast<QContextMenuEvent*>(event);
+        if (!drink_paint::card_rect.contains(card_->mapFromGlobal(click->globalPos())))
+            return false;
+        menu_->popup(click->globalPos());
+        return true;
+    }
+
+private:
+    QWidget* card_;  // the widget the card is painted on
+    QMenu* menu_;
 };
 }  // namespace
 
@@ -69,4 +105,6 @@ void click_connect(MyPyQtForm* main_object)
     m->date_label->setCursor(Qt::PointingHandCursor);
     m->date_label->setToolTip(QStringLiteral("点击打开月历"));
     new ClickWatch(m->date_label, [m] { m->open_month_view(); });
+
+    new RingMenu(m);
 }

@@ -6,6 +6,7 @@
 #include "config/drinking_config.h"
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
+#include "module/drink_reminders.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "platform/json_value.h"
@@ -48,7 +49,9 @@ void store(MyPyQtForm* m)
 // The buttons are slots: a failed store is reported here, and the count stays in memory for the next
 // store (the minute tick, or the next click) to save. The box says so: the click has been counted, and
 // a person who clicked again "to try again" would count the cup twice.
-void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, bool added)
+enum class Change { added, removed, reset };
+
+void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Change what)
 {
     enter_day(m, clock_source::now().date());
     const int changed = qBound(0, change(m->schedule), max_cups);
@@ -61,8 +64,9 @@ void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, bool
         store(m);
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
-        const QString done =
-            added ? QStringLiteral("这一杯已计入(今天第%1杯)").arg(m->schedule) : QStringLiteral("今天的杯数已清零");
+        const QString done = what == Change::added ? QStringLiteral("这一杯已计入(今天第%1杯)").arg(m->schedule)
+                             : what == Change::removed ? QStringLiteral("已撤销一杯(今天第%1杯)").arg(m->schedule)
+                                                       : QStringLiteral("今天的杯数已清零");
         log_error(m, QStringLiteral("保存喝水记录失败,错误信息:%1").arg(reason));
         message_box::error(m, QStringLiteral("错误信息"),
                            QStringLiteral("%1,但喝水记录没能保存:%2\n\n"
@@ -130,13 +134,21 @@ void init_config(MyPyQtForm* main_object)
 void add_cup(MyPyQtForm* main_object)
 {
     change_and_store(
-        main_object, [](int count) { return count + 1; }, true);
+        main_object, [](int count) { return count + 1; }, Change::added);
+    // The reminder's interval starts again at a cup.
+    drink_reminders::cup_counted(main_object);
+}
+
+void remove_cup(MyPyQtForm* main_object)
+{
+    change_and_store(
+        main_object, [](int count) { return count - 1; }, Change::removed);
 }
 
 void reset_cups(MyPyQtForm* main_object)
 {
     change_and_store(
-        main_object, [](int) { return 0; }, false);
+        main_object, [](int) { return 0; }, Change::reset);
 }
 
 void store_today(MyPyQtForm* main_object)

@@ -27,6 +27,8 @@ void init_config(MyPyQtForm* main_object);
 // memory.
 void add_cup(MyPyQtForm* main_object);
 void reset_cups(MyPyQtForm* main_object);
+// The ring's 撤销一杯: one cup less (never below 0), stored at once as the buttons store.
+void remove_cup(MyPyQtForm* main_object);
 // The minute tick's store: today's count under today's date (a new day first loads its own count).
 // Throws std::exception when the records file cannot be read or written (the minute tick logs it).
 void store_today(MyPyQtForm* main_object);

@@ -71,6 +71,7 @@ void set_tray_icon(MyPyQtForm* main_object)
         {"月历", &MyPyQtForm::open_month_view},
         {"喝水设置", &MyPyQtForm::open_drinking_setting_view},
         {"喝水记录", &MyPyQtForm::open_drinking_record_view},
+        {"喝水提醒", nullptr},
         {"更新记录", &MyPyQtForm::open_update_view},
         {"说明", &MyPyQtForm::open_about_view},
         {"服务设置", &MyPyQtForm::open_service_setting_view},
@@ -79,7 +80,14 @@ void set_tray_icon(MyPyQtForm* main_object)
     };
     for (const auto& e : entries) {
         auto* action = new QAction(QString::fromUtf8(e.text), m);
-        QObject::connect(action, &QAction::triggered, m, e.slot);
+        if (e.slot) {
+            QObject::connect(action, &QAction::triggered, m, e.slot);
+        } else {
+            // Reminders on or off: checked while they are on (the reminder sets it, see drink_reminders).
+            action->setCheckable(true);
+            QObject::connect(action, &QAction::triggered, m, &MyPyQtForm::switch_drink_reminder);
+            m->drink_reminder_action = action;
+        }
         menu->addAction(action);
     }
     QObject::connect(menu, &QMenu::aboutToHide, m, &MyPyQtForm::tray_menu_closed);

@@ -14,6 +14,7 @@
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "module/click_connect.h"
+#include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/panel_fit.h"
 #include "module/panel_look.h"
@@ -161,7 +162,10 @@ const std::vector<Step>& later_steps()
             m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
         },
-        [](MyPyQtForm* m) { guarded(m, [m] { m->init_config(); }); },
+        [](MyPyQtForm* m) {
+            guarded(m, [m] { m->init_config(); });
+            drink_reminders::start(m);
+        },
         [](MyPyQtForm* m) {
             // The icon shows by itself once a tray turns up; until then only Alt+1 (or, where the desktop
             // keeps keys from the panel, a start with --toggle) reaches the panel. (In a Wayland session

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "module/drink_counter.h"
+#include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/minute_schedule.h"
 #include "module/update_info.h"
@@ -79,6 +80,8 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
     } catch (const std::exception& e) {
         main_object->info_logger->error(QString::fromUtf8(e.what()));
     }
+    // After today's count is known, also when a step above failed.
+    drink_reminders::minute_passed(main_object);
 }
 
 }  // namespace update_info

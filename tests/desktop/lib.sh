@@ -213,15 +213,16 @@ quit_from_tray_menu() {
   xdotool key Return
 }
 
-# The tray menu is an unmanaged popup window of the panel's process with the menu's entries. (No
-# "grep -q" or "head" at the end of a pipe here: with pipefail, the writer they cut off fails it.)
+# The tray menu is an unmanaged popup window of the panel's process with the menu's entries, more than
+# MIN_HEIGHT pixels high (default 100: the tray menu's; a shorter menu, such as the drinking ring's, needs
+# less). (No "grep -q" or "head" at the end of a pipe here: with pipefail, the writer they cut off fails it.)
 menu_open() {
   local panel id
   panel=$(panel_window)
   for id in $(xdotool search --onlyvisible --classname 'vantor-desktop-tool' 2>/dev/null); do
     [ "$id" != "$panel" ] || continue
     xwininfo -id "$id" | grep 'Override Redirect State: yes' >/dev/null || continue
-    window_geometry "$id" | awk '$4 > 100 {found=1} END {exit !found}' && return 0
+    window_geometry "$id" | awk -v min="${1:-100}" '$4 > min {found=1} END {exit !found}' && return 0
   done
   return 1
 }

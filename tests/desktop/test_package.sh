@@ -21,7 +21,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package) $(field Version) $(field Architecture)" = "$name $VANTOR_VERSION $(dpkg --print-architecture)" ] ||
   fail "control fields: $(field Package) $(field Version) $(field Architecture)"
 depends=$(field Depends)
-for needed in libqt5widgets5 libcurl4 libxml2 libxtst6 fonts-noto-cjk qttranslations5-l10n qt5-image-formats-plugins; do
+for needed in libqt5widgets5 libcurl4 libxml2 libxtst6 libxss1 fonts-noto-cjk qttranslations5-l10n qt5-image-formats-plugins; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 echo "package $(basename "$deb"); Depends: $depends"

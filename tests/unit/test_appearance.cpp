@@ -3,16 +3,19 @@
 // portal's colour scheme (a stand-in on a bus of the test's own, answering as it is told, also with
 // answers of another shape) and, where no portal says, the desktop's palette.
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "appearance/appearance.h"
 #include "appearance/look.h"
 #include "config/display_setting.h"
+#include "display_settings/display_settings_window.h"
 #include "kestrum_desktop_tool_form.h"
 #include "module/panel_look.h"
 #include "private_bus.h"
@@ -256,6 +259,41 @@ private slots:
         QCOMPARE(appearance.scheme(), look::Scheme::light);
         QCOMPARE(QGuiApplication::palette(), desktop_palette(false));
         desktop_side.unregisterService(AppearancePortal::service());
+    }
+
+    // 显示设置 lists the monitors there are, keeps a chosen one that is not there by its name, and says
+    // what is chosen on 确定 or Enter; Esc says nothing.
+    void the_display_settings_window()
+    {
+        const std::vector<window_system::Monitor> monitors{
+            {QStringLiteral("eDP-1"), QRect(0, 0, 1920, 1080), true},
+            {QStringLiteral("HDMI-1"), QRect(1920, 0, 2560, 1440), false}};
+        DisplaySettingsWindow shown({DisplaySetting::Appearance::dark, QStringLiteral("HDMI-1")}, monitors,
+                                    QStringLiteral("现在是浅色 (系统调色板)"));
+        QCOMPARE(shown.appearance_box()->currentText(), QStringLiteral("深色"));
+        QCOMPARE(shown.screen_box()->count(), 3);
+        QCOMPARE(shown.screen_box()->itemText(0), QStringLiteral("主显示器"));
+        QCOMPARE(shown.screen_box()->itemText(1), QStringLiteral("eDP-1 (1920×1080, 主显示器)"));
+        QCOMPARE(shown.screen_box()->currentText(), QStringLiteral("HDMI-1 (2560×1440)"));
+        QVERIFY(shown.findChild<QLabel*>(QStringLiteral("label_system_look"))->text().contains(QStringLiteral("浅色")));
+
+        DisplaySettingsWindow absent({DisplaySetting::Appearance::system, QStringLiteral("DP-3")}, monitors, QString());
+        QCOMPARE(absent.screen_box()->currentText(), QStringLiteral("DP-3 (未连接, 现在显示在主显示器)"));
+        QCOMPARE(absent.choice().screen, QStringLiteral("DP-3"));
+
+        QSignalSpy chosen(&absent, &DisplaySettingsWindow::chosen);
+        absent.show();
+        absent.appearance_box()->setCurrentIndex(1);  // 浅色
+        absent.screen_box()->setCurrentIndex(0);      // 主显示器
+        QTest::keyClick(&absent, Qt::Key_Escape);
+        QCOMPARE(chosen.count(), 0);
+        absent.show();
+        QTest::keyClick(absent.appearance_box(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        const DisplaySetting setting = chosen.at(0).at(0).value<DisplaySetting>();
+        QCOMPARE(setting.appearance, DisplaySetting::Appearance::light);
+        QCOMPARE(setting.screen, QString());
+        QVERIFY(!absent.isVisible());
     }
 
     // config/display_setting.json: the defaults written at the first read; a choice kept; what it cannot

@@ -1,6 +1,8 @@
 // The cup counter on the panel: the add and reset buttons store at once, start-up restores today's
 // count, and a count from before midnight never lands under the new day's date.
 #include <sys/resource.h>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -56,6 +58,64 @@ private slots:
         QCOMPARE(panel.schedule, 0);
         QCOMPARE(dir.read("config/drinking_config.json"),
                  QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 0}])"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    // A right click on the ring opens 撤销一杯 and 清零; each stores today's record at once, and a count
+    // never goes below 0.
+    void ring_menu_takes_a_cup_back_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray three = R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 3}])";
+        QTest::newRow("撤销一杯 at 3")
+            << three << "撤销一杯" << 2
+            << QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 2}])");
+        QTest::newRow("撤销一杯 at 0, no record of today yet")
+            << QByteArray(R"([{"date": "2023-02-03", "count": 6}])") << "撤销一杯" << 0
+            << QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 0}])");
+        QTest::newRow("清零 at 3")
+            << three << "清零" << 0
+            << QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 0}])");
+    }
+    void ring_menu_takes_a_cup_back()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, entry);
+        QFETCH(int, count);
+        QFETCH(QByteArray, stored);
+        TempWorkdir dir(true);
+        dir.write("config/drinking_config.json", records);
+        MyPyQtForm panel;
+        auto* menu = panel.findChild<QMenu*>(QStringLiteral("drink_ring_menu"));
+        QVERIFY(menu);
+
+        // The card is painted on the panel's content widget, where its buttons and labels are too.
+        QWidget* content = panel.panel_content;
+        QVERIFY(content);
+        // Beside the card: no menu.
+        QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(300, 300), content->mapToGlobal(QPoint(300, 300)));
+        QApplication::sendEvent(content, &beside);
+        QVERIFY(!menu->isVisible());
+        // On the ring, also through the label in its middle.
+        const QPoint ring(102, 340);
+        QWidget* under = content->childAt(ring);
+        QWidget* target = under ? under : content;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(content, ring), content->mapToGlobal(ring));
+        QApplication::sendEvent(target, &click);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"撤销一杯", "清零"}));
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                action->trigger();
+        menu->hide();
+        QCOMPARE(panel.schedule, count);
+        QCOMPARE(dir.read("config/drinking_config.json"), stored);
         QVERIFY(boxes.isEmpty());
     }
 

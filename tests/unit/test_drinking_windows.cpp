@@ -163,8 +163,11 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, message_box::Kind::error);
         QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QCOMPARE(errors.size(), 2);
-        QVERIFY(errors[1].contains(QStringLiteral("drinking_setting.json")));
+        // The two failed default writes when the window opened (the drinking and the reminder setting),
+        // then the failed store.
+        QCOMPARE(errors.size(), 3);
+        QVERIFY(errors[1].contains(QStringLiteral("drink_reminder.json")));
+        QVERIFY(errors[2].contains(QStringLiteral("drinking_setting.json")));
     }
 
     void record_window_lists_the_days_data()

@@ -604,11 +604,14 @@ private slots:
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "更新记录", "说明", "服务设置",
-                                     "显示设置", "退出"}));
+        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
+                                     "服务设置", "显示设置", "退出"}));
+        // Reminders are off until switched on: the entry shows it.
+        QVERIFY(actions[4]->isCheckable());
+        QVERIFY(!actions[4]->isChecked());
 
-        actions[4]->trigger();
         actions[5]->trigger();
+        actions[6]->trigger();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].kind, message_box::Kind::information);
         QCOMPARE(boxes[0].title, QStringLiteral("更新记录"));

@@ -1,0 +1,521 @@
+// The drinking reminder's way to the person, against stand-ins of the desktop's services on a bus of
+// the test's own: the notice as org.freedesktop.Notifications receives it (texts, actions, hints, the
+// one it replaces), the answers a person picks on it (喝了一杯 counts one cup in the record file, from the
+// service alone and once), a locked screen holding it back, and the panel's own window where there is
+// no service.
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+#include <mutex>
+
+#include "calendar/day_kinds.h"
+#include "drink_reminder/drink_reminder.h"
+#include "drink_reminder/reminder_window.h"
+#include "loopback_http_server.h"
+#include "my_pyqt_form.h"
+#include "panel_seams.h"
+#include "platform/clock.h"
+#include "platform/desktop_notifications.h"
+#include "private_bus.h"
+#include "thread_list/time_thread.h"
+#include "workdir.h"
+
+namespace {
+
+// The notification service: answers from the bus's own thread and keeps every call.
+class NotificationsStandIn : public QDBusVirtualObject {
+public:
+    explicit NotificationsStandIn(const QDBusConnection& bus) : bus_(bus) {}
+    QString introspect(const QString&) const override { return QString(); }
+
+    std::atomic<bool> actions{true};
+    std::atomic<bool> misshapen{false};  // answers GetCapabilities with a text
+    std::atomic<bool> refuses{false};    // answers Notify with an error
+
+    QList<QDBusMessage> calls(const QString& member)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        QList<QDBusMessage> named;
+        for (const QDBusMessage& call : calls_)
+            if (call.member() == member)
+                named << call;
+        return named;
+    }
+
+    // What a person's pick on notice `id` makes the service send.
+    void invoke(uint id, const QString& key)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            DesktopNotifications::path(), DesktopNotifications::interface_name(), QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        bus_.send(signal);
+    }
+
+protected:
+    // A call is kept once its answer is sent: a test that has seen the call knows the answer is on its
+    // way before anything the test sends next.
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        const bool sent = bus_.send(answer(message));
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_ << message;
+        return sent;
+    }
+
+private:
+    QDBusMessage answer(const QDBusMessage& message)
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("GetCapabilities")) {
+            if (misshapen)
+                return message.createReply(QStringLiteral("body actions"));
+            QStringList caps{"body"};
+            if (actions)
+                caps << "actions";
+            return message.createReply(caps);
+        }
+        if (member == QLatin1String("GetServerInformation"))
+            return message.createReply(QVariantList{"stand-in", "tests", "1.0", "1.2"});
+        if (member == QLatin1String("Notify")) {
+            if (refuses)
+                return message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many"));
+            const uint replaces = message.arguments().at(1).toUInt();
+            return message.createReply(replaces ? replaces : ++next_id_);
+        }
+        if (member == QLatin1String("CloseNotification"))
+            return message.createReply();
+        return message.createErrorReply(QDBusError::UnknownMethod, member);
+    }
+
+    QDBusConnection bus_;
+    std::mutex mutex_;
+    QList<QDBusMessage> calls_;
+    std::atomic<uint> next_id_{40};
+};
+
+// A screen saver that says whether it is active, and says so again when that changes.
+class ScreenSaverStandIn : public QDBusVirtualObject {
+public:
+    explicit ScreenSaverStandIn(const QDBusConnection& bus) : bus_(bus) {}
+    QString introspect(const QString&) const override { return QString(); }
+    std::atomic<bool> active{false};
+
+    void set_active(bool on)
+    {
+        active = on;
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+        signal << on;
+        bus_.send(signal);
+    }
+
+protected:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.member() == QLatin1String("GetActive"))
+            return bus_.send(message.createReply(bool(active)));
+        return bus_.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+// The desktop's side: a connection of its own that serves the stand-ins under their names, and gives
+// the names up (and goes) before the stand-ins do.
+class Desktop {
+public:
+    explicit Desktop(PrivateBus& bus) : connection(bus.connect_new()) {}
+    ~Desktop()
+    {
+        for (const auto& served : served_) {
+            connection.unregisterService(served.second);
+            connection.unregisterObject(served.first);
+        }
+        QDBusConnection::disconnectFromBus(connection.name());
+    }
+
+    template <typename T>
+    T* serve(const QString& path, const QString& name)
+    {
+        auto object = std::make_unique<T>(connection);
+        T* raw = object.get();
+        objects_.push_back(std::move(object));
+        if (!connection.registerVirtualObject(path, raw) || !connection.registerService(name))
+            return nullptr;
+        served_.append({path, name});
+        return raw;
+    }
+    NotificationsStandIn* notifications()
+    {
+        return serve<NotificationsStandIn>(DesktopNotifications::path(), DesktopNotifications::service());
+    }
+
+    QDBusConnection connection;
+
+private:
+    std::vector<std::unique_ptr<QDBusVirtualObject>> objects_;
+    QList<QPair<QString, QString>> served_;
+};
+
+QStringList strings_of(const QVariant& value) { return value.toStringList(); }
+
+QVariantMap hints_of(const QDBusMessage& notify)
+{
+    QVariantMap hints;
+    notify.arguments().at(6).value<QDBusArgument>() >> hints;
+    return hints;
+}
+
+const QByteArray every_minute =
+    R"({"enabled": true, "minutes": 1, "from": "00:00", "to": "23:59", "workdays_only": false})";
+
+}  // namespace
+
+class TestDrinkReminderBus : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PrivateBus> bus;
+    QDateTime now;
+    QStringList log;
+
+    // One test's scene: a working folder whose reminder speaks every minute of every day, the desktop's
+    // side of the bus (stand-ins are added to it before the reminder starts), and a reminder as the panel
+    // makes one, with `cups` of 8 counted.
+    struct Scene {
+        explicit Scene(TestDrinkReminderBus& test) : desktop(*test.bus)
+        {
+            dir.write("config/drink_reminder.json", every_minute);
+            DrinkReminder::Hooks hooks;
+            hooks.cups_today = [this] { return cups; };
+            hooks.goal = [] { return 8; };
+            hooks.tray_area = [] { return QRect(); };
+            reminder = std::make_unique<DrinkReminder>(
+                days, [&test] { return test.now; }, hooks, QIcon(QPixmap(16, 16)), test.bus->connect_new());
+            connect(reminder.get(), &DrinkReminder::log_info, &test,
+                    [&test](const QString& line) { test.log << line; });
+            connect(reminder.get(), &DrinkReminder::log_error, &test,
+                    [&test](const QString& line) { test.log << line; });
+        }
+
+        TempWorkdir dir;
+        Desktop desktop;
+        DayKinds days;
+        int cups = 3;
+        std::unique_ptr<DrinkReminder> reminder;
+    };
+
+    bool log_says(const QString& part) const
+    {
+        for (const QString& line : log)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+    void next_minute(DrinkReminder& reminder)
+    {
+        now = now.addSecs(60);
+        reminder.minute_passed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        bus = std::make_unique<PrivateBus>();
+        QVERIFY2(!bus->address().isEmpty(), "dbus-daemon did not start");
+        // The panel's own connection to the session bus goes to the test's bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    }
+    void init()
+    {
+        log.clear();
+        now = QDateTime(QDate(2027, 1, 4), QTime(10, 0, 20));
+    }
+    void cleanupTestCase() { bus.reset(); }
+
+    void notice_through_the_service_data()
+    {
+        QTest::addColumn<bool>("actions");
+        QTest::newRow("a service that shows actions") << true;
+        QTest::newRow("a service that shows none: the notice says what to do") << false;
+    }
+
+    void notice_through_the_service()
+    {
+        QFETCH(bool, actions);
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        service.actions = actions;
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in 1.0")));
+        QVERIFY(service.calls("Notify").isEmpty());
+
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+        const QDBusMessage first = service.calls("Notify").at(0);
+        const QList<QVariant> a = first.arguments();
+        QCOMPARE(first.signature(), QStringLiteral("susssasa{sv}i"));
+        QCOMPARE(a.at(0).toString(), QStringLiteral("Vantor的桌面工具"));
+        QCOMPARE(a.at(1).toUInt(), 0u);
+        QCOMPARE(a.at(2).toString(), QStringLiteral("vantor-desktop-tool"));
+        QCOMPARE(a.at(3).toString(), QStringLiteral("该喝水了"));
+        QCOMPARE(a.at(7).toInt(), -1);
+        const QVariantMap hints = hints_of(first);
+        QCOMPARE(hints.value("desktop-entry").toString(), QStringLiteral("vantor-desktop-tool"));
+        QVERIFY(hints.contains("image-data"));
+        if (actions) {
+            QCOMPARE(a.at(4).toString(), QStringLiteral("今天已喝3杯,目标8杯"));
+            QCOMPARE(strings_of(a.at(5)), (QStringList{"drink", "喝了一杯", "later", "稍后提醒"}));
+        } else {
+            QCOMPARE(a.at(4).toString(), QStringLiteral("今天已喝3杯,目标8杯\n喝了水请在面板上按＋记一杯"));
+            QVERIFY(strings_of(a.at(5)).isEmpty());
+        }
+
+        // A second tick within the same minute brings nothing; the next minute's notice takes the
+        // first one's place.
+        reminder->minute_passed();
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        QCOMPARE(service.calls("Notify").at(1).arguments().at(1).toUInt(), 41u);
+        QCOMPARE(service.calls("Notify").size(), 2);
+    }
+
+    // Only the service's own report, for the notice standing, of one of its keys, and only once.
+    void answers_on_the_notice()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder* reminder = scene.reminder.get();
+        QSignalSpy drink(reminder, &DrinkReminder::drink_requested);
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+
+        // Another program on the bus, a notice that is not ours, a key the notice does not have, a
+        // report of another shape: none is a person's answer.
+        QDBusConnection other = bus->connect_new();
+        QDBusMessage forged = QDBusMessage::createSignal(
+            DesktopNotifications::path(), DesktopNotifications::interface_name(), QStringLiteral("ActionInvoked"));
+        forged << 41u << QStringLiteral("drink");
+        QVERIFY(other.send(forged));
+        service.invoke(7, QStringLiteral("drink"));
+        service.invoke(41, QStringLiteral("default"));
+        QDBusMessage misshapen = QDBusMessage::createSignal(
+            DesktopNotifications::path(), DesktopNotifications::interface_name(), QStringLiteral("ActionInvoked"));
+        misshapen << QStringLiteral("41") << QStringLiteral("drink");
+        QVERIFY(scene.desktop.connection.send(misshapen));
+        QTest::qWait(200);
+        QCOMPARE(drink.count(), 0);
+
+        service.invoke(41, QStringLiteral("drink"));
+        service.invoke(41, QStringLiteral("drink"));
+        QTRY_COMPARE(drink.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(drink.count(), 1);
+
+        // 稍后提醒: nothing at the next minutes, the notice again 10 minutes on.
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        service.invoke(41, QStringLiteral("later"));
+        QTRY_VERIFY(log_says(QStringLiteral("10分钟后再提醒")));
+        for (int i = 1; i < 10; ++i)
+            next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 2);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 3);
+    }
+
+    // A cup counted, or the goal met by another way, takes the notice standing away.
+    void notice_taken_away_when_it_says_nothing_true()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder& reminder = *scene.reminder;
+        reminder.start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        next_minute(reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+        reminder.cup_counted();
+        QTRY_COMPARE(service.calls("CloseNotification").size(), 1);
+        QCOMPARE(service.calls("CloseNotification").at(0).arguments().at(0).toUInt(), 41u);
+
+        next_minute(reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        scene.cups = 8;
+        next_minute(reminder);
+        QTRY_COMPARE(service.calls("CloseNotification").size(), 2);
+        // Met, it stays quiet, and asks the service nothing more.
+        next_minute(reminder);
+        next_minute(reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 2);
+        QCOMPARE(service.calls("CloseNotification").size(), 2);
+    }
+
+    void locked_screen_holds_the_notice_back()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        ScreenSaverStandIn& saver = *scene.desktop.serve<ScreenSaverStandIn>(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"));
+        saver.active = true;  // locked before the reminder starts: its first question finds it so
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        QTest::qWait(100);
+        next_minute(*reminder);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 0);
+
+        saver.set_active(false);
+        QTest::qWait(100);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);  // one, for all the minutes locked
+        saver.set_active(true);
+        QTest::qWait(100);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
+    void own_window_without_a_service_data()
+    {
+        QTest::addColumn<bool>("misshapen");
+        QTest::newRow("no notification service on the bus") << false;
+        QTest::newRow("a service whose answer has another shape") << true;
+    }
+
+    void own_window_without_a_service()
+    {
+        QFETCH(bool, misshapen);
+        Scene scene(*this);
+        NotificationsStandIn* service = misshapen ? scene.desktop.notifications() : nullptr;
+        if (service)
+            service->misshapen = true;
+        DrinkReminder* reminder = scene.reminder.get();
+        QSignalSpy drink(reminder, &DrinkReminder::drink_requested);
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("面板自己的小窗口")));
+        QCOMPARE(std::count_if(log.begin(), log.end(),
+                               [](const QString& l) { return l.contains(QStringLiteral("面板自己的小窗口")); }),
+                 1);
+        QVERIFY(!reminder->window());
+
+        next_minute(*reminder);
+        QTRY_VERIFY(reminder->window() && reminder->window()->isVisible());
+        ReminderWindow* window = reminder->window();
+        QStringList texts;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        QCOMPARE(texts, (QStringList{"该喝水了", "今天已喝3杯,目标8杯"}));
+        QCOMPARE(window->drink_button()->text(), QStringLiteral("喝了一杯"));
+        QCOMPARE(window->later_button()->text(), QStringLiteral("稍后提醒"));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QTest::mouseClick(window->drink_button(), Qt::LeftButton);
+        QCOMPARE(drink.count(), 1);
+        QVERIFY(!window->isVisible());
+
+        // The next one in the same window; 稍后提醒 puts the next 10 minutes on.
+        next_minute(*reminder);
+        QVERIFY(window->isVisible());
+        QTest::mouseClick(window->later_button(), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        for (int i = 1; i < 10; ++i)
+            next_minute(*reminder);
+        QVERIFY(!window->isVisible());
+        next_minute(*reminder);
+        QVERIFY(window->isVisible());
+        QCOMPARE(drink.count(), 1);
+        if (service)
+            QVERIFY(service->calls("Notify").isEmpty());
+    }
+
+    // A notice the service refuses comes in the panel's own window; the next goes to the service again.
+    void refused_notice_comes_in_the_own_window()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        service.refuses = true;
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        next_minute(*reminder);
+        QTRY_VERIFY(reminder->window() && reminder->window()->isVisible());
+        QVERIFY(log_says(QStringLiteral("没能通过通知服务发出(too many)")));
+
+        service.refuses = false;
+        QTest::qWait(100);  // the service asked again after the refusal
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        QVERIFY(!reminder->window()->isVisible());
+    }
+
+    // The whole panel on the test's bus as its session bus: the notice's 喝了一杯 stores one cup more
+    // in today's record at once, as ＋ does.
+    void drink_on_the_notice_stores_one_cup()
+    {
+        TempWorkdir dir(true);
+        dir.write("config/drink_reminder.json", every_minute);
+        dir.write("config/drinking_config.json",
+                  R"([{"date": "2023-02-03", "count": 5}, {"date": "2023-02-04", "count": 2}])");
+        Desktop desktop(*bus);
+        NotificationsStandIn& service = *desktop.notifications();
+
+        LoopbackHttpServer server;
+        point_services_at(server.base_url());
+        measure_offscreen_screen();
+        record_boxes(nullptr);
+        QDateTime clock(QDate(2023, 2, 4), QTime(9, 30, 10));
+        clock_source::set_for_tests([&clock] { return clock; });
+        {
+            MyPyQtForm panel;
+            // Only the test's minutes reach the panel.
+            QObject::disconnect(panel.time_thread_object, nullptr, &panel, nullptr);
+            QVERIFY(wait_for_requests());
+            QVERIFY(panel.drink_reminder_action->isChecked());
+            QTRY_VERIFY(dir.read("log.log").contains("stand-in"));
+
+            clock = QDateTime(QDate(2023, 2, 4), QTime(9, 31));
+            panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
+            QTRY_COMPARE(service.calls("Notify").size(), 1);
+            QCOMPARE(service.calls("Notify").at(0).arguments().at(4).toString(), QStringLiteral("今天已喝2杯,目标8杯"));
+            service.invoke(41, QStringLiteral("drink"));
+            QTRY_COMPARE(panel.schedule, 3);
+            QCOMPARE(dir.read("config/drinking_config.json"),
+                     QByteArray(R"([{"date": "2023-02-03", "count": 5}, {"date": "2023-02-04", "count": 3}])"));
+            service.invoke(41, QStringLiteral("drink"));
+            QTest::qWait(200);
+            QCOMPARE(panel.schedule, 3);
+
+            // The tray entry switches reminders off, in the file too.
+            panel.drink_reminder_action->trigger();
+            QVERIFY(!panel.drink_reminder->enabled());
+            QCOMPARE(
+                dir.read("config/drink_reminder.json"),
+                QByteArray(
+                    R"({"enabled": false, "minutes": 1, "from": "00:00", "to": "23:59", "workdays_only": false})"));
+            clock = QDateTime(QDate(2023, 2, 4), QTime(9, 40));
+            panel.time_trigger_update(QStringLiteral("2023-02-04 09:40:00"));
+            QTest::qWait(100);
+            QCOMPARE(service.calls("Notify").size(), 1);
+            panel.quit_before();
+        }
+        reset_panel_seams();
+    }
+};
+
+QTEST_MAIN(TestDrinkReminderBus)
+#include "test_drink_reminder_bus.moc"
