@@ -25,7 +25,7 @@ check config config calendar platform
 check get_info get_info config calendar platform
 # A component (docs/architecture.md, Components) gets what it needs through its constructor: it never
 # includes the panel's header, nor a module that takes the panel.
-for component in month_view drink_reminder drink_chart; do
+for component in month_view drink_reminder drink_chart display_settings; do
   if (cd "$src" && grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(my_pyqt_form\.h|module/)' \
     "$component"/*.cpp "$component"/*.h); then
     echo "the component $component includes the panel or one of its modules (above)" >&2
