@@ -1,35 +1,106 @@
 #!/usr/bin/env bash
-# The layers of src/ (docs/architecture.md) as the includes see them: a file of platform/, calendar/,
-# config/ or get_info/ includes headers of its own layer and of those below it, never of one above (the
-# UI, that is every other folder and the top-level files). Prints each include that breaks the rule; exits 1 if any.
+# The layers of src/ (docs/architecture.md, Layers) as the includes see them. Every folder of src/ has
+# its place in the order below and includes only headers of its own layer and of those below it, in
+# quotes ("module/init_module.h") as in angle brackets; below the UI nothing includes a Qt Widgets
+# header (<QtWidgets/QLabel>, <QWidget>, <QtWidgets>). A folder without a place fails the check, so that
+# a new one is placed on purpose. Prints each include that breaks the rule as FILE:LINE and exits 1 if
+# any does.
+#
+# Usage: scripts/check_layers.sh [SOURCE_FOLDER]   (default: the repository's src/)
 set -euo pipefail
-src="$(cd "$(dirname "$0")/../src" && pwd)"
-status=0
-# check LAYER ALLOWED_FOLDER...: the includes of LAYER's files against the folders it may include.
-check() {
-  local layer=$1
-  shift
-  (cd "$src" && grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$layer"/*.cpp "$layer"/*.h || true) |
-    awk -v layer="$layer" -v allowed=" $* " '{
-      file = $0; sub(/:.*/, "", file)
-      target = $0; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
-      folder = target; if (index(folder, "/") == 0) folder = ""; else sub(/\/.*/, "", folder)
-      if (index(allowed, " " folder " ") == 0) {
-        printf "%s: includes \"%s\", a layer above %s\n", file, target, layer > "/dev/stderr"; bad = 1
-      }
-    } END { exit bad }' || status=1
-}
-check platform platform
-check calendar calendar platform
-check config config calendar platform
-check get_info get_info config calendar platform
-# A component (docs/architecture.md, Components) gets what it needs through its constructor: it never
-# includes the panel's header, nor a module that takes the panel.
-for component in month_view drink_reminder drink_chart; do
-  if (cd "$src" && grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(my_pyqt_form\.h|module/)' \
-    "$component"/*.cpp "$component"/*.h); then
-    echo "the component $component includes the panel or one of its modules (above)" >&2
-    status=1
-  fi
+src="$(cd "${1:-$(dirname "$0")/../src}" && pwd)"
+
+# The order, lowest first. A layer's folders may include each other; "." is the top-level files (the
+# panel window and the other windows, the entry point), which may include anything.
+layers=(
+  "platform"                                             # what the platform gives: no widgets
+  "calendar"                                             # the calendars and the rules of days
+  "config"                                               # the files under config/
+  "get_info"                                             # one reader per outside service
+  "appearance"                                           # the looks (the lowest part of the UI)
+  "widgets my_pyqt util thread_list"                     # the UI's helpers and the panel's own widgets
+  "month_view drink_reminder drink_chart display_settings" # components: what they need comes through
+                                                         # their constructors, never the panel
+  "module"                                               # what a click or a tick does to the panel
+  "."                                                    # the windows and the entry point
+)
+# Below the UI: no Qt Widgets.
+below_ui="platform calendar config get_info"
+# Files at the level of module/ though their folder is lower: the two helpers of util/ that take the
+# panel as their argument (they keep the folder their callers know them by).
+module_level_files="util/resolution_util.h util/resolution_util.cpp util/show_image_util.h util/show_image_util.cpp"
+# What module/ (and the files above) may include of the top level: the panel's own header, the one
+# object the modules work on.
+panel_headers="my_pyqt_form.h"
+
+qt_widgets_dir=""
+for d in /usr/include/x86_64-linux-gnu/qt5/QtWidgets /usr/include/qt5/QtWidgets /usr/include/qt/QtWidgets; do
+  [ -d "$d" ] && qt_widgets_dir=$d && break
 done
+
+status=0
+say() {
+  echo "$*" >&2
+  status=1
+}
+
+rank_of_folder() {
+  local folder=$1 i
+  for i in "${!layers[@]}"; do
+    for f in ${layers[$i]}; do
+      [ "$f" = "$folder" ] && echo "$i" && return 0
+    done
+  done
+  return 1
+}
+
+# Every folder of src/ has a place.
+while IFS= read -r dir; do
+  folder=${dir#"$src"/}
+  rank_of_folder "$folder" >/dev/null || say "src/$folder/: a folder with no place in the layer order (scripts/check_layers.sh, docs/architecture.md)"
+done < <(find "$src" -mindepth 1 -maxdepth 1 -type d | sort)
+
+# Every include of every file, judged in one pass: FILE:LINE:TEXT.
+widgets_headers=""
+[ -z "$qt_widgets_dir" ] || widgets_headers=$(ls "$qt_widgets_dir" | tr '\n' ' ')
+(cd "$src" && find . -type f \( -name '*.cpp' -o -name '*.h' \) | sed 's|^\./||' | sort |
+  xargs grep -n -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' || true) |
+  awk -v layers="$(printf '%s|' "${layers[@]}")" -v below_ui=" $below_ui " -v module_files=" $module_level_files " \
+    -v panel_headers=" $panel_headers " -v widgets=" $widgets_headers " -v src="$src" '
+    BEGIN {
+      n = split(layers, l, "|")
+      for (i = 1; i <= n; i++) { m = split(l[i], fs, " "); for (j = 1; j <= m; j++) rank[fs[j]] = i }
+      module_rank = rank["module"]
+    }
+    function folder_of(path) { return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : "." }
+    function exists(path) { return (system("test -e \"" path "\"") == 0) }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+      text = substr(rest, length(line) + 2)
+      folder = folder_of(file)
+      if (!(folder in rank)) next
+      r = index(module_files, " " file " ") ? module_rank : rank[folder]
+      if (match(text, /"[^"]+"/)) {
+        target = substr(text, RSTART + 1, RLENGTH - 2)
+        tf = folder_of(target)
+        dir = file; sub(/\/[^\/]*$/, "", dir)
+        if (tf == "." && folder != "." && exists(src "/" dir "/" target)) next
+        if (tf in rank) tr = rank[tf]
+        else if (exists(src "/" target)) tr = n + 1
+        else next
+        if (index(module_files, " " target " ")) tr = module_rank
+        if (tf == "." && r >= module_rank && index(panel_headers, " " target " ")) next
+        if (tr > r) { printf "src/%s:%s: includes \"%s\", of a layer above its own (%s)\n", file, line, target, folder; bad = 1 }
+      } else if (match(text, /<[^>]+>/)) {
+        target = substr(text, RSTART + 1, RLENGTH - 2)
+        if (!index(below_ui, " " folder " ")) next
+        if (target == "QtWidgets" || target ~ /^QtWidgets\// || (target !~ /\// && index(widgets, " " target " "))) {
+          printf "src/%s:%s: includes <%s>, a Qt Widgets header, below the UI (%s)\n", file, line, target, folder; bad = 1
+        }
+      }
+    }
+    END { exit bad }' >&2 || status=1
+
+[ "$status" = 0 ] || echo "layer order, lowest first: ${layers[*]} (docs/architecture.md)" >&2
 exit $status

@@ -30,10 +30,7 @@ portal_kde=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.freedesktop.imp
 [ -n "$portal_kde" ] && [ -x "$portal_kde" ] || skip "the KDE portal (xdg-desktop-portal-kde) is not installed"
 
 # KWin refuses to run as root, like sway: everything of the session runs as a user of its own.
-if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
-  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-    "$wayland_user" || fail "could not make the user $wayland_user for the KDE session"
-fi
+ensure_session_user
 # session_folder NAME: a new folder of the session's user in the variable NAME.
 session_folder() {
   local d

@@ -19,7 +19,8 @@ chmod 755 "$root"
 if [ "$(id -u)" = 0 ]; then
   victim=vantorv$$ attacker=vantora$$
   for u in $victim $attacker; do
-    useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin --user-group "$u" || fail "useradd $u"
+    why=$(useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin --user-group "$u" 2>&1) ||
+      id -u "$u" >/dev/null 2>&1 || fail "could not make the user $u: $why"
     users+=("$u")
   done
   as() { local u=$1; shift; setpriv --reuid="$u" --regid="$u" --init-groups "$@"; }

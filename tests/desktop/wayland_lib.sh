@@ -32,12 +32,16 @@ start_as_user() {
   pids+=($started_pid)
 }
 
-# ensure_session_user: run as root, makes the session's user when this machine has none yet.
+# ensure_session_user: run as root, makes the session's user when this machine has none yet. Another
+# run that makes it at the same moment is no failure; a user that cannot be made says why.
 ensure_session_user() {
-  if [ "$(id -u)" = 0 ] && ! id -u "$wayland_user" >/dev/null 2>&1; then
-    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-      "$wayland_user" || fail "could not make the user $wayland_user for the Wayland session"
-  fi
+  [ "$(id -u)" = 0 ] || return 0
+  id -u "$wayland_user" >/dev/null 2>&1 && return 0
+  local why
+  why=$(useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+    "$wayland_user" 2>&1) || id -u "$wayland_user" >/dev/null 2>&1 ||
+    fail "could not make the user $wayland_user for the session: $why"
+  id -g "$wayland_user" >/dev/null 2>&1 || fail "the user $wayland_user has no group: $(id "$wayland_user" 2>&1)"
 }
 
 # session_dir: a new folder that belongs to the session's user, closed to others.
