@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read.appearance != DisplaySetting::Appearance::system || !read.screen.isEmpty())
             fuzz::fail(QStringLiteral("not the defaults: %1, %2").arg(appearance_key(read.appearance), read.screen));
         if (fuzz::file_content(name) != QByteArray(R"({"appearance": "system", "screen": ""})"))
-            fuzz::fail(QStringLiteral("the defaults were not written: %1").arg(QString::fromUtf8(fuzz::file_content(name))));
+            fuzz::fail(
+                QStringLiteral("the defaults were not written: %1").arg(QString::fromUtf8(fuzz::file_content(name))));
         return 0;
     }
     const QString word = QString::fromStdString(stored->at("appearance").get<std::string>());
