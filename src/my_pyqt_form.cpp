@@ -334,6 +334,8 @@ static void drop_stay_on_top(MyPyQtForm* panel)
 {
     panel->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     panel->show();
+    // The flags give the panel a new native window, which Qt puts at the rounded logical geometry.
+    place_panel(panel, panel->placed_x);
 }
 
 void MyPyQtForm::open_city_view()

@@ -57,20 +57,24 @@ public:
     explicit MyPyQtForm(QWidget* parent = nullptr, bool start_in_pieces = false);
     ~MyPyQtForm() override;
 
+    // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
     // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
     QScrollArea* panel_scroll = nullptr;
     QWidget* panel_content = nullptr;
-    QIcon sys_icon;
-    QSystemTrayIcon* tray_icon = nullptr;
-    QTimer* timer = nullptr;
-    TimeThread* time_thread_object = nullptr;
-    KeyboardThread* keyboard_thread_object = nullptr;
+    QIcon sys_icon;                                    // the program's icon: the window's and the tray's
+    QSystemTrayIcon* tray_icon = nullptr;              // null until a tray is there (Wayland sessions)
+    QTimer* timer = nullptr;                           // the clock's timer: once a second while the panel shows
+    TimeThread* time_thread_object = nullptr;          // the minute tick
+    KeyboardThread* keyboard_thread_object = nullptr;  // the global keyboard listener (Alt+1)
+    // The dock in the program's logical pixels (util/resolution_util, measured again at each slide-in
+    // and when the screens change): the panel's x when parked, its y (the work area's top), the
+    // monitor's height, what bars take along its bottom, and the panel's height.
     int desktop_width = 0;
-    int desktop_top = 0;  // the primary screen's top edge, where the panel stands
+    int desktop_top = 0;
     int desktop_height = 0;
     int taskbar_height = 0;
-    int panel_height = 0;  // down to the work area's bottom (resolution_util), measured at each slide-in
+    int panel_height = 0;
     // Where the panel stands in physical pixels, slid in and parked, the scale of its screen, and how
     // that screen's logical corner maps onto its monitor's (util/resolution_util).
     QRect dock_in_rect;
@@ -89,29 +93,31 @@ public:
     // Under sway: the areas its outputs leave free of bars (the visible workspaces' rectangles), which
     // XWayland's work area knows nothing of; empty elsewhere.
     QList<QRect> compositor_free_areas;
-    QSequentialAnimationGroup* group = nullptr;
-    bool show_form = false;
-    QString see_card = QStringLiteral("weibo");
-    MyQLabel* cache_label = nullptr;
-    std::unique_ptr<QDialog> dialog_fault;
+    QSequentialAnimationGroup* group = nullptr;  // the slide under way or last run
+    bool show_form = false;                      // the panel is in, or sliding in
+    QString see_card = QStringLiteral("weibo");  // the card in view: weibo, 60s, looking or reading
+    MyQLabel* cache_label = nullptr;             // the news picture in its card, while one is shown
+    std::unique_ptr<QDialog> dialog_fault;       // the picture viewer while it is open
     // The drinking ring's text and progress colour, and the grey level of the ring behind it: the
     // look's (module/panel_look).
     QString text_color = QStringLiteral("#000");
     int line_color = 0;
+    // The progress arc's and the background ring's pens, made anew by each paint of the card.
     QPen pen;
     QPen background_arc_pen;
-    int drinking_count = 8;
-    QString view_message = QStringLiteral("positive");
-    int schedule = 0;
+    int drinking_count = 8;                             // the day's target in cups
+    QString view_message = QStringLiteral("positive");  // the ring's text mode: positive or negative
+    int schedule = 0;                                   // the cups counted on schedule_date
     // The local day that `schedule` counts (module/drink_counter: one count per date), and whether that
     // count is not stored yet (its store failed).
     QDate schedule_date;
     bool schedule_unsaved = false;
-    std::unique_ptr<Logger> info_logger;
-    // The icon sheets, while the weather strip is being filled; null in between.
+    std::unique_ptr<Logger> info_logger;  // log.log, open for the whole run
+    // The weather icon sheets: null, since they are decoded on a worker thread while the strip is filled
+    // and dropped afterwards (module/update_info_weather); the few icons shown are all that is kept.
     QPixmap weather_black_image;
     QPixmap weather_blue_image;
-    QList<WeatherSlot> weather_list;
+    QList<WeatherSlot> weather_list;  // the strip's five slots, today's first
     // Beside the county name: the time of a kept forecast shown while the service cannot be reached, or
     // that the weather could not be read. Empty while the strip shows a fresh forecast.
     QLabel* weather_label = nullptr;
@@ -129,21 +135,22 @@ public:
     // The yearly holiday files (module/holiday_years): the day they were last asked for, and the
     // requests in flight by year, each a child of the panel.
     QDate holiday_years_day;
+    QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
     // The minute tick handled last: a tick after a pause runs the refreshes that fell due in it.
     QDateTime last_tick;
-    QHash<int, QPointer<http_client::Fetch>> holiday_year_requests;
     // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
     DrinkReminder* drink_reminder = nullptr;
     QAction* drink_reminder_action = nullptr;
+    // The small windows of the tray menu, each made anew at each opening in place of the former.
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
     std::unique_ptr<CityWindow> city_win;
     // The month calendar; each opening makes a new one in place of the former.
     std::unique_ptr<MonthView> month_win;
-    ServiceSettingWindowPtr service_setting_win;
+    ServiceSettingWindowPtr service_setting_win;  // 服务设置, made anew at each opening
     // The look shown (light or dark) and what decides it (appearance/appearance.h); a child of the panel.
     Appearance* appearance = nullptr;
-    std::unique_ptr<DisplaySettingsWindow> display_setting_win;
+    std::unique_ptr<DisplaySettingsWindow> display_setting_win;  // 显示设置, made anew at each opening
 
     // The panel's X11 window as it is now: a change of its flags (drop_stay_on_top) gives it a new native
     // window, which the widget's own winId() goes on reporting the old id of.
@@ -244,10 +251,10 @@ private:
     // A Wayland session: the compositor gives the keyboard to the window it chooses, and takes back
     // at once what an X11 window takes itself.
     const bool compositor_keeps_focus_ = window_system::wayland_session();
-    GlobalShortcutPortal* shortcut_portal_ = nullptr;
-    CompositorFocusWatch* focus_watch_ = nullptr;
-    bool desktop_binds_hotkey_ = false;  // the desktop's own shortcut toggles the panel, not Alt+1 seen here
-    window_system::WindowId focus_before_ = 0;
+    GlobalShortcutPortal* shortcut_portal_ = nullptr;  // the desktop's shortcut (Wayland sessions)
+    CompositorFocusWatch* focus_watch_ = nullptr;      // sway's focus reports and free areas
+    bool desktop_binds_hotkey_ = false;         // the desktop's own shortcut toggles the panel, not Alt+1 seen here
+    window_system::WindowId focus_before_ = 0;  // the window that had the keyboard before the panel took it
     // The X server time of the click on the tray icon that last slid the panel in: the listener reports
     // that same press too, later, and it is no click elsewhere.
     quint32 slide_in_press_time_ = 0;

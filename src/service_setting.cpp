@@ -203,7 +203,7 @@ void ServiceSettingWindow::check_click(Id id)
     }
     r.check->setEnabled(false);
     show_status(r, QStringLiteral("检查中…"), note_color());
-    service_check::check_later(this, id, values, stored_county(), [this, id](const service_check::Result& result) {
+    service_check::check(this, id, values, stored_county(), [this, id](const service_check::Result& result) {
         const Row& done = row(id);
         done.check->setEnabled(true);
         show_status(done, result.text, result.works ? works_color() : fails_color(), result.detail);

@@ -39,8 +39,8 @@ signals:
     void service_signal(const QString& message);
 
 public slots:
-    // Checks the typed address of a setting with one request, off the GUI thread; the row tells the
-    // result when it comes.
+    // Checks the typed address of a setting with the panel's own request, alongside the event loop; the row
+    // tells the result when it comes.
     void check_click(service_settings::Id id);
     // Validates every field and stores them, or says what is wrong and stores nothing.
     void push_button_ok_click();

@@ -29,7 +29,7 @@ int hot_search(const QStringList& args)
     const QString scheme = QUrl(source).scheme().toLower();
     QString body;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        body = get_micro_blog_info::get_base_info(source).text();
+        body = get_micro_blog_info::get_base_info(waited_for(get_micro_blog_info::page_request(source))).text();
     } else {
         QFile file(source);
         if (!file.open(QIODevice::ReadOnly)) {

@@ -10,9 +10,20 @@
 
 #include "get_info/get_weather_info.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "probe_commands.h"
 
 namespace {
+
+// The forecast page at url fetched and read as the strip reads it, the reader's "Error:" line printed
+// when it stops early.
+QList<DayRecord> fetched_days(const QString& url, int hour)
+{
+    const WeatherReading reading = read_weather(waited_for(weather_page_request(url)), hour);
+    if (!reading.error.isEmpty())
+        console::out(QStringLiteral("Error:") + reading.error);
+    return reading.days;
+}
 
 int probe_weather(const QStringList& args)
 {
@@ -33,10 +44,10 @@ int probe_weather(const QStringList& args)
 
     QList<DayRecord> records;
     if (QRegularExpression(QStringLiteral("^[0-9]{1,18}$")).match(source).hasMatch()) {
-        records = get_weather_info_from(weather_page_url(source.toLongLong()), hour);
+        records = fetched_days(weather_page_url(source.toLongLong()), hour);
     } else if (source.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
                source.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
-        records = get_weather_info_from(source, hour);
+        records = fetched_days(source, hour);
     } else {
         QFile file(source);
         if (!file.open(QIODevice::ReadOnly)) {

@@ -52,8 +52,4 @@ QByteArray picture_of(const http_client::Response& response)
     return response.body;
 }
 
-QByteArray fetch_picture(const QString& url) { return picture_of(http_client::get(picture_request(url))); }
-
-QByteArray picture() { return fetch_picture(picture_url(http_client::get(answer_request()).json())); }
-
 }  // namespace get_calendar_image_info

@@ -25,9 +25,5 @@ QString picture_url(const nlohmann::ordered_json& answer);
 http_client::Request picture_request(const QString& url);
 // A picture's bytes in an answer, checked to be a picture of a size that can be opened.
 QByteArray picture_of(const http_client::Response& response);
-// Both: a picture's bytes fetched from an address and checked.
-QByteArray fetch_picture(const QString& url);
-// Both steps: the day's picture.
-QByteArray picture();
 
 }  // namespace get_calendar_image_info

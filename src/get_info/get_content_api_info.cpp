@@ -90,11 +90,6 @@ http_client::Request holiday_request(const QStringList& dates)
     return request;
 }
 
-QList<HolidayDay> holiday_days(const QStringList& dates)
-{
-    return holiday_days_from_answer(http_client::get(holiday_request(dates)));
-}
-
 QList<HolidayDay> holiday_days_from_answer(const http_client::Response& response)
 {
     if (response.status < 200 || response.status > 299)
@@ -129,8 +124,6 @@ http_client::Request news_request()
 }
 
 QImage news_picture_of(const http_client::Response& response) { return picture::decode(response.body); }
-
-QImage news_picture() { return news_picture_of(http_client::get(news_request())); }
 
 // ---- Reading texts ----
 
@@ -169,11 +162,6 @@ QString reading_text(ReadingButton button, const ordered_json& answer, const QDa
         }
         throw std::logic_error("unknown reading field");
     });
-}
-
-QString read_text(ReadingButton button, const QDate& today)
-{
-    return reading_text(button, http_client::get(reading_request(button, today)).json(), today);
 }
 
 QString history_text(const ordered_json& list, int year)

@@ -1,7 +1,7 @@
 #pragma once
 // The free content API (content_api_base): the seven-day holiday list, the day's news picture and the
-// nine short reading texts. Every function fetches and reads, or only reads an answer already fetched,
-// and throws Failure (service_settings::NotSet when the address is not set); none touches a widget.
+// nine short reading texts. Each function builds a request or reads an answer already fetched, and
+// throws Failure (service_settings::NotSet when the address is not set); none touches a widget.
 #include <QDate>
 #include <QImage>
 #include <QList>
@@ -29,10 +29,8 @@ struct HolidayDay {
 
 // The request for the given days (yyyy-MM-dd), asked of the service in one request.
 http_client::Request holiday_request(const QStringList& dates);
-// The same fetched and read; one entry per day the service lists.
-QList<HolidayDay> holiday_days(const QStringList& dates);
-// The same read from an answer: HTTP status 2xx, a JSON body with a list "list" in "data", each
-// entry with the text "info" (and "cnweekday" but for the first).
+// The days read from its answer, one entry per day the service lists: HTTP status 2xx, a JSON body with a list "list"
+// in "data", each entry with the text "info" (and "cnweekday" but for the first).
 QList<HolidayDay> holiday_days_from_answer(const http_client::Response& response);
 
 // ---- News picture ----
@@ -47,8 +45,6 @@ constexpr qint64 picture_max_bytes = 16 * 1024 * 1024;
 http_client::Request news_request();
 // The picture in an answer of either source, checked and decoded.
 QImage news_picture_of(const http_client::Response& response);
-// Both: the day's news picture.
-QImage news_picture();
 
 // ---- Reading texts ----
 
@@ -73,8 +69,6 @@ http_client::Request reading_request(ReadingButton button, const QDate& today);
 // The text a reading button shows for an answer (its JSON). Throws Failure when a field it needs is
 // missing or malformed.
 QString reading_text(ReadingButton button, const nlohmann::ordered_json& answer, const QDate& today);
-// Fetches and reads the text of a reading button on the given day.
-QString read_text(ReadingButton button, const QDate& today);
 
 // "On this day" lines, newest first: 【lsdate  距今N年】title, each ending with CR LF.
 QString history_text(const nlohmann::ordered_json& list, int year);

@@ -36,9 +36,4 @@ QString picture_url(const nlohmann::ordered_json& answer)
     return url;
 }
 
-QByteArray picture()
-{
-    return get_calendar_image_info::fetch_picture(picture_url(http_client::get(answer_request()).json()));
-}
-
 }  // namespace get_daily_image_info

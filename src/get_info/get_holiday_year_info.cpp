@@ -22,6 +22,4 @@ year_file::YearFile year_file_of(const http_client::Response& response, int year
     return year_file::parse(response.body, year);
 }
 
-year_file::YearFile year_file(int year) { return year_file_of(http_client::get(year_request(year)), year); }
-
 }  // namespace get_holiday_year_info

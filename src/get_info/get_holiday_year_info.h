@@ -21,7 +21,5 @@ http_client::Request year_request(int year);
 // The year's file in an answer: HTTP status 2xx and a body that year_file::parse accepts for the year.
 // Like the parse's, the message names no year: the caller says which year it asked for.
 year_file::YearFile year_file_of(const http_client::Response& response, int year);
-// Both: the year's file fetched and checked.
-year_file::YearFile year_file(int year);
 
 }  // namespace get_holiday_year_info

@@ -320,47 +320,20 @@ http_client::Request page_request(const QString& page_url)
     return request;
 }
 
-http_client::Response fetch_page(const QString& page_url) { return http_client::get(page_request(page_url)); }
-
-namespace {
-// What a failed page request gives: the failure printed and the "403 Forbidden" substitute.
-http_client::Response substitute_for(const std::exception& e, QString* failure)
-{
-    console::out(QStringLiteral("Error:") + QString::fromUtf8(e.what()));
-    if (failure)
-        *failure = QString::fromUtf8(e.what());
-    http_client::Response substitute;
-    substitute.status = 0;  // no response was received
-    substitute.body = forbidden_text;
-    substitute.content_type = "text/plain; charset=utf-8";
-    return substitute;
-}
-}  // namespace
-
-http_client::Response get_base_info(QString* failure)
+http_client::Response get_base_info(const http_client::Result& page, QString* failure)
 {
     try {
-        return fetch_page(hot_search_page_url());
+        return page.value();
     } catch (const std::exception& e) {
-        return substitute_for(e, failure);
-    }
-}
-
-http_client::Response get_base_info(const QString& page_url, QString* failure)
-{
-    try {
-        return fetch_page(page_url);
-    } catch (const std::exception& e) {
-        return substitute_for(e, failure);
-    }
-}
-
-http_client::Response base_info_of(const http_client::Result& result, QString* failure)
-{
-    try {
-        return result.value();
-    } catch (const std::exception& e) {
-        return substitute_for(e, failure);
+        // A failed request gives the failure printed and the "403 Forbidden" substitute.
+        console::out(QStringLiteral("Error:") + QString::fromUtf8(e.what()));
+        if (failure)
+            *failure = QString::fromUtf8(e.what());
+        http_client::Response substitute;
+        substitute.status = 0;  // no response was received
+        substitute.body = forbidden_text;
+        substitute.content_type = "text/plain; charset=utf-8";
+        return substitute;
     }
 }
 

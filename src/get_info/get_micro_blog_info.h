@@ -27,18 +27,10 @@ QString build_cookie(const QString& sub, const QString& subp, qint64 now_ms, con
 
 // The request for the hot-search page at page_url, with fresh visitor cookies.
 http_client::Request page_request(const QString& page_url);
-// Requests the hot-search page at page_url with the visitor cookies. Throws Failure on any
-// transport failure; any HTTP status is a response.
-http_client::Response fetch_page(const QString& page_url);
-// What get_base_info gives for the outcome of a page request: the response, or, when it failed, the
-// failure printed and put into *failure and the "403 Forbidden" substitute.
-http_client::Response base_info_of(const http_client::Result& result, QString* failure = nullptr);
-
-// Requests the hot-search page. Never throws: on failure it prints "Error:<message>" to standard output,
-// puts the message into *failure when given, and returns a response whose body is "403 Forbidden".
-http_client::Response get_base_info(QString* failure = nullptr);
-// The same request sent to another address of the same kind (a mirror or a test server).
-http_client::Response get_base_info(const QString& page_url, QString* failure = nullptr);
+// The page for the outcome of its request (page_request): the response, of any HTTP status, or, when the
+// request failed, a substitute whose body is "403 Forbidden", the failure printed as "Error:<message>" to
+// standard output and put into *failure when given. Never throws.
+http_client::Response get_base_info(const http_client::Result& page, QString* failure = nullptr);
 // The address of the real-time hot-search page on the hot_search_base site; throws
 // service_settings::NotSet when that address is empty.
 QString hot_search_page_url();

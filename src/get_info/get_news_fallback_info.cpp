@@ -2,7 +2,6 @@
 
 #include "config/service_settings.h"
 #include "get_info/get_content_api_info.h"
-#include "platform/http_client.h"
 
 namespace get_news_fallback_info {
 
@@ -16,7 +15,5 @@ http_client::Request news_request()
     request.max_body_bytes = get_content_api_info::picture_max_bytes;
     return request;
 }
-
-QImage news_picture() { return get_content_api_info::news_picture_of(http_client::get(news_request())); }
 
 }  // namespace get_news_fallback_info

@@ -182,13 +182,13 @@ http_client::Request weather_page_request(const QString& url)
     return request;
 }
 
-WeatherReading fetch_weather(const QString& url, int hour, int days)
+WeatherReading read_weather(const http_client::Result& page, int hour, int days)
 {
     QByteArray body;
     try {
         // The status is not looked at: whatever page came back is read, and fails there if it is not
         // a forecast page.
-        body = http_client::get(weather_page_request(url)).body;
+        body = page.value().body;
     } catch (const std::exception& e) {
         return WeatherReading{{}, QString::fromUtf8(e.what())};
     }
@@ -209,25 +209,12 @@ QString weather_page_url(qint64 city_code)
            QStringLiteral("/weather/%1.shtml").arg(city_code);
 }
 
-QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days)
+QList<DayRecord> get_weather_info(const http_client::Result& page, int days)
 {
-    const WeatherReading reading = fetch_weather(url, hour, days);
+    const WeatherReading reading = read_weather(page, clock_source::now().time().hour(), days);
     if (!reading.error.isEmpty())
         print_error(reading.error);
     return reading.days;
-}
-
-QList<DayRecord> get_weather_info(qint64 city_code, int days)
-{
-    const int hour = clock_source::now().time().hour();
-    QString url;
-    try {
-        url = weather_page_url(city_code);
-    } catch (const std::exception& e) {
-        print_error(QString::fromUtf8(e.what()));
-        return {};
-    }
-    return get_weather_info_from(url, hour, days);
 }
 
 namespace {

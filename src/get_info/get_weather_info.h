@@ -40,23 +40,21 @@ struct WeatherReading {
     QList<DayRecord> days;
     QString error;
 };
-// The same as the functions below, without printing anything.
+// The same as the functions below, without printing anything: a page's body read, or the outcome of
+// its request (a failed request is the error, a page of any status is read).
 WeatherReading read_weather(const QByteArray& body, int hour, int days = 5);
-WeatherReading fetch_weather(const QString& url, int hour, int days = 5);
-// The request for the forecast page at url (2-second time-out); read_weather reads its body, whatever
-// its status.
-http_client::Request weather_page_request(const QString& url);
-
-// Fetches the forecast page of the county (2-second time-out) and reads `days` days from it, choosing
-// the icon for the current local hour.
-QList<DayRecord> get_weather_info(qint64 city_code = 101210101, int days = 5);
+WeatherReading read_weather(const http_client::Result& page, int hour, int days = 5);
 
 // The address of a county's forecast page; throws service_settings::NotSet when the weather pages'
 // address is empty.
 QString weather_page_url(qint64 city_code);
+// The request for the forecast page at url (2-second time-out); read_weather reads its body, whatever
+// its status.
+http_client::Request weather_page_request(const QString& url);
 
-// Fetches the page at url (2-second time-out) and reads it as get_weather_info does, at the given hour.
-QList<DayRecord> get_weather_info_from(const QString& url, int hour, int days = 5);
+// Reads `days` days from the outcome of a forecast page's request (weather_page_request of
+// weather_page_url(city_code)), choosing the icon for the current local hour.
+QList<DayRecord> get_weather_info(const http_client::Result& page, int days = 5);
 
 // Reads a forecast page already in memory. Before 17:00 (hour 0 to 16) the day icon of each item is
 // taken, from 17:00 on the night icon.

@@ -261,7 +261,7 @@ void push_button_weibo_click(MyPyQtForm* m)
     auto wait = std::make_shared<ButtonWait>(m->push_button_weibo_info);
     http_client::start(request, m, [m, wait, what, choice](const http_client::Result& result) {
         QString failure;
-        const http_client::Response response = get_micro_blog_info::base_info_of(result, &failure);
+        const http_client::Response response = get_micro_blog_info::get_base_info(result, &failure);
         // A refused or unreachable site is told in the card itself, and logged as the failure it is.
         if (failure.isEmpty() && get_micro_blog_info::is_refused(response))
             failure = QStringLiteral("站点拒绝了请求 (HTTP %1)").arg(response.status);

@@ -1,7 +1,6 @@
 #pragma once
-// "检查" in the service settings window: one request to a service through the reader that the panel
-// uses for it, with the addresses a person typed standing in for the stored ones, and what came back
-// in that person's words.
+// "检查" in the service settings window: one request to a service as the panel makes it, with the
+// addresses a person typed standing in for the stored ones, and what came back in that person's words.
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -18,16 +17,14 @@ struct Result {
     QString detail;  // the technical message of a failure, for a tooltip; "" when it works
 };
 
-// Blocks until the service has answered or its reader's time-out has passed; runs on any thread.
-// values (key -> value) stand in for the stored settings; county_code names the forecast page that the
-// weather check asks for.
-Result check(service_settings::Id id, const QHash<QString, QString>& values, qint64 county_code);
-
-// Runs check() off the GUI thread and hands its result to done on context's thread; nothing is handed
-// over when context is gone by then. The one place a check waits: a client that answers later on the
-// GUI thread can take its place here.
-void check_later(QObject* context, service_settings::Id id, const QHash<QString, QString>& values, qint64 county_code,
-                 std::function<void(const Result&)> done);
+// Checks one service alongside the event loop: the request that the panel makes of it (two for the
+// daily picture's file site: the answer that names the picture, then the picture), built with values
+// (key -> value) standing in for the stored settings, and its answer read on a worker thread. county_code
+// names the forecast page that the weather check asks for. done is called once, later, on context's
+// thread, at the latest when the reader's time-outs have passed; never once context is gone (the requests
+// and the reading belong to it).
+void check(QObject* context, service_settings::Id id, const QHash<QString, QString>& values, qint64 county_code,
+           std::function<void(const Result&)> done);
 
 // A failure's message in a person's words: what went wrong, without the address or the program's own
 // terms.

@@ -226,8 +226,6 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
     m->weather_request =
         http_client::start(weather_page_request(url), m, [m, county](const http_client::Result& result) {
             m->weather_request = nullptr;
-            const QByteArray body = result.ok() ? result.value().body : QByteArray();
-            const QString error = result.ok() ? QString() : result.error();
             const int hour = clock_source::now().time().hour();
             const int days = m->weather_list.size();
             const QString black = app_folders::data_file(QStringLiteral("img/weather/black80.png"));
@@ -235,14 +233,12 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
             // The page is read and the sheets decoded on a worker thread.
             worker_answer::prepare(
                 m,
-                [body, error, hour, days, black, blue] {
-                    std::pair<WeatherReading, IconSheets> prepared{{{}, error}, read_icon_sheets(black, blue)};
-                    if (error.isEmpty()) {
-                        try {
-                            prepared.first = read_weather(body, hour, days);
-                        } catch (const std::exception& e) {
-                            prepared.first.error = QString::fromUtf8(e.what());
-                        }
+                [page = result, hour, days, black, blue] {
+                    std::pair<WeatherReading, IconSheets> prepared{{}, read_icon_sheets(black, blue)};
+                    try {
+                        prepared.first = read_weather(page, hour, days);
+                    } catch (const std::exception& e) {
+                        prepared.first.error = QString::fromUtf8(e.what());
                     }
                     return prepared;
                 },

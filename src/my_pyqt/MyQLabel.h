@@ -1,7 +1,8 @@
 #pragma once
 #include <QLabel>
 
-// A label that reports presses and double clicks.
+// A label that reports presses and double clicks: the news picture in its card is one. Nothing of the
+// program listens to the two signals; they are the label's interface for a card that would.
 class MyQLabel : public QLabel {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #pragma once
 // HTTP GET for the panel's readers: start() runs a request alongside the event loop and calls back with
-// its outcome; get() blocks until it has one (the probe and tests use it; the panel never does, so the
-// GUI thread never waits on the network). Every request has a time-out, follows a bounded number of
-// redirects, verifies TLS certificates and refuses bodies beyond a size cap, so none can go on forever
-// or run the process out of memory.
+// its outcome; get() blocks until it has one (vantor-probe uses it, and the client's own tests; nothing
+// of the panel does, so the GUI thread never waits on the network). Every request has a time-out,
+// follows a bounded number of redirects, verifies TLS certificates and refuses bodies beyond a size cap,
+// so none can go on forever or run the process out of memory.
 //
 // Each request runs in a helper program of its own, vantor-fetch (fetch_helper.cpp, speaking
 // fetch_wire.h), started for it and gone when it has answered. libcurl and the thirty-odd libraries

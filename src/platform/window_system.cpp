@@ -395,6 +395,30 @@ void place_window(WindowId window, const QRect& physical)
     xcb_flush(connection);
 }
 
+QByteArray monitor_layout()
+{
+    QByteArray layout;
+    Display* d = display();
+    if (!d)
+        return layout;
+    int count = 0;
+    if (XRRMonitorInfo* info = XRRGetMonitors(d, DefaultRootWindow(d), True, &count)) {
+        for (int i = 0; i < count; ++i) {
+            const long numbers[] = {long(info[i].name), info[i].x,      info[i].y,
+                                    info[i].width,      info[i].height, info[i].primary};
+            layout.append(reinterpret_cast<const char*>(numbers), int(sizeof numbers));
+        }
+        XRRFreeMonitors(info);
+    }
+    return layout;
+}
+
+quint32 atom_of(const char* name)
+{
+    Display* d = display();
+    return d ? quint32(atom(d, name)) : 0;
+}
+
 int resource_dpi()
 {
     Display* d = display();

@@ -1,6 +1,7 @@
 #pragma once
 // Facts about the desktop the program runs on, and the few requests it makes of the window system,
 // read and sent through X11 where there is one.
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -80,8 +81,14 @@ void set_primary_screen_for_tests(std::function<PrimaryScreen()> source);
 // edge by a pixel. Qt learns the new geometry from the window system as from any move. X11 only.
 void place_window(WindowId window, const QRect& physical);
 
+// The monitors as they stand, in a form to compare with an earlier one: one question to the X server,
+// without the monitors' names. Empty without X11.
+QByteArray monitor_layout();
+
 // Xft.dpi as the desktop sets it in the X resources (RESOURCE_MANAGER), 0 where it is not set.
 int resource_dpi();
+// The X atom of a name (0 where the server has none): to tell which property an event is about.
+quint32 atom_of(const char* name);
 
 // A point in physical pixels (as the X server reports the pointer) in the program's logical
 // coordinates, by the scale factor of the screen that holds it.

@@ -23,12 +23,10 @@ http_client::Request holiday_list_request()
     return get_content_api_info::holiday_request(dates);
 }
 
-QString holiday_list_text_of(const http_client::Response& response)
+QString holiday_data_list(const http_client::Result& answer)
 {
-    return holiday_list_text(get_content_api_info::holiday_days_from_answer(response));
+    return holiday_list_text(get_content_api_info::holiday_days_from_answer(answer.value()));
 }
-
-QString holiday_data_list() { return holiday_list_text_of(http_client::get(holiday_list_request())); }
 
 QString holiday_list_text(const QList<HolidayDay>& days)
 {

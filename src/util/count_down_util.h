@@ -21,13 +21,12 @@ using HolidayDay = get_content_api_info::HolidayDay;
 //   周六:   调休日(工作日)            every later day: 星期 -> 周, and 调休日 marked as a working day
 QString holiday_list_text(const QList<HolidayDay>& days);
 
-// Asks the content API about today and the next six days and builds the list from its answer.
-// Throws Failure on every failure (no base address, transport, HTTP status, not JSON, a member missing
-// or of the wrong kind).
-QString holiday_data_list();
-// The request holiday_data_list makes, and the list it builds from the answer.
+// The request that asks the content API about today and the next six days; throws
+// service_settings::NotSet when the API's address is not set.
 http_client::Request holiday_list_request();
-QString holiday_list_text_of(const http_client::Response& response);
+// The list built from the outcome of that request. Throws Failure on every failure (transport, HTTP
+// status, not JSON, a member missing or of the wrong kind).
+QString holiday_data_list(const http_client::Result& answer);
 
 // The list for today and the next six days from the program's own sources (DayKinds: year files, the
 // compiled-in table, the law's days off). For each year of the seven days whose arrangement the program

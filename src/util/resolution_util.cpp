@@ -1,5 +1,7 @@
 #include "util/resolution_util.h"
 
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSequentialAnimationGroup>
@@ -40,8 +42,9 @@ std::optional<QRect> tray_icon_rect(const MyPyQtForm* m)
 }
 
 // Re-docks the panel shortly after any sign that the screens changed: Qt's screen signals, and a look
-// at the monitors twice a second (a monitor set up with xrandr --setmonitor raises no event).
-class ScreenFollower : public QObject {
+// at the monitors twice a second (a monitor set up with xrandr --setmonitor raises no event). A new
+// Xft.dpi is seen as the X resources change (a property of the root window).
+class ScreenFollower : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit ScreenFollower(MyPyQtForm* m) : QObject(m), m_(m)
     {
@@ -56,30 +59,38 @@ public:
         });
         connect(qApp, &QGuiApplication::screenRemoved, this, [this] { soon(); });
         connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { soon(); });
-        monitors_ = window_system::monitors();
-        dpi_ = window_system::resource_dpi();
-        // Twice a second: a change is followed within a second, at two short questions to the X server.
+        layout_ = window_system::monitor_layout();
+        // Twice a second: a change is followed within a second, at one short question to the X server.
         look_.setTimerType(Qt::CoarseTimer);
         look_.setInterval(500);
         connect(&look_, &QTimer::timeout, this, [this] {
-            std::vector<window_system::Monitor> now = window_system::monitors();
-            if (!same(now, monitors_)) {
-                monitors_ = std::move(now);
+            QByteArray now = window_system::monitor_layout();
+            if (now != layout_) {
+                layout_ = std::move(now);
                 soon();
             }
-            scale_told();
         });
-        look_.start();
+        if (window_system::is_x11()) {
+            look_.start();
+            dpi_ = window_system::resource_dpi();
+            resources_ = window_system::atom_of("RESOURCE_MANAGER");
+            qApp->installNativeEventFilter(this);
+        }
+    }
+    ~ScreenFollower() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type != "xcb_generic_event_t" || !resources_)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == resources_)
+            QTimer::singleShot(0, this, [this] { scale_told(); });
+        return false;
     }
 
 private:
-    static bool same(const std::vector<window_system::Monitor>& a, const std::vector<window_system::Monitor>& b)
-    {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](const window_system::Monitor& x, const window_system::Monitor& y) {
-                              return x.name == y.name && x.geometry == y.geometry && x.primary == y.primary;
-                          });
-    }
     void watch(QScreen* screen)
     {
         connect(screen, &QScreen::geometryChanged, this, [this] { soon(); });
@@ -109,8 +120,9 @@ private:
     MyPyQtForm* m_;
     QTimer redock_;
     QTimer look_;
-    std::vector<window_system::Monitor> monitors_;
+    QByteArray layout_;
     int dpi_ = 0;
+    quint32 resources_ = 0;
 };
 
 }  // namespace

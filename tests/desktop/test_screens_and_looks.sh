@@ -15,8 +15,9 @@
 #    panel runs. Windows do not show through each other: 喝水设置 over 选择城市 looks as it does alone.
 # 3. Screens that change: the resolution set smaller and larger while the panel is parked and while it
 #    is in, and a monitor set up with xrandr --setmonitor made the primary and taken away again: within
-#    a second the panel is where it belongs, nothing of it on screen while parked. A monitor chosen in
-#    config/display_setting.json ("显示在") is followed by name: back to the primary while it is gone.
+#    a second the panel is where it belongs, nothing of it on screen while parked; a new Xft.dpi is told.
+#    A monitor chosen in config/display_setting.json ("显示在") is followed by name: back to the primary
+#    while it is gone.
 # 4. A tray that reserves no room (trayer at the top right under openbox): the slid-in panel leaves the
 #    icon's strip free, and a click on the icon takes it out.
 # Screenshots of each size and look go to the artifacts folder.
@@ -310,6 +311,12 @@ bring_in 1920
 xdotool key alt+1
 wait_for 3 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 echo "   a monitor set up as the primary and taken away: the panel went with it within a second"
+# A new Xft.dpi shows at the next start (Qt 5 keeps a running program's scale): the panel says so.
+set_dpi 144
+wait_for 3 grep -q '显示缩放已改为 144 dpi: 重新启动面板后按新的缩放显示' "$work/log.log" ||
+  fail "a new Xft.dpi is not told in log.log"
+set_dpi 96
+echo "   a new Xft.dpi: log.log says that the panel shows it after a new start"
 stop_panel
 # 显示在 RIGHT: kept by name, the primary while RIGHT is not there.
 printf '{"appearance": "system", "screen": "RIGHT"}' >"$work/config/display_setting.json"

@@ -1,9 +1,10 @@
-// The holiday list text, built from the content API's answer served on 127.0.0.1 or from the compiled-in
-// table, and which of the two a panel shows.
+// The holiday list text, built from the content API's answer served on 127.0.0.1 (asked as the panel asks
+// it) or from the compiled-in table, and which of the two a panel shows.
 #include <QtTest>
 #include <memory>
 
 #include "calendar/day_kinds.h"
+#include "fetched.h"
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
 #include "panel_fixture.h"
@@ -112,7 +113,7 @@ private slots:
         QFETCH(QByteArray, dates);
         clock_source::set_for_tests([today] { return at_date(today); });
         serve(api_body({}));
-        holiday_data_list();
+        holiday_data_list(fetched(holiday_list_request()));
         const QList<LoopbackRequest> requests = server->requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("GET"));
@@ -154,7 +155,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         serve(body);
-        QCOMPARE(holiday_data_list(), expected);
+        QCOMPARE(holiday_data_list(fetched(holiday_list_request())), expected);
     }
 
     void failures_are_thrown_data()
@@ -182,7 +183,7 @@ private slots:
         QFETCH(QString, message_part);
         serve(body, status);
         try {
-            holiday_data_list();
+            holiday_data_list(fetched(holiday_list_request()));
             QFAIL("no error thrown");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(message_part), e.what());
@@ -194,14 +195,14 @@ private slots:
         LoopbackResponse dropped;
         dropped.drop = true;
         server->set_response(holiday_path, dropped);
-        QVERIFY_EXCEPTION_THROWN(holiday_data_list(), std::runtime_error);
+        QVERIFY_EXCEPTION_THROWN(holiday_data_list(fetched(holiday_list_request())), std::runtime_error);
 
         LoopbackResponse slow;
         slow.delay_ms = 20000;
         server->set_response(holiday_path, slow);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_EXCEPTION_THROWN(holiday_data_list(), std::runtime_error);
+        QVERIFY_EXCEPTION_THROWN(holiday_data_list(fetched(holiday_list_request())), std::runtime_error);
         QVERIFY2(timer.elapsed() < 10000, "the request must give up on its own");
     }
 
@@ -209,7 +210,7 @@ private slots:
     {
         qputenv("VANTOR_CONTENT_API_BASE", "");
         try {
-            holiday_data_list();
+            holiday_data_list(fetched(holiday_list_request()));
             QFAIL("no error thrown");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("VANTOR_CONTENT_API_BASE")), e.what());

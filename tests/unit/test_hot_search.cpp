@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fetched.h"
 #include "former_restyling.h"
 #include "get_info/get_micro_blog_info.h"
 #include "loopback_http_server.h"
@@ -29,6 +30,13 @@ namespace {
 
 const QString sub_token = QStringLiteral("_2A25OZ-sub-token_with-digits0123456789");
 const QString subp_token = QStringLiteral("0033WrSXqPxfM72-Ws9jqgMF55529P9D9W5.subp");
+
+// The page as the card's button asks for it: the request started alongside the event loop, its outcome
+// read by get_base_info.
+http_client::Response base_info()
+{
+    return get_base_info(fetched([] { return page_request(hot_search_page_url()); }));
+}
 
 QString read_fixture(const QString& name)
 {
@@ -204,7 +212,7 @@ private slots:
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(1676543210987LL);
         clock_source::set_for_tests([now] { return now; });
 
-        const http_client::Response response = get_base_info();
+        const http_client::Response response = base_info();
         QCOMPARE(response.body, QByteArray("<table></table>"));
 
         const auto requests = server.requests();
@@ -239,7 +247,7 @@ private slots:
         LoopbackHttpServer server;
         server.set_response(QStringLiteral("/top/summary"), LoopbackResponse{500, "busy", {}});
         qputenv("VANTOR_HOT_SEARCH_BASE", server.base_url().toUtf8());
-        const http_client::Response response = get_base_info();
+        const http_client::Response response = base_info();
         QCOMPARE(response.status, 500L);
         QCOMPARE(response.body, QByteArray("busy"));
     }
@@ -269,7 +277,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         OutputCapture out;
-        const http_client::Response response = get_base_info();
+        const http_client::Response response = base_info();
         const QByteArray printed = out.bytes();
 
         QVERIFY2(timer.elapsed() < within_ms, qPrintable(QString::number(timer.elapsed())));

@@ -1,7 +1,9 @@
 // The service settings: what a person may type for an address or a token, how it is stored, the window
 // that shows, checks and stores them, and how the content buttons point to it when an address is empty.
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include "my_pyqt_form.h"
 #include "panel_fixture.h"
 #include "platform/clock.h"
+#include "platform/http_client.h"
 #include "service_setting_window.h"
 #include "widgets/message_box.h"
 #include "workdir.h"
@@ -208,8 +211,8 @@ private slots:
         qunsetenv("VANTOR_HOT_SEARCH_BASE");
     }
 
-    // "检查" asks the typed address, not the stored one, off the GUI thread: the window keeps answering
-    // while the service is slow, and tells the result in a person's words.
+    // "检查" asks the typed address, not the stored one, alongside the event loop: the window keeps
+    // answering while the service is slow, and tells the result in a person's words.
     void check_tells_what_came_back_data()
     {
         QTest::addColumn<int>("setting");
@@ -264,6 +267,46 @@ private slots:
         QVERIFY(row.check->isEnabled());
         // Nothing was stored by a check.
         QVERIFY(!stored_file().is_object() || stored_file().value("content_api_base", "") != base.toStdString());
+    }
+
+    // The daily picture's file site is checked with the picture that the typed archive names on it: two
+    // requests, each built with the typed addresses.
+    void check_follows_the_answer_to_the_picture()
+    {
+        TempWorkdir dir;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+        server->set_response(QStringLiteral("/archive/HPImageArchive.aspx"),
+                             json_answer(dq("{'images': [{'url': '/today.png'}]}")));
+        server->set_response(QStringLiteral("/files/today.png"), {200, png, {{"Content-Type", "image/png"}}});
+        ServiceSettingWindow window;
+        window.show();
+        window.row(Id::daily_image_api).field->setText(server->base_url() + QStringLiteral("/archive"));
+        const auto& row = window.row(Id::daily_image_file);
+        row.field->setText(server->base_url() + QStringLiteral("/files"));
+        QTest::mouseClick(row.check, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(row.status->text() != QStringLiteral("检查中…"), 10000);
+        QCOMPARE(row.status->text(), QStringLiteral("可用: 读到今天的图片 (1 KB)"));
+    }
+
+    // A window closed while its check waits is told nothing: the request ends with it.
+    void check_of_a_closed_window_tells_nothing()
+    {
+        TempWorkdir dir;
+        LoopbackResponse slow = json_answer(dq("{'data': {'list': []}}"));
+        slow.delay_ms = 300;
+        server->set_response(QStringLiteral("/closed/api/dm-jiejiari"), slow);
+        auto window = std::make_unique<ServiceSettingWindow>();
+        window->show();
+        const auto& row = window->row(Id::content_api);
+        row.field->setText(server->base_url() + QStringLiteral("/closed"));
+        const int before = http_client::requests_in_flight();
+        QTest::mouseClick(row.check, Qt::LeftButton);
+        QCOMPARE(http_client::requests_in_flight(), before + 1);
+        window.reset();
+        QCOMPARE(http_client::requests_in_flight(), before);
     }
 
     // "确定" stores every field as shown, or refuses with a box that says which field and why.

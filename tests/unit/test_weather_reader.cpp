@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "fetched.h"
 #include "get_info/get_weather_info.h"
 #include "loopback_http_server.h"
 #include "output_capture.h"
@@ -27,6 +28,13 @@ QByteArray read_fixture(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(("missing fixture " + name).toStdString());
     return f.readAll();
+}
+
+// The county's forecast as the strip asks for it: the page's request started alongside the event loop, its
+// outcome read by get_weather_info.
+QList<DayRecord> county_forecast(qint64 county, int days = 5)
+{
+    return get_weather_info(fetched([county] { return weather_page_request(weather_page_url(county)); }), days);
 }
 
 QStringList as_lines(const QList<DayRecord>& records)
@@ -359,9 +367,9 @@ private slots:
 
         clock_source::set_for_tests([] { return QDateTime(QDate(2020, 3, 17), QTime(16, 59, 59)); });
         OutputCapture out;
-        const QStringList before = as_lines(get_weather_info(101070101));
+        const QStringList before = as_lines(county_forecast(101070101));
         clock_source::set_for_tests([] { return QDateTime(QDate(2020, 3, 17), QTime(17, 0, 0)); });
-        const QList<DayRecord> evening = get_weather_info(101070101, 3);
+        const QList<DayRecord> evening = county_forecast(101070101, 3);
         QCOMPARE(out.lines(), QStringList());
 
         QCOMPARE(before, real_page_before_17);
@@ -381,8 +389,9 @@ private slots:
         qputenv("VANTOR_WEATHER_PAGE_BASE", server.base_url().toUtf8());
         server.set_response(QStringLiteral("/weather/101210101.shtml"),
                             LoopbackResponse{503, read_fixture(QStringLiteral("three_days.html")), {}});
+        clock_source::set_for_tests([] { return QDateTime(QDate(2020, 3, 17), QTime(9, 0, 0)); });
         OutputCapture out;
-        const QList<DayRecord> records = get_weather_info_from(weather_page_url(101210101), 9, 3);
+        const QList<DayRecord> records = county_forecast(101210101, 3);
         QCOMPARE(out.lines(), QStringList());
         QCOMPARE(records.size(), 3);
     }
@@ -415,7 +424,7 @@ private slots:
         OutputCapture out;
         QElapsedTimer timer;
         timer.start();
-        const QList<DayRecord> records = get_weather_info(101210101);
+        const QList<DayRecord> records = county_forecast(101210101);
         const qint64 elapsed = timer.elapsed();
         const QStringList printed = out.lines();
 
@@ -429,7 +438,7 @@ private slots:
     {
         qputenv("VANTOR_WEATHER_PAGE_BASE", QByteArray());
         OutputCapture out;
-        QVERIFY(get_weather_info(101210101).isEmpty());
+        QVERIFY(county_forecast(101210101).isEmpty());
         const QStringList printed = out.lines();
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Error:")));

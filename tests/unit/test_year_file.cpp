@@ -7,6 +7,7 @@
 #include "calendar/year_file.h"
 #include "config/holiday_year_files.h"
 #include "config/service_settings.h"
+#include "fetched.h"
 #include "get_info/get_holiday_year_info.h"
 #include "loopback_http_server.h"
 #include "platform/failure.h"
@@ -204,7 +205,8 @@ private slots:
         QCOMPARE(request.total_timeout_ms, 5000L);
         QCOMPARE(request.max_body_bytes, qint64(8192));
         try {
-            const year_file::YearFile file = get_holiday_year_info::year_file(2027);
+            // As the panel takes the answer: the request's failure, or the file read from its answer.
+            const year_file::YearFile file = get_holiday_year_info::year_file_of(fetched(request).value(), 2027);
             QVERIFY2(refusal.isEmpty(), "a refused answer was read");
             QCOMPARE(file.days.size(), 32);
         } catch (const Failure& e) {
