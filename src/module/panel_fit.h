@@ -9,7 +9,7 @@ namespace panel_fit {
 
 // The layout's own height, and the least height of the card area before the panel scrolls.
 constexpr int layout_height = 1032;
-constexpr int least_card_height = 200;
+constexpr int least_card_height = 180;
 
 // The card area's height in a panel of the given height, and the height of the panel's content.
 int card_height(int panel_height);

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(r.slide_edge, monitor.x() + monitor.width());
     }
 
-    // A work area shorter than the layout's 1032: the card area gives up height down to 200, its cards
+    // A work area shorter than the layout's 1032: the card area gives up height down to 180, its cards
     // scrolling what they cannot show; shorter still, the whole panel scrolls. Every button stays
     // inside what can be scrolled to.
     void short_work_areas_fold_the_card_area_then_scroll_data()
@@ -153,8 +153,9 @@ private slots:
         QTest::newRow("the layout's own height") << 1032 << 531 << 0;
         QTest::newRow("1920 x 1080 at 125 %") << 825 << 324 << 0;
         QTest::newRow("1366 x 768") << 738 << 237 << 0;
-        QTest::newRow("1920 x 1080 at 150 %") << 700 << 200 << 1;
-        QTest::newRow("1920 x 1080 at 200 %") << 519 << 200 << 182;
+        QTest::newRow("1920 x 1080 at 150 %") << 699 << 198 << 0;
+        QTest::newRow("the least card area") << 681 << 180 << 0;
+        QTest::newRow("1920 x 1080 at 200 %") << 519 << 180 << 162;
     }
     void short_work_areas_fold_the_card_area_then_scroll()
     {
@@ -292,10 +293,10 @@ private slots:
         for (QWidget* card : std::initializer_list<QWidget*>{panel->weibo_text_browser, panel->scroll_area,
                                                              panel->looking_area, panel->reading_area})
             QVERIFY(!card->isVisible());
-        QCOMPARE(panel->push_button_info->geometry(), QRect(12, 490, 376, 200));
-        QCOMPARE(panel->weibo_text_browser->geometry(), QRect(20, 500, 361, 180));
-        QCOMPARE(panel->reading_area->geometry(), QRect(18, 495, 364, 189));
-        QCOMPARE(panel->panel_content->height(), 701);
+        QCOMPARE(panel->push_button_info->geometry(), QRect(12, 490, 376, 180));
+        QCOMPARE(panel->weibo_text_browser->geometry(), QRect(20, 500, 361, 160));
+        QCOMPARE(panel->reading_area->geometry(), QRect(18, 495, 364, 169));
+        QCOMPARE(panel->panel_content->height(), 681);
         QVERIFY(!panel->weibo_text_browser->openLinks());
         QCOMPARE(panel->weibo_text_browser->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         int shadows = 0;
