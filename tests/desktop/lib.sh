@@ -167,7 +167,7 @@ start_parked_panel() {
   work=${1:-$(new_temp_dir)}
   local label=${2:+$2: } parked_at
   start_panel "$VANTOR_PANEL" "$VANTOR_SOURCE" "$work"
-  if tray_host_running; then
+  if tray_host_running >/dev/null; then
     wait_for 10 tray_icon_docked || fail "${label}the tray icon is not docked"
   fi
   parked_at=$(xwininfo -root | awk '/Width:/{print $2}')

@@ -312,10 +312,10 @@ xdotool key alt+1
 wait_for 3 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 echo "   a monitor set up as the primary and taken away: the panel went with it within a second"
 # A new Xft.dpi shows at the next start (Qt 5 keeps a running program's scale): the panel says so.
-set_dpi 144
+set_desktop_dpi 144
 wait_for 3 grep -q '显示缩放已改为 144 dpi: 重新启动面板后按新的缩放显示' "$work/log.log" ||
   fail "a new Xft.dpi is not told in log.log"
-set_dpi 96
+set_desktop_dpi 96
 echo "   a new Xft.dpi: log.log says that the panel shows it after a new start"
 stop_panel
 # 显示在 RIGHT: kept by name, the primary while RIGHT is not there.
