@@ -28,6 +28,9 @@ fail() {
 }
 
 cleanup() {
+  # The panel still running ends first, on SIGTERM as at a log-out, while its X server is there: ended
+  # together with the server, it may find the server gone first and wait 2 s for that (x_gone).
+  if [ -n "${panel_pid:-}" ] && kill "$panel_pid" 2>/dev/null; then wait_exit "$panel_pid" 5; fi
   for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do wait "$p" 2>/dev/null || true; done
   for d in "${temp_dirs[@]}"; do rm -rf "$d"; done
@@ -139,6 +142,37 @@ wm_gone() { ! xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null
 # The helper selection_owner (built with the tests, path in $SELECTION_OWNER) reads who owns a selection.
 compositor_running() { "$SELECTION_OWNER" _NET_WM_CM_S0; }
 tray_host_running() { "$SELECTION_OWNER" _NET_SYSTEM_TRAY_S0; }
+
+# set_desktop_dpi DPI: the dpi as the desktop gives it, in the resource xrdb -merge would write (Xft.dpi),
+# which Qt takes the screen's scale from. From the screen's size in millimetres alone, which Xvfb rounds
+# (361 mm for 1366 pixels), Qt would scale by 1.001 and the panel would stand a pixel off.
+set_desktop_dpi() { xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
+
+# start_desktop WIDTH HEIGHT WM [tray|notray] [DPI]: the desktop a run starts from: an X server of
+# WIDTH x HEIGHT pixels (start_display), at DPI as the desktop gives it (set_desktop_dpi) when DPI is
+# given, the run's own session bus, and the window manager WM with its tray host unless "notray"
+# (start_wm).
+start_desktop() {
+  start_display "$1" "$2"
+  if [ -n "${5:-}" ]; then set_desktop_dpi "$5"; fi
+  start_session_bus
+  start_wm "$3" "${4:-tray}"
+}
+
+# start_parked_panel [WORK [LABEL]]: the panel ($VANTOR_PANEL) started as start_panel starts it, in WORK
+# (a new folder when none is given; in $work either way), its icon docked where a tray host runs, and
+# the panel parked at the screen's right edge, as a person finds it after the start. LABEL begins the
+# message of a start that fails.
+start_parked_panel() {
+  work=${1:-$(new_temp_dir)}
+  local label=${2:+$2: } parked_at
+  start_panel "$VANTOR_PANEL" "$VANTOR_SOURCE" "$work"
+  if tray_host_running >/dev/null; then
+    wait_for 10 tray_icon_docked || fail "${label}the tray icon is not docked"
+  fi
+  parked_at=$(xwininfo -root | awk '/Width:/{print $2}')
+  wait_for 5 panel_x_is "$parked_at" || fail "${label}the panel is not parked at x = $parked_at (geometry: $(panel_geometry))"
+}
 
 # start_panel BINARY SOURCE_DIR WORKDIR [noicon]: the panel in WORKDIR with the project's pictures
 # copied in (without the icon file with "noicon"). Sets panel_pid.

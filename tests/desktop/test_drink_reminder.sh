@@ -23,7 +23,7 @@
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, NOTIFICATION_SERVICE, TYPING_TARGET,
 # SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE artifacts=$VANTOR_ARTIFACTS
+artifacts=$VANTOR_ARTIFACTS
 record_title='Vantor的桌面工具 - 喝水记录'
 reminder_title='Vantor的桌面工具 - 喝水提醒'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -139,10 +139,6 @@ chart_drawn() {
   [ "$bars" -gt $((150 * scale * scale)) ] || fail "no bars in the chart ($bars pixels of the highlight): $shot"
 }
 
-# desktop_dpi DPI: the dpi as the desktop says it (Xft.dpi); from the screen's size in millimetres alone,
-# which Xvfb rounds, Qt would scale by 1.001 and stand things a pixel off.
-desktop_dpi() { xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
-
 shoot() {
   import -window root -crop "$(window_geometry "$2" | awk '{print $3 "x" $4 "+" $1 "+" $2}')" "$artifacts/$1"
   mogrify +repage "$artifacts/$1"
@@ -157,17 +153,13 @@ cn_day() {
 
 # ---- notices ----
 notices() {
-  start_display 1366 768
-  start_session_bus
-  start_wm icewm
-  desktop_dpi 96
+  start_desktop 1366 768 icewm tray 96
   local service_log work in_x=966
   service_log=$(new_temp_dir)/service.txt
   start_service "$service_log"
   work=$(new_temp_dir)
   write_files "$work" 3 1 true
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 panel_x_is 1366 || fail "the panel did not park at start-up (x = $(panel_x))"
+  start_parked_panel "$work"
   wait_for 10 grep -q '喝水提醒通过桌面的通知服务(stand-in 1.0)发出' "$work/log.log" ||
     fail "the log does not say that reminders go through the notification service: $(grep 喝水提醒 "$work/log.log")"
 
@@ -222,18 +214,14 @@ notices() {
 
 # ---- goal_met ----
 goal_met() {
-  start_display 2732 1536
-  start_session_bus
-  start_wm icewm
-  desktop_dpi 192
+  start_desktop 2732 1536 icewm tray 192
   local service_log work started in_x=1932
   service_log=$(new_temp_dir)/service.txt
   start_service "$service_log"
   work=$(new_temp_dir)
   write_files "$work" 3 3 true
-  start_panel "$bin" "$src" "$work"
+  start_parked_panel "$work" "192 dpi"
   started=$(date +%s)
-  wait_for 5 panel_x_is 2732 || fail "the panel did not park at start-up at 192 dpi (x = $(panel_x))"
   wait_for 10 grep -q '通知服务(stand-in 1.0)' "$work/log.log" || fail "the log does not name the notification service"
 
   open_record_window
@@ -258,16 +246,12 @@ goal_met() {
 
 # ---- own_window ----
 own_window() {
-  start_display 1366 768
-  start_session_bus
-  start_wm openbox
-  desktop_dpi 96
+  start_desktop 1366 768 openbox tray 96
   local work typed target window shown gone x y w h ix iy iw ih
   work=$(new_temp_dir)
   typed=$(new_temp_dir)/typed.txt
   write_files "$work" 8 1 false
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
+  start_parked_panel "$work"
   "$TYPING_TARGET" "$typed" >/dev/null 2>&1 &
   pids+=($!)
   wait_for 10 window_named typing-target || fail "the typing target did not appear"

@@ -12,7 +12,7 @@
 # Screenshots of the weather card, the picker, the settings window and a box go to the artifacts folder.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE artifacts=$VANTOR_ARTIFACTS
+artifacts=$VANTOR_ARTIFACTS
 settings_title='Vantor的桌面工具 - 服务设置'
 picker_title='Vantor的桌面工具 - 天气城市设置'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -62,14 +62,11 @@ stored_county() {
 
 run_desktop() {
   local wm=$1
-  start_display 1920 1080
-  start_session_bus
-  start_wm "$wm"
+  start_desktop 1920 1080 "$wm"
   local work
   work=$(new_temp_dir)
   stored_county "$work"
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
+  start_parked_panel "$work"
 
   # 2. The county's whole name in the weather card.
   xdotool key alt+1
@@ -162,15 +159,12 @@ run_desktop icewm
 run_desktop xfwm4
 
 # 2. At 144 and 192 dpi the county's name is read whole as well (icewm).
-start_display 1920 1080
-start_session_bus
-start_wm icewm
+start_desktop 1920 1080 icewm
 for dpi in 144 192; do
-  # What xrdb -merge would write: the resource Qt takes the screen's scale from.
-  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
+  set_desktop_dpi "$dpi"
   work=$(new_temp_dir)
   stored_county "$work"
-  start_panel "$bin" "$src" "$work"
+  start_parked_panel "$work" "$dpi dpi"
   scale=$((dpi * 100 / 96))
   xdotool key alt+1
   wait_for 3 panel_x_is $((1920 - 400 * scale / 100)) || fail "Alt+1 did not slide the panel in at $dpi dpi"

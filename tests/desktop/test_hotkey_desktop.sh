@@ -4,15 +4,10 @@
 # each ending with code 0 within one second of picking 退出.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE
 
 start_fixture_server "$FIXTURE_SERVER"
-start_display 1920 1080
-start_wm icewm
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
-wait_for 3 panel_x_is 1920 || fail "the panel is not parked"
+start_desktop 1920 1080 icewm
+start_parked_panel
 
 xdotool key alt+1
 wait_for 2 panel_x_is 1520 || fail "Alt+1 did not slide the panel in (x = $(panel_x))"
@@ -50,8 +45,6 @@ quit_and_time() {
 quit_and_time
 
 for i in $(seq 2 10); do
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 tray_icon_docked || fail "cycle $i: the tray icon is not docked"
-  wait_for 3 panel_x_is 1920 || fail "cycle $i: the panel is not parked"
+  start_parked_panel "$work" "cycle $i"
   quit_and_time
 done

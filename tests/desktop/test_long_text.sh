@@ -5,16 +5,12 @@
 # the box. The panel stays responsive: Alt+1 slides it in again afterwards.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE
 title=早安心语
 
 start_fixture_server "$FIXTURE_SERVER"
-start_display 1280 800
-start_session_bus
-start_wm icewm
+start_desktop 1280 800 icewm
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
+start_parked_panel
 in_x=880
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
 

@@ -9,7 +9,7 @@
 # Screenshots at 96 and 192 dpi go to the artifacts folder.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE artifacts=$VANTOR_ARTIFACTS
+artifacts=$VANTOR_ARTIFACTS
 title='Vantor的桌面工具 - 月历'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Nothing is fetched: the holiday list comes from the built-in table.
@@ -73,17 +73,10 @@ shoot() {
 open_by_date_block() {
   local width=$1 height=$2 dpi=$3
   local scale=$((dpi / 96))
-  start_display "$width" "$height"
-  start_session_bus
-  start_wm icewm
-  # The dpi as the desktop says it (Xft.dpi): from the screen's size in millimetres alone, which Xvfb
-  # rounds (361 mm for 1366 pixels), Qt would scale by 1.001 and the panel would stand one pixel off.
-  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
-  work=$(new_temp_dir)
-  start_panel "$bin" "$src" "$work"
-  in_x=$((width - 400 * scale))
+  start_desktop "$width" "$height" icewm tray "$dpi"
   # Start-up slides the panel out by itself: Alt+1 comes once it stands still outside, as a person sees it.
-  wait_for 5 panel_x_is "$width" || fail "the panel did not park at start-up at $dpi dpi (x = $(panel_x))"
+  start_parked_panel "" "$dpi dpi"
+  in_x=$((width - 400 * scale))
   xdotool key alt+1
   wait_for 3 panel_x_is $in_x || fail "Alt+1 did not slide the panel in at $dpi dpi (x = $(panel_x))"
   # The date block stands at 30,24 (161 x 51) in the panel.

@@ -21,8 +21,7 @@ XDG_RUNTIME_DIR=$(new_temp_dir)
 export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 start_fixture_server "$FIXTURE_SERVER"
-start_display 1920 1080
-start_wm icewm
+start_desktop 1920 1080 icewm
 work=$(new_temp_dir)
 mkdir -p "$work/img"
 cp -r "$src/resources/img/." "$work/img/"
@@ -43,13 +42,6 @@ one_panel() {
   [ "$(tray_icon_count)" = 1 ] || fail "$(tray_icon_count) tray icons"
 }
 
-# start_parked_panel LABEL: a new panel, its icon docked in the tray and the panel parked.
-start_parked_panel() {
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 tray_icon_docked || fail "$1: the tray icon is not docked"
-  wait_for 3 panel_x_is $parked_x || fail "$1: the panel is not parked"
-}
-
 # later_start_brings_it_in LABEL: a later start ends, the running panel slides in, one of each.
 later_start_brings_it_in() {
   another_start "$1"
@@ -57,7 +49,7 @@ later_start_brings_it_in() {
   one_panel
 }
 
-start_parked_panel "first start"
+start_parked_panel "$work" "first start"
 later_start_brings_it_in "parked"
 grep -q 'Vantor的桌面工具已在运行' "$work/log.log" || fail "log.log does not say that a later start handed over"
 another_start "slid in"
@@ -131,7 +123,7 @@ wait_for 5 sh -c "! kill -0 $panel_pid 2>/dev/null" || fail "kill -9 did not end
 wait_for 5 sh -c "[ \"\$(xdotool search --name '^${PANEL_TITLE}\$' | wc -l)\" = 0 ]" || fail "the killed panel's window stayed"
 leftovers=$(find "$XDG_RUNTIME_DIR" -name 'vantor-desktop-tool-*' | wc -l)
 [ "$leftovers" = 2 ] || fail "after kill -9, $leftovers lock and socket files remain (expected the two)"
-start_parked_panel "after kill -9"
+start_parked_panel "$work" "after kill -9"
 later_start_brings_it_in "after kill -9"
 echo "after kill -9 a new start runs, and a later start reaches it"
 quit_from_tray_menu
@@ -201,7 +193,7 @@ echo "a failed start: its box in Chinese named the folder; SIGTERM closed it, ex
 # The X server goes away under a running panel: the day's record is stored (a record for today appears
 # where there was none), the lock and the socket are removed, and the log says why it ended.
 rm -f "$work/config/drinking_config.json"
-start_parked_panel "before the X server goes"
+start_parked_panel "$work" "before the X server goes"
 stop_wm
 kill "$xvfb_pid"
 wait_exit "$panel_pid" 5

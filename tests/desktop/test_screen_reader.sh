@@ -5,17 +5,13 @@
 # and the error box of a service that fails, with what failed.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE
 
 start_fixture_server "$FIXTURE_SERVER"
-start_display 1920 1080
-start_session_bus
-start_wm icewm
+start_desktop 1920 1080 icewm
 in_x=1520
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
+start_parked_panel
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
 
 

@@ -24,7 +24,7 @@
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, FIXTURE_SERVER, SELECTION_OWNER,
 # APPEARANCE_PORTAL (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE artifacts=$VANTOR_ARTIFACTS
+artifacts=$VANTOR_ARTIFACTS
 here=$(dirname "$0")
 contrast="/usr/bin/python3 $here/contrast.py"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -36,8 +36,6 @@ export XDG_RUNTIME_DIR
 
 start_fixture_server "$FIXTURE_SERVER"
 
-# set_dpi DPI: what xrdb -merge would write, the resource Qt takes the scale from.
-set_dpi() { xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1"; }
 # work_bottom: the bottom edge of the work area the window manager publishes.
 work_bottom() { xprop -root _NET_WORKAREA | tr -d ',' | awk '{print $4 + $6}'; }
 # within MS COMMAND...: the command succeeds within MS milliseconds (wait_for counts whole seconds).
@@ -118,14 +116,9 @@ bring_in() {
 run_size() {
   local width=$1 height=$2 dpi=$3 every=${4:-}
   scale=$(awk -v d="$dpi" 'BEGIN { print d / 96 }')
-  start_display "$width" "$height"
-  set_dpi "$dpi"
-  start_session_bus
-  start_wm icewm
+  start_desktop "$width" "$height" icewm tray "$dpi"
   local work
-  work=$(new_temp_dir)
-  start_panel "$bin" "$src" "$work"
-  wait_for 5 panel_x_is "$width" || fail "${width}x$height at $dpi dpi: not parked at the right edge ($(panel_geometry))"
+  start_parked_panel "" "${width}x$height at $dpi dpi"
   bring_in "$width"
   local x y w h bottom
   read -r x y w h <<<"$(panel_geometry)"
@@ -195,9 +188,7 @@ run_size 3840 2160 192
 
 # ---- 2. A dark desktop, its scheme from the portal, followed live ----
 scale=1
-start_display 1920 1080
-set_dpi 96
-start_session_bus
+start_desktop 1920 1080 xfwm4 tray 96
 qt5ct_home=$(new_temp_dir)
 mkdir -p "$qt5ct_home/qt5ct"
 printf '[Appearance]\ncolor_scheme_path=/usr/share/qt5ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
@@ -208,9 +199,7 @@ portal_out=$(new_temp_dir)/portal
 "$APPEARANCE_PORTAL" "$scheme_file" >"$portal_out" &
 pids+=($!)
 wait_for 5 grep -q ready "$portal_out" || fail "the stand-in portal did not start"
-start_wm xfwm4
-work=$(new_temp_dir)
-XDG_CONFIG_HOME=$qt5ct_home QT_QPA_PLATFORMTHEME=qt5ct start_panel "$bin" "$src" "$work"
+XDG_CONFIG_HOME=$qt5ct_home QT_QPA_PLATFORMTHEME=qt5ct start_parked_panel
 bring_in 1920
 wait_for 5 grep -q '外观: 深色' "$work/log.log" || fail "the panel is not dark on a dark desktop"
 sleep 0.5
@@ -294,12 +283,10 @@ Xvfb_max() {
 resolution() { xrandr --output screen --mode "$1"; }
 Xvfb_max
 resolution 1920x1080
-set_dpi 96
+set_desktop_dpi 96
 start_session_bus
 start_wm openbox notray
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-wait_for 5 panel_x_is 1920 || fail "not parked at 1920 ($(panel_geometry))"
+start_parked_panel
 resolution 1280x720
 within 1000 panel_x_is 1280 || fail "the screen made 1280 x 720 while parked: the panel is not parked at its edge within a second ($(panel_geometry))"
 bring_in 1280
@@ -325,16 +312,15 @@ xdotool key alt+1
 wait_for 3 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 echo "   a monitor set up as the primary and taken away: the panel went with it within a second"
 # A new Xft.dpi shows at the next start (Qt 5 keeps a running program's scale): the panel says so.
-set_dpi 144
+set_desktop_dpi 144
 wait_for 3 grep -q '显示缩放已改为 144 dpi: 重新启动面板后按新的缩放显示' "$work/log.log" ||
   fail "a new Xft.dpi is not told in log.log"
-set_dpi 96
+set_desktop_dpi 96
 echo "   a new Xft.dpi: log.log says that the panel shows it after a new start"
 stop_panel
 # 显示在 RIGHT: kept by name, the primary while RIGHT is not there.
 printf '{"appearance": "system", "screen": "RIGHT"}' >"$work/config/display_setting.json"
-start_panel "$bin" "$src" "$work"
-wait_for 5 panel_x_is 1920 || fail "without RIGHT the panel does not park at the primary's edge ($(panel_geometry))"
+start_parked_panel "$work" "without RIGHT, at the primary's edge"
 grep -q '显示器 RIGHT 不在' "$work/log.log" || fail "log.log does not say that RIGHT is not there"
 xrandr --setmonitor RIGHT 640/169x1080/286+1280+0 none
 bring_in 1920
@@ -350,16 +336,12 @@ echo "   显示在 RIGHT: on the primary while it was gone, on RIGHT once it cam
 end_desktop
 
 # ---- 4. A tray that reserves no room, at the top right ----
-start_display 1920 1080
-set_dpi 96
-start_wm openbox notray
+start_desktop 1920 1080 openbox notray 96
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 28 \
   --SetDockType true --SetPartialStrut false --transparent false >/dev/null 2>&1 &
 tray_pid=$!
 wait_for 10 tray_host_running || fail "trayer did not start"
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-wait_for 10 tray_icon_docked || fail "the icon did not dock in trayer"
+start_parked_panel
 wait_for 5 tray_icon_drawn || fail "the icon is not drawn in trayer"
 read -r ix iy iw ih <<<"$(tray_icon_geometry)"
 [ "$ix" -ge 1520 ] || fail "the icon at $ix is not where the panel comes"

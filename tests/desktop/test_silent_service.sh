@@ -5,7 +5,6 @@
 # request hangs leaves no helper behind.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, FIXTURE_SERVER, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
-bin=$VANTOR_PANEL src=$VANTOR_SOURCE
 parked_x=1920
 in_x=1520
 click_panel_at() { xdotool mousemove $(($(panel_x) + $1)) "$2" click 1; }
@@ -13,11 +12,8 @@ reading_button=(342 460)
 reading_rainbow=(278 595) # 彩虹屁
 
 start_silent_server "$FIXTURE_SERVER"
-start_display 1920 1080
-start_wm icewm
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-wait_for 5 panel_x_is $parked_x || fail "the panel is not parked (x = $(panel_x))"
+start_desktop 1920 1080 icewm
+start_parked_panel
 # The forecast and the holiday list are still awaited (2 s and 4 s, and a grace): Alt+1 works already.
 xdotool key alt+1
 wait_for 2 panel_x_is $in_x || fail "Alt+1 did not slide the panel in while start-up's requests hang"

@@ -78,13 +78,10 @@ quit_panel
 echo "its click brings the panel in, down to the late work area's bottom ($late_work_height); 退出 ends it"
 
 # ---- The main run ----
-work=$(new_temp_dir)
 typed=$(new_temp_dir)/typed.txt
-start_panel "$bin" "$src" "$work"
-wait_for 5 tray_icon_docked || fail "the tray icon is not docked"
+start_parked_panel
 wait_for 5 tray_icon_drawn || fail "the tray icon is not drawn"
 work_height=$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f4 | tr -d ' ')
-wait_for 3 panel_x_is $parked_x || fail "the panel is not parked at x = $parked_x (geometry: $(panel_geometry))"
 read -r x y w h <<<"$(panel_geometry)"
 [ "$y $w $h" = "0 400 $work_height" ] || fail "parked geometry $x $y $w $h, expected $parked_x 0 400 $work_height"
 echo "1. icon drawn; parked at $x,$y size ${w}x$h"
@@ -239,9 +236,7 @@ else
   stop_tray
 fi
 tray_host_running && fail "a tray host is still running"
-work=$(new_temp_dir)
-start_panel "$bin" "$src" "$work"
-wait_for 3 panel_x_is $parked_x || fail "without a tray the panel is not parked"
+start_parked_panel "" "without a tray"
 wait_for 3 grep -q '系统托盘不可用' "$work/log.log" || fail "log.log does not say that the tray is missing"
 [ "$(grep -c '系统托盘不可用' "$work/log.log")" = 1 ] || fail "log.log says more than once that the tray is missing"
 bring_in_with_hotkey

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRect>
 #include <QTest>
 
 #include "platform/clock.h"
@@ -12,14 +11,14 @@
 
 void point_services_at(const QString& base)
 {
-    for (const char* name : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"})
+    for (const char* name : pointed_services)
         qputenv(name, base.toUtf8());
 }
 
 void measure_offscreen_screen()
 {
     window_system::set_primary_screen_for_tests([] {
-        return window_system::PrimaryScreen{QRect(0, 0, 800, 600), {QRect(0, 0, 800, 600), QRect(0, 0, 800, 560)}};
+        return window_system::PrimaryScreen{offscreen_screen, {offscreen_screen, offscreen_work_area}};
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The seams that tests of a whole panel set: the services pointed at a loopback server, the screen the
-// panel measures, and the message boxes recorded instead of shown.
+// panel measures, and the message boxes recorded instead of shown. PanelFixture (panel_fixture.h) sets
+// them all around one panel.
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +15,15 @@ struct RecordedBox {
     QString text;
 };
 
+// The environment variables of the addresses point_services_at sets: the weather pages' and the
+// content API's, the services a panel asks at start-up.
+inline constexpr const char* pointed_services[] = {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE"};
 // Points the weather pages and the content API at base (the other services keep their settings).
 void point_services_at(const QString& base);
-// The panel measures the offscreen platform's 800 x 600 screen with a 40-pixel taskbar at the bottom.
+// The panel measures the offscreen platform's 800 x 600 screen with a 40-pixel taskbar at the bottom:
+// slid in it stands at x = 400, parked at x = 800, 560 high.
+inline constexpr QRect offscreen_screen{0, 0, 800, 600};
+inline constexpr QRect offscreen_work_area{0, 0, 800, 560};
 void measure_offscreen_screen();
 // Every message box is appended to into (or dropped, with null) instead of being shown.
 void record_boxes(QList<RecordedBox>* into);

@@ -12,19 +12,15 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "loopback_http_server.h"
+#include <QLabel>
 #include "module/content_cards.h"
-#include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "output_capture.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "platform/failure.h"
-#include "thread_list/time_thread.h"
 #include "util/browser_util.h"
 #include "util/show_image_util.h"
 #include "widgets/message_box.h"
-#include "workdir.h"
 
 using content_cards::ReadingButton;
 using nlohmann::ordered_json;
@@ -33,12 +29,6 @@ Q_DECLARE_METATYPE(ReadingButton)
 Q_DECLARE_METATYPE(LoopbackResponse)
 
 namespace {
-
-struct Box {
-    message_box::Kind kind;
-    QString title;
-    QString text;
-};
 
 LoopbackResponse answer(const QByteArray& body, const QByteArray& type = "application/json; charset=utf-8",
                         int status = 200)
@@ -67,10 +57,8 @@ class TestContentCards : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
-    QList<Box> boxes;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
     QList<QUrl> opened;
     qint64 log_start = 0;
     int requests_start = 0;
@@ -78,7 +66,7 @@ private:
     // Log records written since the test began, without their time stamps.
     QStringList new_log_lines() const
     {
-        const QByteArray all = workdir->read(QStringLiteral("log.log"));
+        const QByteArray all = fixture->workdir.read(QStringLiteral("log.log"));
         QStringList lines;
         for (const QString& line : QString::fromUtf8(all.mid(log_start)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             lines << line.mid(line.indexOf(QLatin1String("] [")) + 2).trimmed();
@@ -88,7 +76,7 @@ private:
     QList<QByteArray> new_targets() const
     {
         QList<QByteArray> targets;
-        const auto all = server->requests();
+        const auto all = fixture->server.requests();
         for (int i = requests_start; i < all.size(); ++i)
             targets << all[i].target;
         return targets;
@@ -96,61 +84,38 @@ private:
     void show_card(const QString& card)
     {
         panel->see_card = card;
-        content_cards::show_change(panel.get());
+        content_cards::show_change(panel);
     }
-    QString visible_card() const
-    {
-        QStringList shown;
-        if (panel->weibo_text_browser->isVisibleTo(panel.get()))
-            shown << QStringLiteral("weibo");
-        if (panel->scroll_area->isVisibleTo(panel.get()))
-            shown << QStringLiteral("60s");
-        if (panel->looking_area->isVisibleTo(panel.get()))
-            shown << QStringLiteral("looking");
-        if (panel->reading_area->isVisibleTo(panel.get()))
-            shown << QStringLiteral("reading");
-        return shown.join(QLatin1Char(','));
-    }
+    // The picture the news card shows: the label in its scroll area.
+    QLabel* news_shown() const { return qobject_cast<QLabel*>(panel->scroll_area->widget()); }
 
 private slots:
     void initTestCase()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        server = std::make_unique<LoopbackHttpServer>();
-        const QByteArray base = server->base_url().toUtf8();
+        fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(10, 10)));
+        const QByteArray base = fixture->server.base_url().toUtf8();
         for (const char* variable :
              {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE", "VANTOR_HOT_SEARCH_BASE",
               "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_FILE_BASE"})
             qputenv(variable, base);
         qputenv("VANTOR_NEWS_IMAGE_FALLBACK_BASE", base + "/fallback");
-        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
-            boxes << Box{kind, title, text};
-        });
         browser_util::set_opener_for_tests([this](const QUrl& url) { opened << url; });
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(10, 10)); });
-        panel = std::make_unique<MyPyQtForm>();
-        // No minute tick of the wall clock refreshes the forecast and the holiday list, or logs, in the
-        // middle of a card's test.
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        panel->show();
-        // Start-up's own requests (forecast, holiday list) are answered before the cards are tried.
-        QVERIFY(wait_for_requests());
+        // Start-up's own requests (forecast, holiday list) are answered before the cards are tried; no
+        // minute tick refreshes them, or logs, in the middle of a card's test.
+        panel = &fixture->start_panel(PanelFixture::shown);
     }
     void cleanupTestCase()
     {
-        panel->quit_before();
-        panel.reset();
-        message_box::set_recorder({});
+        fixture.reset();
         browser_util::set_opener_for_tests({});
-        clock_source::set_for_tests({});
         show_image_util::set_dialog_runner_for_tests({});
     }
     void init()
     {
-        boxes.clear();
+        fixture->boxes.clear();
         opened.clear();
-        log_start = workdir->read(QStringLiteral("log.log")).size();
-        requests_start = server->requests().size();
+        log_start = fixture->workdir.read(QStringLiteral("log.log")).size();
+        requests_start = fixture->server.requests().size();
     }
 
     // ---- While a card waits for its service ----
@@ -177,15 +142,16 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, target);
         QFETCH(int, requests);
-        const QByteArray base = server->base_url().toUtf8();
-        server->set_response(QStringLiteral("/moyuribao/apis.php"), answer(json("{'data':'" + base + "/pics/x'}")));
-        server->set_response(QStringLiteral("/pics/x"), answer("not a picture", "image/png"));
+        const QByteArray base = fixture->server.base_url().toUtf8();
+        fixture->server.set_response(QStringLiteral("/moyuribao/apis.php"),
+                                     answer(json("{'data':'" + base + "/pics/x'}")));
+        fixture->server.set_response(QStringLiteral("/pics/x"), answer("not a picture", "image/png"));
         LoopbackResponse late = answer("<html>502 Bad Gateway</html>", "text/html", 502);
         if (target == QLatin1String("/moyuribao/apis.php"))
             late = answer(json("{'data':'" + base + "/pics/x'}"));
         // Long enough for the second click on a loaded machine, within the calendar answer's 3 s.
         late.delay_ms = target == QLatin1String("/moyuribao/apis.php") ? 1800 : 3000;
-        server->set_response(target, late);
+        fixture->server.set_response(target, late);
         auto* pushed = panel->findChild<QPushButton*>(button);
         QVERIFY(pushed);
         const Qt::CursorShape own_cursor = pushed->cursor().shape();
@@ -205,17 +171,15 @@ private slots:
         pushed->click();
         // Meanwhile another card button answers.
         panel->push_button_looking->click();
-        QCOMPARE(panel->see_card, QStringLiteral("looking"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("looking"));
         QVERIFY(wait_for_requests());
-        message_box::set_recorder([this](message_box::Kind kind, const QString& title, const QString& text) {
-            boxes << Box{kind, title, text};
-        });
+        record_boxes(&fixture->boxes);
 
         QVERIFY2(new_targets().size() == requests, new_targets().join(" ").constData());
         QVERIFY(!content_cards::request_in_flight(pushed));
         QCOMPARE(pushed->cursor().shape(), own_cursor);
         QVERIFY2(!waiting_at_box.contains(true), "a box was shown with the button still waiting");
-        server->set_response(target, answer("<html>502 Bad Gateway</html>", "text/html", 502));
+        fixture->server.set_response(target, answer("<html>502 Bad Gateway</html>", "text/html", 502));
     }
 
     // A service address left empty is no "try again later": the box says what is missing and where to
@@ -264,9 +228,9 @@ private slots:
         for (auto it = saved.cbegin(); it != saved.cend(); ++it)
             qputenv(it.key().constData(), it.value());
 
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QCOMPARE(boxes[0].text, box);
+        QCOMPARE(fixture->boxes.size(), 1);
+        QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(fixture->boxes[0].text, box);
         const QStringList lines = new_log_lines();
         QVERIFY(!lines.isEmpty());
         QVERIFY2(lines.last().startsWith(log), qPrintable(lines.last()));
@@ -292,10 +256,12 @@ private slots:
         QFETCH(int, requests);
         const LoopbackResponse failing = answer("<html>502 Bad Gateway</html>", "text/html", 502);
         for (const char* path : {"/top/summary", "/api/dm-60s", "/fallback/php/tp/60.jpg", "/api/dm-lishi", "/pics/x"})
-            server->set_response(QString::fromLatin1(path), failing);
-        const QByteArray base = server->base_url().toUtf8();
-        server->set_response(QStringLiteral("/moyuribao/apis.php"), answer(json("{'data':'" + base + "/pics/x'}")));
-        server->set_response(QStringLiteral("/HPImageArchive.aspx"), answer(json("{'images':[{'url':'/pics/x'}]}")));
+            fixture->server.set_response(QString::fromLatin1(path), failing);
+        const QByteArray base = fixture->server.base_url().toUtf8();
+        fixture->server.set_response(QStringLiteral("/moyuribao/apis.php"),
+                                     answer(json("{'data':'" + base + "/pics/x'}")));
+        fixture->server.set_response(QStringLiteral("/HPImageArchive.aspx"),
+                                     answer(json("{'images':[{'url':'/pics/x'}]}")));
         QList<http_client::Request> sent;
         http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
 
@@ -338,18 +304,16 @@ private slots:
         QFETCH(QString, visible);
         show_card(QStringLiteral("looking"));
         show_card(card);
-        QCOMPARE(visible_card(), visible);
+        QCOMPARE(shown_card(*panel), visible);
     }
 
     void looking_and_reading_buttons_only_switch()
     {
         show_card(QStringLiteral("weibo"));
         panel->push_button_reading->click();
-        QCOMPARE(panel->see_card, QStringLiteral("reading"));
-        QCOMPARE(visible_card(), QStringLiteral("reading"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("reading"));
         panel->push_button_looking->click();
-        QCOMPARE(panel->see_card, QStringLiteral("looking"));
-        QCOMPARE(visible_card(), QStringLiteral("looking"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("looking"));
         QVERIFY(new_targets().isEmpty());
     }
 
@@ -380,7 +344,7 @@ private slots:
         QFETCH(LoopbackResponse, page);
         QFETCH(QString, shows);
         QFETCH(QString, log);
-        server->set_response(QStringLiteral("/top/summary"), page);
+        fixture->server.set_response(QStringLiteral("/top/summary"), page);
         show_card(QStringLiteral("reading"));
 
         panel->push_button_weibo_info->click();
@@ -388,12 +352,11 @@ private slots:
 
         QVERIFY2(panel->weibo_text_browser->toPlainText().contains(shows),
                  qPrintable(panel->weibo_text_browser->toPlainText()));
-        QCOMPARE(panel->see_card, QStringLiteral("weibo"));
-        QCOMPARE(visible_card(), QStringLiteral("weibo"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("weibo"));
         const QStringList lines = new_log_lines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(log), qPrintable(lines[0]));
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
         QCOMPARE(new_targets(), QList<QByteArray>{"/top/summary?cate=realtimehot"});
     }
 
@@ -409,15 +372,15 @@ private slots:
         for (const LoopbackResponse& page :
              {answer(read_fixture(QStringLiteral("hot_search_page.html")), "text/html"),
               answer("403 Forbidden", "text/plain", 403), LoopbackResponse{200, "", {}, 0, true}}) {
-            server->set_response(QStringLiteral("/top/summary"), page);
+            fixture->server.set_response(QStringLiteral("/top/summary"), page);
             panel->push_button_weibo_info->click();
             QVERIFY(wait_for_requests());
         }
         qunsetenv("VANTOR_HOT_SEARCH_SUB");
         qunsetenv("VANTOR_HOT_SEARCH_SUBP");
-        const QList<LoopbackRequest> sent = server->requests();
+        const QList<LoopbackRequest> sent = fixture->server.requests();
         QVERIFY(sent.last().headers.value("cookie").startsWith("SUB=" + sub + "; SUBP=" + subp + "; "));
-        const QByteArray log = workdir->read(QStringLiteral("log.log"));
+        const QByteArray log = fixture->workdir.read(QStringLiteral("log.log"));
         const QByteArray console = out.bytes() + err.bytes();
         for (const QByteArray& token : {sub, subp}) {
             QVERIFY(!log.contains(token));
@@ -429,23 +392,23 @@ private slots:
     {
         panel->weibo_text_browser->setPlainText(QStringLiteral("earlier table"));
         show_card(QStringLiteral("looking"));
-        server->set_response(QStringLiteral("/top/summary"), answer("<html><body><p>no ranking</p></body></html>"));
+        fixture->server.set_response(QStringLiteral("/top/summary"),
+                                     answer("<html><body><p>no ranking</p></body></html>"));
 
         panel->push_button_weibo_info->click();
         QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->weibo_text_browser->toPlainText(), QStringLiteral("earlier table"));
-        QCOMPARE(panel->see_card, QStringLiteral("looking"));
-        QCOMPARE(visible_card(), QStringLiteral("looking"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("looking"));
         const QStringList log = new_log_lines();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取微博信息失败,错误信息:")) &&
                      log[0].size() > QStringLiteral("[ERROR] 获取微博信息失败,错误信息:").size(),
                  qPrintable(log[0]));
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, message_box::Kind::error);
-        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QCOMPARE(boxes[0].text, QStringLiteral("获取微博信息失败,请稍后重试"));
+        QCOMPARE(fixture->boxes.size(), 1);
+        QCOMPARE(fixture->boxes[0].kind, message_box::Kind::error);
+        QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(fixture->boxes[0].text, QStringLiteral("获取微博信息失败,请稍后重试"));
     }
 
     void hot_search_link_opens_whole()
@@ -454,18 +417,18 @@ private slots:
             QUrl(QStringLiteral("/weibo?q=%23abc%23&t=31&band_rank=1&Refer=top")));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].toString(QUrl::FullyEncoded),
-                 server->base_url() + QStringLiteral("//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"));
+                 fixture->server.base_url() + QStringLiteral("//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"));
         QVERIFY(new_log_lines().isEmpty());
     }
 
     void hot_search_link_off_site_is_ignored()
     {
         qputenv("VANTOR_HOT_SEARCH_BASE", "");
-        content_cards::click_textbrowser(panel.get(), QUrl(QStringLiteral("/evil.example/x")));
-        qputenv("VANTOR_HOT_SEARCH_BASE", server->base_url().toUtf8());
+        content_cards::click_textbrowser(panel, QUrl(QStringLiteral("/evil.example/x")));
+        qputenv("VANTOR_HOT_SEARCH_BASE", fixture->server.base_url().toUtf8());
         QVERIFY(opened.isEmpty());
         QCOMPARE(new_log_lines().size(), 1);
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     // ---- Sixty-second news ----
@@ -491,70 +454,69 @@ private slots:
 
     void news_from_first_source()
     {
-        server->set_response(QStringLiteral("/api/dm-60s"), answer(png_bytes(100, 50), "image/png"));
-        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(7, 7), "image/jpeg"));
+        fixture->server.set_response(QStringLiteral("/api/dm-60s"), answer(png_bytes(100, 50), "image/png"));
+        fixture->server.set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(7, 7), "image/jpeg"));
         show_card(QStringLiteral("reading"));
 
         panel->push_button_60s_news->click();
         QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), QList<QByteArray>{"/api/dm-60s"});
-        QVERIFY(panel->cache_label);
-        QCOMPARE(panel->scroll_area->widget(), static_cast<QWidget*>(panel->cache_label));
-        QCOMPARE(panel->cache_label->pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
-        QCOMPARE(panel->cache_label->maximumWidth(), 362);
-        QCOMPARE(panel->cache_label->maximumHeight(), 181);
-        QVERIFY(panel->cache_label->hasScaledContents());
+        QLabel* news = news_shown();
+        QVERIFY(news);
+        QCOMPARE(news->pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
+        QCOMPARE(news->maximumWidth(), 362);
+        QCOMPARE(news->maximumHeight(), 181);
+        QVERIFY(news->hasScaledContents());
         QCOMPARE(panel->scroll_area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(panel->scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(panel->see_card, QStringLiteral("60s"));
-        QCOMPARE(visible_card(), QStringLiteral("60s"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("60s"));
         QCOMPARE(new_log_lines(), QStringList{QStringLiteral("[INFO] 获取每天60秒读懂世界完成")});
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     void news_falls_back_to_second_source()
     {
-        server->set_response(QStringLiteral("/api/dm-60s"), answer("<html>502 Bad Gateway</html>", "text/html", 502));
-        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), answer(png_bytes(724, 1000), "image/jpeg"));
+        fixture->server.set_response(QStringLiteral("/api/dm-60s"),
+                                     answer("<html>502 Bad Gateway</html>", "text/html", 502));
+        fixture->server.set_response(QStringLiteral("/fallback/php/tp/60.jpg"),
+                                     answer(png_bytes(724, 1000), "image/jpeg"));
 
         panel->push_button_60s_news->click();
         QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), (QList<QByteArray>{"/api/dm-60s", "/fallback/php/tp/60.jpg"}));
-        QCOMPARE(panel->cache_label->pixmap(Qt::ReturnByValue).size(), QSize(724, 1000));
-        QCOMPARE(panel->cache_label->maximumHeight(), 500);
-        QCOMPARE(panel->scroll_area->widget(), static_cast<QWidget*>(panel->cache_label));
+        QLabel* news = news_shown();
+        QVERIFY(news);
+        QCOMPARE(news->pixmap(Qt::ReturnByValue).size(), QSize(724, 1000));
+        QCOMPARE(news->maximumHeight(), 500);
         const QStringList log = new_log_lines();
         QCOMPARE(log.size(), 2);
         QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界分支1失败,错误信息:")),
                  qPrintable(log[0]));
         QCOMPARE(log[1], QStringLiteral("[INFO] 获取每天60秒读懂世界完成"));
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     void news_fails_on_both_sources()
     {
-        server->set_response(QStringLiteral("/api/dm-60s"), answer("not a picture", "image/png"));
-        server->set_response(QStringLiteral("/fallback/php/tp/60.jpg"), LoopbackResponse{200, "", {}, 0, true});
+        fixture->server.set_response(QStringLiteral("/api/dm-60s"), answer("not a picture", "image/png"));
+        fixture->server.set_response(QStringLiteral("/fallback/php/tp/60.jpg"), LoopbackResponse{200, "", {}, 0, true});
         show_card(QStringLiteral("reading"));
         QWidget* shown_before = panel->scroll_area->widget();
-        MyQLabel* label_before = panel->cache_label;
 
         panel->push_button_60s_news->click();
         QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->scroll_area->widget(), shown_before);
-        QCOMPARE(panel->cache_label, label_before);
-        QCOMPARE(panel->see_card, QStringLiteral("reading"));
-        QCOMPARE(visible_card(), QStringLiteral("reading"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("reading"));
         const QStringList log = new_log_lines();
         QCOMPARE(log.size(), 2);
         QVERIFY(log[0].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界分支1失败,错误信息:")));
         QVERIFY(log[1].startsWith(QStringLiteral("[ERROR] 获取每天60秒读懂世界失败,错误信息:")));
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QCOMPARE(boxes[0].text, QStringLiteral("获取每天60秒读懂世界失败,请稍后重试"));
+        QCOMPARE(fixture->boxes.size(), 1);
+        QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+        QCOMPARE(fixture->boxes[0].text, QStringLiteral("获取每天60秒读懂世界失败,请稍后重试"));
     }
 
     // ---- Picture buttons ----
@@ -566,7 +528,7 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("targets");
         QTest::addColumn<QByteArray>("picture");  // what the picture's address answers
         QTest::addColumn<QString>("failure");     // empty when the viewer opens
-        const QByteArray base = server->base_url().toUtf8();
+        const QByteArray base = fixture->server.base_url().toUtf8();
         const QList<QByteArray> calendar_targets{"/moyuribao/apis.php?type=json", "/pics/moyu.png"};
         const QByteArray good = png_bytes(64, 48);
         QTest::newRow("calendar") << true << json("{'code':200,'data':'" + base + "/pics/moyu.png'}")
@@ -603,11 +565,12 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(QString, failure);
         TempWorkdir viewer_dir;
-        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", (server->base_url() + QStringLiteral("/pi")).toUtf8());
-        server->set_response(fish ? QStringLiteral("/moyuribao/apis.php") : QStringLiteral("/HPImageArchive.aspx"),
-                             answer(first_answer));
-        server->set_response(QStringLiteral("/pics/moyu.png"), answer(picture, "image/png"));
-        server->set_response(QStringLiteral("/pics/th"), answer(picture, "image/jpeg"));
+        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", (fixture->server.base_url() + QStringLiteral("/pi")).toUtf8());
+        fixture->server.set_response(
+            fish ? QStringLiteral("/moyuribao/apis.php") : QStringLiteral("/HPImageArchive.aspx"),
+            answer(first_answer));
+        fixture->server.set_response(QStringLiteral("/pics/moyu.png"), answer(picture, "image/png"));
+        fixture->server.set_response(QStringLiteral("/pics/th"), answer(picture, "image/jpeg"));
         QStringList titles;
         QByteArray shown;
         show_image_util::set_dialog_runner_for_tests([&](QDialog& dialog) {
@@ -623,15 +586,14 @@ private slots:
             panel->push_button_looking_everyday->click();
         QVERIFY(wait_for_requests());
         show_image_util::set_dialog_runner_for_tests({});
-        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", server->base_url().toUtf8());
+        qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", fixture->server.base_url().toUtf8());
 
         QCOMPARE(new_targets(), targets);
         const QString title = fish ? QStringLiteral("摸鱼人日历") : QStringLiteral("必应每日一图");
         if (failure.isEmpty()) {
             QCOMPARE(titles, QStringList{title});
             QCOMPARE(shown, picture);
-            QCOMPARE(panel->dialog_fault->windowTitle(), title);
-            QVERIFY(boxes.isEmpty());
+            QVERIFY(fixture->boxes.isEmpty());
             QVERIFY(new_log_lines().isEmpty());
         } else {
             QVERIFY(titles.isEmpty());
@@ -639,10 +601,10 @@ private slots:
             QCOMPARE(log.size(), 1);
             QVERIFY2(log[0].startsWith(QStringLiteral("[ERROR] 获取%1失败,错误信息:").arg(failure)),
                      qPrintable(log[0]));
-            QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].kind, message_box::Kind::error);
-            QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-            QCOMPARE(boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(failure));
+            QCOMPARE(fixture->boxes.size(), 1);
+            QCOMPARE(fixture->boxes[0].kind, message_box::Kind::error);
+            QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+            QCOMPARE(fixture->boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(failure));
         }
         QVERIFY(!QFile::exists(viewer_dir.file(QStringLiteral("collection.jpg"))));
     }
@@ -711,7 +673,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        server->set_response(target, answer(reply));
+        fixture->server.set_response(target, answer(reply));
 
         // Each button reaches its handler through its own slot.
         QPushButton* const buttons[] = {
@@ -725,16 +687,16 @@ private slots:
         QVERIFY(wait_for_requests());
 
         QCOMPARE(new_targets(), QList<QByteArray>{target.toUtf8()});
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(fixture->boxes.size(), 1);
         if (!text.isEmpty()) {
-            QCOMPARE(boxes[0].kind, message_box::Kind::information);
-            QCOMPARE(boxes[0].title, title);
-            QCOMPARE(boxes[0].text.toUtf8(), text.toUtf8());
+            QCOMPARE(fixture->boxes[0].kind, message_box::Kind::information);
+            QCOMPARE(fixture->boxes[0].title, title);
+            QCOMPARE(fixture->boxes[0].text.toUtf8(), text.toUtf8());
             QVERIFY(new_log_lines().isEmpty());
         } else {
-            QCOMPARE(boxes[0].kind, message_box::Kind::error);
-            QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-            QCOMPARE(boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(title));
+            QCOMPARE(fixture->boxes[0].kind, message_box::Kind::error);
+            QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+            QCOMPARE(fixture->boxes[0].text, QStringLiteral("获取%1失败,请稍后重试").arg(title));
             const QStringList log = new_log_lines();
             QCOMPARE(log.size(), 1);
             const QString prefix = QStringLiteral("[ERROR] 获取%1失败,错误信息:").arg(title);
@@ -747,9 +709,9 @@ private slots:
         qputenv("VANTOR_CONTENT_API_BASE", "http://127.0.0.1:9");
         panel->push_button_reading_cheesy_love->click();
         QVERIFY(wait_for_requests());
-        qputenv("VANTOR_CONTENT_API_BASE", server->base_url().toUtf8());
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("获取土味情话失败,请稍后重试"));
+        qputenv("VANTOR_CONTENT_API_BASE", fixture->server.base_url().toUtf8());
+        QCOMPARE(fixture->boxes.size(), 1);
+        QCOMPARE(fixture->boxes[0].text, QStringLiteral("获取土味情话失败,请稍后重试"));
         QCOMPARE(new_log_lines().size(), 1);
     }
 

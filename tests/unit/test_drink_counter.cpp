@@ -8,46 +8,32 @@
 #include <memory>
 
 #include "config/json_file.h"
-#include "loopback_http_server.h"
 #include "module/drink_counter.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
-#include "platform/window_system.h"
+#include "panel_fixture.h"
 #include "widgets/message_box.h"
-#include "workdir.h"
 
 class TestDrinkCounter : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> server;
-    QList<RecordedBox> boxes;
-    QDateTime now;
+    // Each test's own panel, folder and server; every service answers 404 here: start-up goes on
+    // without network content.
+    std::unique_ptr<PanelFixture> fixture;
 
-    void set_now(const QDate& date, const QTime& time) { now = QDateTime(date, time); }
+    void set_now(const QDate& date, const QTime& time) { fixture->set_clock(QDateTime(date, time)); }
+    // The count needs nothing of the services: the panel is used as soon as it is made, as a person may
+    // press ＋ before the forecast comes.
+    MyPyQtForm& start_panel() { return fixture->start_panel(PanelFixture::unsettled); }
 
 private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<LoopbackHttpServer>();
-        // Every service answers 404 here: start-up goes on without network content.
-        point_services_at(server->base_url());
-        measure_offscreen_screen();
-        record_boxes(&boxes);
-        clock_source::set_for_tests([this] { return now; });
-    }
-    void cleanupTestCase() { reset_panel_seams(); }
-    void init()
-    {
-        boxes.clear();
-        set_now(QDate(2023, 2, 4), QTime(9, 30, 0));
-    }
+    void init() { fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0))); }
+    void cleanup() { fixture.reset(); }
 
     void buttons_store_today_at_once()
     {
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", R"([{"date": "2023-02-03", "count": 6}])");
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QCOMPARE(panel.schedule, 0);
         for (int i = 0; i < 3; ++i)
             panel.push_button_add_click();
@@ -58,7 +44,7 @@ private slots:
         QCOMPARE(panel.schedule, 0);
         QCOMPARE(dir.read("config/drinking_config.json"),
                  QByteArray(R"([{"date": "2023-02-03", "count": 6}, {"date": "2023-02-04", "count": 0}])"));
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     // A right click on the ring opens 撤销一杯 and 清零; each stores today's record at once, and a count
@@ -86,9 +72,9 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(int, count);
         QFETCH(QByteArray, stored);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", records);
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         auto* menu = panel.findChild<QMenu*>(QStringLiteral("drink_ring_menu"));
         QVERIFY(menu);
 
@@ -116,7 +102,7 @@ private slots:
         menu->hide();
         QCOMPARE(panel.schedule, count);
         QCOMPARE(dir.read("config/drinking_config.json"), stored);
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     void start_up_restores_todays_count_data()
@@ -135,11 +121,11 @@ private slots:
     {
         QFETCH(QByteArray, records);
         QFETCH(int, count);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         if (!records.isEmpty())
             dir.write("config/drinking_config.json", records);
         dir.write("config/drinking_setting.json", R"({"drinking_count": "6", "view_message": "negative"})");
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QCOMPARE(panel.schedule, count);
         QCOMPARE(panel.drinking_count, 6);
         QCOMPARE(panel.view_message, QStringLiteral("negative"));
@@ -161,10 +147,10 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(int, today);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         set_now(QDate(2023, 2, 4), QTime(23, 58, 0));
         dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 5}])");
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QCOMPARE(panel.schedule, 5);
 
         // The computer sleeps over midnight: no tick sees 00:00.
@@ -185,10 +171,10 @@ private slots:
 
     void settings_saved_after_midnight_keep_yesterdays_count_out()
     {
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         set_now(QDate(2023, 2, 4), QTime(22, 0, 0));
         dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 5}])");
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         set_now(QDate(2023, 2, 5), QTime(8, 0, 0));
         panel.setting_update(QStringLiteral("success"));  // re-reads: no record for the new day yet
         drink_counter::store_today(&panel);
@@ -233,11 +219,11 @@ private slots:
         QFETCH(int, count_back);
         QFETCH(QByteArray, file_back);
         QFETCH(QByteArray, file_forward);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json",
                   R"([{"date": "2026-12-15", "count": 5}, {"date": "2026-12-16", "count": 2}])");
         set_now(QDate(2026, 12, 16), QTime(0, 20, 0));
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QCOMPARE(panel.schedule, 2);
 
         set_now(back_to, QTime(23, 58, 0));
@@ -254,7 +240,7 @@ private slots:
         QCOMPARE(panel.schedule, 2);
         panel.push_button_add_click();
         QCOMPARE(dir.read("config/drinking_config.json"), file_forward);
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
     }
 
     // Counts stay within 0..max_cups: ＋ at the maximum changes nothing, and a stored count outside the
@@ -277,9 +263,9 @@ private slots:
         QFETCH(QByteArray, records);
         QFETCH(bool, moved_aside);
         QFETCH(int, after_add);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", records);
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QVERIFY(panel.schedule >= 0 && panel.schedule <= drink_counter::max_cups);
         panel.push_button_add_click();
         QCOMPARE(panel.schedule, after_add);
@@ -314,9 +300,9 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, kept);
         QFETCH(QString, said);
-        TempWorkdir dir(true);
+        TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 2}])");
-        MyPyQtForm panel;
+        MyPyQtForm& panel = start_panel();
         QCOMPARE(panel.schedule, 2);
 
         rlimit saved{};
@@ -347,12 +333,12 @@ private slots:
 
         QCOMPARE(panel.schedule, kept);
         QVERIFY(minute_store_failed);
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, message_box::Kind::error);
-        QCOMPARE(boxes[0].title, QStringLiteral("错误信息"));
-        QVERIFY2(boxes[0].text.startsWith(said), qPrintable(boxes[0].text));
-        QVERIFY2(boxes[0].text.contains(QStringLiteral("不必重按")), qPrintable(boxes[0].text));
-        QVERIFY2(!boxes[0].text.contains(QStringLiteral("重试")), qPrintable(boxes[0].text));
+        QCOMPARE(fixture->boxes.size(), 1);
+        QCOMPARE(fixture->boxes[0].kind, message_box::Kind::error);
+        QCOMPARE(fixture->boxes[0].title, QStringLiteral("错误信息"));
+        QVERIFY2(fixture->boxes[0].text.startsWith(said), qPrintable(fixture->boxes[0].text));
+        QVERIFY2(fixture->boxes[0].text.contains(QStringLiteral("不必重按")), qPrintable(fixture->boxes[0].text));
+        QVERIFY2(!fixture->boxes[0].text.contains(QStringLiteral("重试")), qPrintable(fixture->boxes[0].text));
         if (fault == "folder")  // under the size limit the log cannot grow either
             QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("保存喝水记录失败")));
 

@@ -9,8 +9,10 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QtTest>
 #include <memory>
 #include <mutex>
@@ -18,13 +20,10 @@
 #include "calendar/day_kinds.h"
 #include "drink_reminder/drink_reminder.h"
 #include "drink_reminder/reminder_window.h"
-#include "loopback_http_server.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "platform/desktop_notifications.h"
 #include "private_bus.h"
-#include "thread_list/time_thread.h"
 #include "workdir.h"
 
 namespace {
@@ -467,53 +466,45 @@ private slots:
     // in today's record at once, as ＋ does.
     void drink_on_the_notice_stores_one_cup()
     {
-        TempWorkdir dir(true);
+        Desktop desktop(*bus);
+        NotificationsStandIn& service = *desktop.notifications();
+        PanelFixture fixture(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 10)));
+        TempWorkdir& dir = fixture.workdir;
         dir.write("config/drink_reminder.json", every_minute);
         dir.write("config/drinking_config.json",
                   R"([{"date": "2023-02-03", "count": 5}, {"date": "2023-02-04", "count": 2}])");
-        Desktop desktop(*bus);
-        NotificationsStandIn& service = *desktop.notifications();
+        // Only the test's minutes reach the panel.
+        MyPyQtForm& panel = fixture.start_panel();
+        // The tray menu's 喝水提醒 shows the reminders on.
+        QAction* entry = nullptr;
+        for (QAction* action : panel.tray_icon->contextMenu()->actions())
+            if (action->text() == QStringLiteral("喝水提醒"))
+                entry = action;
+        QVERIFY(entry);
+        QVERIFY(entry->isChecked());
+        QTRY_VERIFY(dir.read("log.log").contains("stand-in"));
 
-        LoopbackHttpServer server;
-        point_services_at(server.base_url());
-        measure_offscreen_screen();
-        record_boxes(nullptr);
-        QDateTime clock(QDate(2023, 2, 4), QTime(9, 30, 10));
-        clock_source::set_for_tests([&clock] { return clock; });
-        {
-            MyPyQtForm panel;
-            // Only the test's minutes reach the panel.
-            QObject::disconnect(panel.time_thread_object, nullptr, &panel, nullptr);
-            QVERIFY(wait_for_requests());
-            QVERIFY(panel.drink_reminder_action->isChecked());
-            QTRY_VERIFY(dir.read("log.log").contains("stand-in"));
+        fixture.set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 31)));
+        panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+        QCOMPARE(service.calls("Notify").at(0).arguments().at(4).toString(), QStringLiteral("今天已喝2杯,目标8杯"));
+        service.invoke(41, QStringLiteral("drink"));
+        QTRY_COMPARE(panel.schedule, 3);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-03", "count": 5}, {"date": "2023-02-04", "count": 3}])"));
+        service.invoke(41, QStringLiteral("drink"));
+        QTest::qWait(200);
+        QCOMPARE(panel.schedule, 3);
 
-            clock = QDateTime(QDate(2023, 2, 4), QTime(9, 31));
-            panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
-            QTRY_COMPARE(service.calls("Notify").size(), 1);
-            QCOMPARE(service.calls("Notify").at(0).arguments().at(4).toString(), QStringLiteral("今天已喝2杯,目标8杯"));
-            service.invoke(41, QStringLiteral("drink"));
-            QTRY_COMPARE(panel.schedule, 3);
-            QCOMPARE(dir.read("config/drinking_config.json"),
-                     QByteArray(R"([{"date": "2023-02-03", "count": 5}, {"date": "2023-02-04", "count": 3}])"));
-            service.invoke(41, QStringLiteral("drink"));
-            QTest::qWait(200);
-            QCOMPARE(panel.schedule, 3);
-
-            // The tray entry switches reminders off, in the file too.
-            panel.drink_reminder_action->trigger();
-            QVERIFY(!panel.drink_reminder->enabled());
-            QCOMPARE(
-                dir.read("config/drink_reminder.json"),
-                QByteArray(
-                    R"({"enabled": false, "minutes": 1, "from": "00:00", "to": "23:59", "workdays_only": false})"));
-            clock = QDateTime(QDate(2023, 2, 4), QTime(9, 40));
-            panel.time_trigger_update(QStringLiteral("2023-02-04 09:40:00"));
-            QTest::qWait(100);
-            QCOMPARE(service.calls("Notify").size(), 1);
-            panel.quit_before();
-        }
-        reset_panel_seams();
+        // The tray entry switches reminders off, in the file too: no notice comes after it.
+        entry->trigger();
+        QCOMPARE(
+            dir.read("config/drink_reminder.json"),
+            QByteArray(R"({"enabled": false, "minutes": 1, "from": "00:00", "to": "23:59", "workdays_only": false})"));
+        fixture.set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 40)));
+        panel.time_trigger_update(QStringLiteral("2023-02-04 09:40:00"));
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 1);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "fetched.h"
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
+#include "panel_fixture.h"
 #include "platform/clock.h"
 #include "thread_list/time_thread.h"
 #include "util/count_down_util.h"
@@ -330,20 +330,15 @@ private slots:
         QFETCH(QString, once);
         QFETCH(int, source);
         // Set before the panel starts its threads, which read the clock too.
-        clock_source::set_for_tests([today] { return at_date(today); });
-        TempWorkdir workdir(true);
-        point_services_at(server->base_url());
-        measure_offscreen_screen();
-        record_boxes(nullptr);
-        auto panel = std::make_unique<MyPyQtForm>();
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        QVERIFY(wait_for_requests());
+        PanelFixture fixture(at_date(today));
+        TempWorkdir& workdir = fixture.workdir;
+        MyPyQtForm* panel = &fixture.start_panel();
 
         if (!base_set)
             qputenv("VANTOR_CONTENT_API_BASE", "");
-        server->set_response(holiday_path, response);
+        fixture.server.set_response(holiday_path, response);
         panel->daily_schedule_label->setText(QStringLiteral("before"));
-        const int requests_before = server->requests().size();
+        const int requests_before = fixture.server.requests().size();
         const int log_before = workdir.read(QStringLiteral("log.log")).size();
 
         panel->update_count_down_list_by_api();
@@ -351,7 +346,7 @@ private slots:
 
         QCOMPARE(panel->daily_schedule_label->text(), label);
         QFETCH(QString, note);
-        QCOMPARE(panel->holiday_note_label->isVisibleTo(panel.get()), !note.isEmpty());
+        QCOMPARE(panel->holiday_note_label->isVisibleTo(panel), !note.isEmpty());
         QCOMPARE(panel->holiday_note_label->text(), note);
         // The list and whatever else asks read the same source.
         QCOMPARE(int(panel->day_kinds->kind_of(QDate::fromString(today, Qt::ISODate)).source), source);
@@ -360,17 +355,13 @@ private slots:
         for (const QString& line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             written << line.section(QStringLiteral("] "), 1);  // "[stamp] [LEVEL] message"
         QCOMPARE(written, log);
-        QCOMPARE(server->requests().size() - requests_before, base_set ? 1 : 0);
+        QCOMPARE(fixture.server.requests().size() - requests_before, base_set ? 1 : 0);
         if (!once.isEmpty()) {
             panel->update_count_down_list_by_api();
             QVERIFY(wait_for_requests());
             const QString whole = QString::fromUtf8(workdir.read(QStringLiteral("log.log")));
             QCOMPARE(whole.count(once), 1);
         }
-
-        panel->quit_before();
-        panel.reset();
-        reset_panel_seams();
     }
 };
 

@@ -6,18 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <atomic>
 #include <memory>
 
 #include "calendar/day_kinds.h"
-#include "loopback_http_server.h"
 #include "module/holiday_years.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "service_setting_window.h"
-#include "thread_list/time_thread.h"
-#include "workdir.h"
 
 Q_DECLARE_METATYPE(LoopbackResponse)
 
@@ -50,30 +45,21 @@ LoopbackResponse not_found() { return {404, "Not Found", {}}; }
 class TestHolidayYears : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
-    QList<RecordedBox> boxes;
-    // Read by the time thread too, hence one atomic number rather than a QDateTime.
-    std::atomic<qint64> clock_ms{0};
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
 
     void set_clock(const QString& text)
     {
-        clock_ms = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
+        fixture->set_clock(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
 
-    void start_panel()
-    {
-        panel = std::make_unique<MyPyQtForm>();
-        // Ticks come from the test alone.
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-    }
+    void start_panel(int how = PanelFixture::settled) { panel = &fixture->start_panel(how); }
 
     // The targets asked of the year files' folder since request `from`, sorted.
     QStringList years_asked(int from = 0) const
     {
         QStringList asked;
-        const QList<LoopbackRequest> requests = server->requests();
+        const QList<LoopbackRequest> requests = fixture->server.requests();
         for (int i = from; i < requests.size(); ++i)
             if (requests[i].target.startsWith("/years/"))
                 asked << QString::fromUtf8(requests[i].target);
@@ -85,7 +71,7 @@ class TestHolidayYears : public QObject {
     QStringList year_lines() const
     {
         QStringList lines;
-        const QString log = QString::fromUtf8(workdir->read(QStringLiteral("log.log")));
+        const QString log = QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")));
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (line.contains(QStringLiteral("节假日年度文件")))
                 lines << line.section(QStringLiteral("] "), 1);
@@ -93,51 +79,32 @@ class TestHolidayYears : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        measure_offscreen_screen();
-        clock_source::set_for_tests([this] { return QDateTime::fromMSecsSinceEpoch(clock_ms); });
-    }
     void init()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        server = std::make_unique<LoopbackHttpServer>();
         // The forecast and the holiday list answer 404: they play no part here.
-        point_services_at(server->base_url());
-        qputenv("VANTOR_HOLIDAY_YEAR_BASE", (server->base_url() + QStringLiteral("/years")).toUtf8());
-        boxes.clear();
-        record_boxes(&boxes);
-        set_clock(QStringLiteral("2026-12-15 09:07:00"));
+        fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2026, 12, 15), QTime(9, 7)));
+        qputenv("VANTOR_HOLIDAY_YEAR_BASE", (fixture->server.base_url() + QStringLiteral("/years")).toUtf8());
     }
     void cleanup()
     {
-        if (panel) {
-            panel->quit_before();
-            panel.reset();
-        }
+        fixture.reset();
+        panel = nullptr;
         http_client::set_request_observer_for_tests({});
-        server.reset();
-        workdir.reset();
     }
-    void cleanupTestCase()
-    {
-        qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
-        reset_panel_seams();
-    }
+    void cleanupTestCase() { qunsetenv("VANTOR_HOLIDAY_YEAR_BASE"); }
 
     // Start-up asks for this year's and the next year's file, each once, within the reader's limits; a
     // good file is kept as it came and DayKinds answers from it; a missing one is one error line.
     void good_file_is_kept_and_used()
     {
-        server->set_response(QStringLiteral("/years/2026.json"), not_found());
-        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
+        fixture->server.set_response(QStringLiteral("/years/2026.json"), not_found());
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         QList<http_client::Request> sent;
         http_client::set_request_observer_for_tests([&](const http_client::Request& r) {
             if (r.url.contains(QStringLiteral("/years/")))
                 sent << r;
         });
         start_panel();
-        QVERIFY(wait_for_requests());
 
         QCOMPARE(years_asked(), (QStringList{"/years/2026.json", "/years/2027.json"}));
         QCOMPARE(sent.size(), 2);
@@ -146,8 +113,8 @@ private slots:
             QCOMPARE(r.total_timeout_ms, 5000L);
             QCOMPARE(r.max_body_bytes, qint64(8192));
         }
-        QCOMPARE(workdir->read(kept_2027), fixture_2027());
-        QVERIFY(!QFile::exists(workdir->file(QStringLiteral("holidays/2026.json"))));
+        QCOMPARE(fixture->workdir.read(kept_2027), fixture_2027());
+        QVERIFY(!QFile::exists(fixture->workdir.file(QStringLiteral("holidays/2026.json"))));
 
         const DayKind new_year_break = panel->day_kinds->kind_of(QDate(2027, 2, 8));
         QCOMPARE(new_year_break.kind, QStringLiteral("春节"));
@@ -187,18 +154,18 @@ private slots:
     {
         QFETCH(LoopbackResponse, download);
         QFETCH(QString, why);
-        workdir->write(kept_2027, small_2027);
-        server->set_response(QStringLiteral("/years/2027.json"), download);
-        server->set_response(QStringLiteral("/years/2026.json"), not_found());
+        fixture->workdir.write(kept_2027, small_2027);
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), download);
+        fixture->server.set_response(QStringLiteral("/years/2026.json"), not_found());
         QElapsedTimer took;
         took.start();
-        start_panel();
+        start_panel(PanelFixture::unsettled);
         // The kept file is in use from the start, before any answer.
         QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 1, 1)).kind, QStringLiteral("元旦"));
         QVERIFY(wait_for_requests());
         QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
 
-        QCOMPARE(workdir->read(kept_2027), small_2027);
+        QCOMPARE(fixture->workdir.read(kept_2027), small_2027);
         const DayKind new_year = panel->day_kinds->kind_of(QDate(2027, 1, 1));
         QCOMPARE(new_year.kind, QStringLiteral("元旦"));
         QCOMPARE(new_year.source, DaySource::year_file);
@@ -217,15 +184,14 @@ private slots:
     {
         qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
         const QByteArray wrong = QByteArray(small_2027).replace("2027-01-01", "2028-01-01");
-        workdir->write(kept_2027, wrong);
+        fixture->workdir.write(kept_2027, wrong);
         start_panel();
-        QVERIFY(wait_for_requests());
         const QStringList lines = year_lines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QStringLiteral("[ERROR] ")) && lines[0].contains(kept_2027) &&
                      lines[0].contains(QStringLiteral("2028-01-01 不在 2027 年内")),
                  qPrintable(lines[0]));
-        QCOMPARE(workdir->read(kept_2027), wrong);
+        QCOMPARE(fixture->workdir.read(kept_2027), wrong);
         QVERIFY(!panel->day_kinds->has_year_file(2027));
     }
 
@@ -234,7 +200,6 @@ private slots:
     {
         qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
         start_panel();
-        QVERIFY(wait_for_requests());
         set_clock(QStringLiteral("2026-12-16 08:01:00"));
         panel->time_trigger_update(QStringLiteral("2026-12-16 08:01:00"));
         QVERIFY(wait_for_requests());
@@ -249,10 +214,10 @@ private slots:
     {
         LoopbackResponse slow = answer(small_2027);
         slow.delay_ms = 1500;
-        server->set_response(QStringLiteral("/years/2027.json"), slow);
-        start_panel();
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), slow);
+        start_panel(PanelFixture::unsettled);
         QCOMPARE(panel->holiday_year_requests.size(), 2);
-        holiday_years::fetch(panel.get());  // both still wait
+        holiday_years::fetch(panel);  // both still wait
         panel->time_trigger_update(QStringLiteral("2026-12-15 09:08:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(years_asked(), (QStringList{"/years/2026.json", "/years/2027.json"}));
@@ -260,7 +225,7 @@ private slots:
         set_clock(QStringLiteral("2026-12-15 23:59:00"));
         panel->time_trigger_update(QStringLiteral("2026-12-15 23:59:00"));
         set_clock(QStringLiteral("2026-12-16 07:33:00"));
-        int from = server->requests().size();
+        int from = fixture->server.requests().size();
         panel->time_trigger_update(QStringLiteral("2026-12-16 07:33:00"));
         panel->time_trigger_update(QStringLiteral("2026-12-16 07:34:00"));
         QVERIFY(wait_for_requests());
@@ -270,13 +235,13 @@ private slots:
         QCOMPARE(year_lines().filter(QStringLiteral("[INFO] 节假日年度文件 2027 没有变化")).size(), 1);
 
         // The new year asks for itself and the one after; a changed file replaces the kept one.
-        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         set_clock(QStringLiteral("2027-01-01 00:01:00"));
-        from = server->requests().size();
+        from = fixture->server.requests().size();
         panel->time_trigger_update(QStringLiteral("2027-01-01 00:01:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(years_asked(from), (QStringList{"/years/2027.json", "/years/2028.json"}));
-        QCOMPARE(workdir->read(kept_2027), fixture_2027());
+        QCOMPARE(fixture->workdir.read(kept_2027), fixture_2027());
         QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 2, 8)).kind, QStringLiteral("春节"));
         QCOMPARE(year_lines().filter(QStringLiteral("[INFO] 节假日年度文件 2027 已更新")).size(), 2);
     }
@@ -285,10 +250,9 @@ private slots:
     // says that it was not kept.
     void file_that_cannot_be_kept_serves_the_run()
     {
-        workdir->write(QStringLiteral("holidays"), "a file where the folder should be");
-        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
+        fixture->workdir.write(QStringLiteral("holidays"), "a file where the folder should be");
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         start_panel();
-        QVERIFY(wait_for_requests());
         QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 2, 8)).kind, QStringLiteral("春节"));
         const QStringList lines = year_lines().filter(QStringLiteral("[ERROR] 节假日年度文件 2027 无法保存"));
         QCOMPARE(lines.size(), 1);
@@ -305,43 +269,46 @@ private slots:
         qputenv("VANTOR_CONTENT_API_BASE", "");
         LoopbackResponse late = answer(fixture_2027());
         late.delay_ms = 300;
-        server->set_response(QStringLiteral("/years/2027.json"), late);
-        start_panel();
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), late);
+        start_panel(PanelFixture::unsettled);
         QVERIFY2(panel->daily_schedule_label->text().contains(QStringLiteral("周六:   周末")),
                  qPrintable(panel->daily_schedule_label->text()));
-        QVERIFY(panel->holiday_note_label->isVisibleTo(panel.get()));
+        QVERIFY(panel->holiday_note_label->isVisibleTo(panel));
         QTRY_VERIFY2(panel->daily_schedule_label->text().contains(QStringLiteral("周六:   元旦")),
                      qPrintable(panel->daily_schedule_label->text()));
-        QVERIFY(!panel->holiday_note_label->isVisibleTo(panel.get()));
+        QVERIFY(!panel->holiday_note_label->isVisibleTo(panel));
     }
 
     void settings_ok_asks_at_once()
     {
         qunsetenv("VANTOR_HOLIDAY_YEAR_BASE");
         // The former address, set in the file, accepts and never answers.
-        workdir->write(QStringLiteral("config/service_setting.json"),
-                       "{\"holiday_year_base\": \"" + server->base_url().toUtf8() + "/former\"}");
+        fixture->workdir.write(QStringLiteral("config/service_setting.json"),
+                               "{\"holiday_year_base\": \"" + fixture->server.base_url().toUtf8() + "/former\"}");
         LoopbackResponse silent;
         silent.delay_ms = 60000;
-        server->set_response(QStringLiteral("/former/2026.json"), silent);
-        server->set_response(QStringLiteral("/former/2027.json"), silent);
+        fixture->server.set_response(QStringLiteral("/former/2026.json"), silent);
+        fixture->server.set_response(QStringLiteral("/former/2027.json"), silent);
         const auto former_asked = [this] {
             int n = 0;
-            for (const LoopbackRequest& r : server->requests())
+            for (const LoopbackRequest& r : fixture->server.requests())
                 n += r.target.startsWith("/former/") ? 1 : 0;
             return n;
         };
-        start_panel();
+        start_panel(PanelFixture::unsettled);
         QTRY_COMPARE(former_asked(), 2);
         // The start-up's forecast and holiday list have been answered: a refresh while one waits starts
         // none (the rule of every refresh).
-        QTRY_VERIFY(!panel->weather_request && !panel->holiday_request);
-        server->set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
-        const int from = server->requests().size();
+        // The two former requests are all that still wait.
+        QTRY_COMPARE(http_client::requests_in_flight(), 2);
+        fixture->server.set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
+        const int from = fixture->server.requests().size();
 
         panel->open_service_setting_view();
-        auto* window = static_cast<ServiceSettingWindow*>(widget_of(panel->service_setting_win.get()));
-        window->row(service_settings::Id::holiday_year).field->setText(server->base_url() + QStringLiteral("/years/"));
+        auto* window = shown_window<ServiceSettingWindow>();
+        QVERIFY(window);
+        window->row(service_settings::Id::holiday_year)
+            .field->setText(fixture->server.base_url() + QStringLiteral("/years/"));
         QTest::mouseClick(window->push_button_ok, Qt::LeftButton);
         QElapsedTimer took;
         took.start();
@@ -353,13 +320,13 @@ private slots:
 
         QCOMPARE(years_asked(from), (QStringList{"/years/2026.json", "/years/2027.json"}));
         QStringList others;
-        const QList<LoopbackRequest> requests = server->requests();
+        const QList<LoopbackRequest> requests = fixture->server.requests();
         for (int i = from; i < requests.size(); ++i)
             if (!requests[i].target.startsWith("/years/"))
                 others << QString::fromUtf8(requests[i].target.split('?').first());
         others.sort();
         QCOMPARE(others, (QStringList{"/api/dm-jiejiari", "/weather/101210101.shtml"}));
-        QCOMPARE(workdir->read(kept_2027), fixture_2027());
+        QCOMPARE(fixture->workdir.read(kept_2027), fixture_2027());
         QCOMPARE(panel->day_kinds->kind_of(QDate(2027, 2, 8)).kind, QStringLiteral("春节"));
     }
 };

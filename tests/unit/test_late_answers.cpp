@@ -9,17 +9,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "loopback_http_server.h"
 #include "module/content_cards.h"
 #include "my_pyqt_form.h"
 #include "output_capture.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "platform/http_client.h"
-#include "thread_list/time_thread.h"
 #include "util/show_image_util.h"
 #include "util/worker_answer.h"
-#include "workdir.h"
 
 namespace {
 
@@ -51,51 +47,41 @@ class TestLateAnswers : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
-    QList<RecordedBox> boxes;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
     QStringList viewers;
     qint64 log_start = 0;
 
-    QStringList new_log_lines() const { return log_messages(workdir->read(QStringLiteral("log.log")), log_start); }
+    QStringList new_log_lines() const
+    {
+        return log_messages(fixture->workdir.read(QStringLiteral("log.log")), log_start);
+    }
 
 private slots:
     void init()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        server = std::make_unique<LoopbackHttpServer>();
-        const QByteArray base = server->base_url().toUtf8();
+        fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(10, 10)));
+        LoopbackHttpServer& server = fixture->server;
+        const QByteArray base = server.base_url().toUtf8();
         for (const char* variable : {"VANTOR_WEATHER_PAGE_BASE", "VANTOR_CONTENT_API_BASE", "VANTOR_HOT_SEARCH_BASE",
                                      "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_NEWS_IMAGE_FALLBACK_BASE",
                                      "VANTOR_DAILY_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_FILE_BASE"})
             qputenv(variable, base);
-        server->set_response(QStringLiteral("/top/summary"), late(ranking_page(30), "text/html; charset=utf-8"));
-        server->set_response(QStringLiteral("/api/dm-60s"), late(png_bytes(400, 600), "image/png"));
-        server->set_response(QStringLiteral("/api/dm-caihongpi"),
-                             late("{\"data\":{\"content\":\"彩虹\"}}", "application/json"));
-        server->set_response(QStringLiteral("/moyuribao/apis.php"),
-                             late("{\"data\":\"" + base + "/pics/moyu.png\"}", "application/json"));
-        server->set_response(QStringLiteral("/pics/moyu.png"), late(png_bytes(64, 48), "image/png", 0));
-        boxes.clear();
+        server.set_response(QStringLiteral("/top/summary"), late(ranking_page(30), "text/html; charset=utf-8"));
+        server.set_response(QStringLiteral("/api/dm-60s"), late(png_bytes(400, 600), "image/png"));
+        server.set_response(QStringLiteral("/api/dm-caihongpi"),
+                            late("{\"data\":{\"content\":\"彩虹\"}}", "application/json"));
+        server.set_response(QStringLiteral("/moyuribao/apis.php"),
+                            late("{\"data\":\"" + base + "/pics/moyu.png\"}", "application/json"));
+        server.set_response(QStringLiteral("/pics/moyu.png"), late(png_bytes(64, 48), "image/png", 0));
         viewers.clear();
-        record_boxes(&boxes);
         show_image_util::set_dialog_runner_for_tests([this](QDialog& dialog) { viewers << dialog.windowTitle(); });
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(10, 10)); });
-        panel = std::make_unique<MyPyQtForm>();
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        panel->show();
-        QVERIFY(wait_for_requests());
-        log_start = workdir->read(QStringLiteral("log.log")).size();
+        panel = &fixture->start_panel(PanelFixture::shown);
+        log_start = fixture->workdir.read(QStringLiteral("log.log")).size();
     }
     void cleanup()
     {
-        if (panel && !worker_answer::ended_for(panel.get()))
-            panel->quit_before();
-        panel.reset();
-        server.reset();
-        workdir.reset();
-        reset_panel_seams();
+        fixture.reset();
         show_image_util::set_dialog_runner_for_tests({});
     }
 
@@ -139,20 +125,20 @@ private slots:
         QString card_after;
         if (quit) {
             panel->quit_before();
-            card_after = panel->see_card;
+            card_after = shown_card(*panel);
         } else {
             QPushButton* other =
                 tab == QLatin1String("push_button_reading") ? panel->push_button_looking : panel->push_button_reading;
             other->click();
-            card_after = panel->see_card;
+            card_after = shown_card(*panel);
         }
         QVERIFY(wait_for_requests());
 
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(fixture->boxes.isEmpty());
         QVERIFY(viewers.isEmpty());
         QCOMPARE(panel->weibo_text_browser->toPlainText(), QStringLiteral("earlier table"));
         QCOMPARE(panel->scroll_area->widget(), news_before);
-        QCOMPARE(panel->see_card, card_after);
+        QCOMPARE(shown_card(*panel), card_after);
         QVERIFY(!content_cards::request_in_flight(pushed));
         const QStringList log = new_log_lines();
         QVERIFY2(log.filter(QStringLiteral("完成")).filter(what).isEmpty(), qPrintable(log.join('\n')));
@@ -165,8 +151,9 @@ private slots:
     // rows with the note of those left out.
     void a_second_click_while_the_answer_is_prepared_starts_nothing()
     {
-        server->set_response(QStringLiteral("/top/summary"), late(ranking_page(40000), "text/html; charset=utf-8", 0));
-        const int requests_before = server->requests().size();
+        fixture->server.set_response(QStringLiteral("/top/summary"),
+                                     late(ranking_page(40000), "text/html; charset=utf-8", 0));
+        const int requests_before = fixture->server.requests().size();
         panel->push_button_weibo_info->click();
         while (http_client::requests_in_flight() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -175,13 +162,13 @@ private slots:
         panel->push_button_weibo_info->click();
         QVERIFY(wait_for_requests());
 
-        QCOMPARE(server->requests().size(), requests_before + 1);
+        QCOMPARE(fixture->server.requests().size(), requests_before + 1);
         QCOMPARE(new_log_lines(), QStringList{QStringLiteral("[INFO] 获取微博信息完成")});
         const QString shown = panel->weibo_text_browser->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("话题100")) && !shown.contains(QStringLiteral("话题101")),
                  qPrintable(shown.right(300)));
         QVERIFY(shown.contains(QStringLiteral("另有39900条未显示")));
-        QCOMPARE(panel->see_card, QStringLiteral("weibo"));
+        QCOMPARE(shown_card(*panel), QStringLiteral("weibo"));
     }
 };
 

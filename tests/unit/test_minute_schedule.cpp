@@ -4,16 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "loopback_http_server.h"
 #include "module/minute_schedule.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
-#include "platform/window_system.h"
-#include "thread_list/time_thread.h"
+#include "panel_fixture.h"
 #include "util/logger.h"
-#include "widgets/message_box.h"
-#include "workdir.h"
 
 namespace {
 
@@ -29,17 +23,15 @@ QDateTime at(const QString& text) { return QDateTime::fromString(text, QStringLi
 class TestMinuteSchedule : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
-    QDateTime clock;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
 
     // Which services were asked, in order: "weather" or "holiday", one per request.
     // The services asked since request `from`, sorted: the requests of one tick run side by side.
     QStringList services_asked(int from) const
     {
         QStringList asked;
-        const QList<LoopbackRequest> requests = server->requests();
+        const QList<LoopbackRequest> requests = fixture->server.requests();
         for (int i = from; i < requests.size(); ++i)
             asked << (requests[i].target.startsWith("/api/dm-jiejiari") ? "holiday" : "weather");
         std::sort(asked.begin(), asked.end());
@@ -50,52 +42,36 @@ class TestMinuteSchedule : public QObject {
     QStringList log_since(int from) const
     {
         QStringList messages;
-        const QString tail = QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(from));
+        const QString tail = QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")).mid(from));
         for (const QString& line : tail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             messages << line.section(QStringLiteral("] "), 2);  // "[stamp] [LEVEL] message"
         return messages;
     }
 
-    QByteArray records() const { return workdir->read(QStringLiteral("config/drinking_config.json")); }
+    QByteArray records() const { return fixture->workdir.read(QStringLiteral("config/drinking_config.json")); }
 
     void set_state(const QString& clock_text, int schedule, const QString& schedule_date, const QByteArray& file)
     {
-        clock = at(clock_text);
+        fixture->set_clock(at(clock_text));
         panel->schedule = schedule;
         panel->schedule_date = QDate::fromString(schedule_date, Qt::ISODate);
         panel->last_tick = QDateTime();  // each case is a tick of its own, after none
-        workdir->write(QStringLiteral("config/drinking_config.json"), file);
+        fixture->workdir.write(QStringLiteral("config/drinking_config.json"), file);
     }
 
 private slots:
     void initTestCase()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        server = std::make_unique<LoopbackHttpServer>();
+        fixture = std::make_unique<PanelFixture>(at(QStringLiteral("2023-02-04 09:00:30")));
         LoopbackResponse holiday;
         holiday.body = holiday_answer;
         holiday.headers = {{"Content-Type", "application/json"}};
-        server->set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
+        fixture->server.set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
         // The weather pages answer 404: the strip reports it and the tick goes on.
-        point_services_at(server->base_url());
-        record_boxes(nullptr);
-        measure_offscreen_screen();
-        clock = at(QStringLiteral("2023-02-04 09:00:30"));
-        clock_source::set_for_tests([this] { return clock; });
-        panel = std::make_unique<MyPyQtForm>();
-        // Ticks come from the test alone, not from the wall clock.
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        QVERIFY(wait_for_requests());
+        panel = &fixture->start_panel();
     }
 
-    void cleanupTestCase()
-    {
-        panel->quit_before();
-        panel.reset();
-        reset_panel_seams();
-        server.reset();
-        workdir.reset();
-    }
+    void cleanupTestCase() { fixture.reset(); }
 
     void parse_tick_data()
     {
@@ -195,13 +171,13 @@ private slots:
                   R"([{"date": "2023-02-04", "count": 3}])");
         panel->time_trigger_update(QStringLiteral("2023-02-04 09:58:00"));
         QVERIFY(wait_for_requests());
-        int before = server->requests().size();
-        clock = at(QStringLiteral("2023-02-04 10:03:00"));
+        int before = fixture->server.requests().size();
+        fixture->set_clock(at(QStringLiteral("2023-02-04 10:03:00")));
         panel->time_trigger_update(QStringLiteral("2023-02-04 10:03:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(services_asked(before), (QStringList{"holiday", "weather"}));
-        before = server->requests().size();
-        clock = at(QStringLiteral("2023-02-04 10:04:00"));
+        before = fixture->server.requests().size();
+        fixture->set_clock(at(QStringLiteral("2023-02-04 10:04:00")));
         panel->time_trigger_update(QStringLiteral("2023-02-04 10:04:00"));
         QVERIFY(wait_for_requests());
         QCOMPARE(services_asked(before), QStringList());
@@ -273,8 +249,8 @@ private slots:
         QFETCH(QByteArray, file_after);
         set_state(handled_at, schedule, schedule_date, file_before);
         panel->daily_schedule_label->setText(QStringLiteral("before"));
-        const int requests_before = server->requests().size();
-        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+        const int requests_before = fixture->server.requests().size();
+        const int log_before = fixture->workdir.read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(tick);
         QVERIFY(wait_for_requests());
@@ -313,54 +289,54 @@ private slots:
         QFETCH(QString, tick);
         QFETCH(bool, turned);
         set_state(tick, 0, tick.left(10), QByteArray());
-        QFile::remove(workdir->file(QStringLiteral("log.log.1")));
+        QFile::remove(fixture->workdir.file(QStringLiteral("log.log.1")));
         {
-            QFile log(workdir->file(QStringLiteral("log.log")));
+            QFile log(fixture->workdir.file(QStringLiteral("log.log")));
             QVERIFY(log.open(QIODevice::Append));
             log.write(QByteArray(Logger::turn_over_bytes, 'x'));
         }
-        const qint64 before = QFileInfo(workdir->file(QStringLiteral("log.log"))).size();
+        const qint64 before = QFileInfo(fixture->workdir.file(QStringLiteral("log.log"))).size();
 
         panel->time_trigger_update(tick);
         QVERIFY(wait_for_requests());
 
-        QCOMPARE(QFile::exists(workdir->file(QStringLiteral("log.log.1"))), turned);
+        QCOMPARE(QFile::exists(fixture->workdir.file(QStringLiteral("log.log.1"))), turned);
         if (turned) {
-            QCOMPARE(QFileInfo(workdir->file(QStringLiteral("log.log.1"))).size(), before);
+            QCOMPARE(QFileInfo(fixture->workdir.file(QStringLiteral("log.log.1"))).size(), before);
             QVERIFY(log_since(0).contains(QStringLiteral("定时刷新")));
         } else {
-            QVERIFY(QFileInfo(workdir->file(QStringLiteral("log.log"))).size() > before);
+            QVERIFY(QFileInfo(fixture->workdir.file(QStringLiteral("log.log"))).size() > before);
         }
-        QFile::remove(workdir->file(QStringLiteral("log.log.1")));
+        QFile::remove(fixture->workdir.file(QStringLiteral("log.log.1")));
     }
 
     void unparsable_tick_changes_nothing()
     {
         const QByteArray file = R"([{"date": "2023-02-04", "count": 3}])";
         set_state(QStringLiteral("2023-02-04 09:10:00"), 4, QStringLiteral("2023-02-04"), file);
-        const int requests_before = server->requests().size();
-        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+        const int requests_before = fixture->server.requests().size();
+        const int log_before = fixture->workdir.read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(QStringLiteral("2023-02-04 9:10:00"));
         QVERIFY(wait_for_requests());
 
-        QCOMPARE(server->requests().size(), requests_before);
+        QCOMPARE(fixture->server.requests().size(), requests_before);
         QCOMPARE(panel->schedule, 4);
         QCOMPARE(records(), file);
         const QStringList log = log_since(log_before);
         QCOMPARE(log.size(), 1);
         QVERIFY2(log[0].contains(QStringLiteral("2023-02-04 9:10:00")), qPrintable(log[0]));
-        QVERIFY(workdir->read(QStringLiteral("log.log")).mid(log_before).contains("[ERROR]"));
+        QVERIFY(fixture->workdir.read(QStringLiteral("log.log")).mid(log_before).contains("[ERROR]"));
     }
 
     void failed_holiday_list_logs_once_and_falls_back_to_the_table()
     {
         LoopbackResponse broken;
         broken.body = R"({"data": {"listnum": 0}})";
-        server->set_response(QStringLiteral("/api/dm-jiejiari"), broken);
+        fixture->server.set_response(QStringLiteral("/api/dm-jiejiari"), broken);
         set_state(QStringLiteral("2023-02-04 09:05:00"), 1, QStringLiteral("2023-02-04"), QByteArray());
         panel->daily_schedule_label->setText(QStringLiteral("previous list"));
-        const int log_before = workdir->read(QStringLiteral("log.log")).size();
+        const int log_before = fixture->workdir.read(QStringLiteral("log.log")).size();
 
         panel->time_trigger_update(QStringLiteral("2023-02-04 09:05:00"));
         QVERIFY(wait_for_requests());
@@ -369,7 +345,7 @@ private slots:
         QCOMPARE(panel->daily_schedule_label->text(),
                  QStringLiteral("今天:   周末\n周日:   周末\n周一:   工作日\n周二:   工作日\n周三:   工作日\n"
                                 "周四:   工作日\n周五:   工作日"));
-        const QString tail = QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(log_before));
+        const QString tail = QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")).mid(log_before));
         QCOMPARE(tail.count(QStringLiteral("[ERROR]")), 1);
         QVERIFY(tail.contains(QStringLiteral("\"list\"")));
         QVERIFY(tail.indexOf(QStringLiteral("\"list\"")) < tail.indexOf(QStringLiteral("倒计时更新完成")));
@@ -377,7 +353,7 @@ private slots:
         QCOMPARE(records(), QByteArray(R"([{"date": "2023-02-04", "count": 1}])"));
         LoopbackResponse holiday;
         holiday.body = holiday_answer;
-        server->set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
+        fixture->server.set_response(QStringLiteral("/api/dm-jiejiari"), holiday);
     }
 };
 

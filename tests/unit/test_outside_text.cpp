@@ -12,15 +12,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "loopback_http_server.h"
 #include "module/content_cards.h"
 #include "my_pyqt_form.h"
 #include "open_watcher.h"
 #include "output_capture.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
-#include "thread_list/time_thread.h"
-#include "workdir.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -64,9 +60,8 @@ QString read_aloud(QLabel* label)
 class TestOutsideText : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
     QString mark;  // a picture that outside texts name
 
     // Runs `open` while a box is expected, and returns what its text reads aloud; the box is painted,
@@ -97,30 +92,17 @@ class TestOutsideText : public QObject {
 private slots:
     void initTestCase()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        mark = workdir->file(QStringLiteral("mark.png"));
+        fixture = std::make_unique<PanelFixture>();
+        // The boxes come up, to be read as a screen reader reads them.
+        fixture->show_boxes();
+        mark = fixture->workdir.file(QStringLiteral("mark.png"));
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(mark, "png"));
-        server = std::make_unique<LoopbackHttpServer>();
-        point_services_at(server->base_url());
-        measure_offscreen_screen();
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30)); });
-        panel = std::make_unique<MyPyQtForm>();
-        // Refreshes come from the test alone.
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        panel->show();
-        QVERIFY(wait_for_requests());
+        panel = &fixture->start_panel(PanelFixture::shown);
     }
 
-    void cleanupTestCase()
-    {
-        panel->quit_before();
-        panel.reset();
-        reset_panel_seams();
-        server.reset();
-        workdir.reset();
-    }
+    void cleanupTestCase() { fixture.reset(); }
 
     void read_as_sent_data()
     {
@@ -143,20 +125,21 @@ private slots:
 
         QString said;
         if (where == QLatin1String("reading text")) {
-            server->set_response(
+            fixture->server.set_response(
                 QStringLiteral("/api/dm-caihongpi"),
                 answer(json_answer({{"code", 200}, {"data", {{"content", sent.toStdString()}}}}), "application/json"));
-            said = read_box(
-                [this] { content_cards::reading_button_click(panel.get(), content_cards::ReadingButton::rainbow); });
+            said =
+                read_box([this] { content_cards::reading_button_click(panel, content_cards::ReadingButton::rainbow); });
         } else if (where == QLatin1String("holiday kind")) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (int i = 0; i < 7; ++i)
                 list.push_back({{"date", QDate(2023, 2, 4).addDays(i).toString(Qt::ISODate).toStdString()},
                                 {"info", sent.toStdString()},
                                 {"cnweekday", "星期六"}});
-            server->set_response(QStringLiteral("/api/dm-jiejiari"),
-                                 answer(json_answer({{"code", 200}, {"msg", "success"}, {"data", {{"list", list}}}}),
-                                        "application/json"));
+            fixture->server.set_response(
+                QStringLiteral("/api/dm-jiejiari"),
+                answer(json_answer({{"code", 200}, {"msg", "success"}, {"data", {{"list", list}}}}),
+                       "application/json"));
             panel->update_count_down_list_by_api();
             QVERIFY(wait_for_requests());
             panel->grab();
@@ -167,8 +150,8 @@ private slots:
                                                     {"city", "0101"},
                                                     {"county", "101010100"},
                                                     {"countyName", county ? sent.toStdString() : "北京"}};
-            workdir->write(QStringLiteral("config/city_setting.json"), json_answer(setting));
-            server->set_response(
+            fixture->workdir.write(QStringLiteral("config/city_setting.json"), json_answer(setting));
+            fixture->server.set_response(
                 county_page, answer(forecast_page(county ? QStringLiteral("多云") : sent), "text/html; charset=utf-8"));
             panel->update_weather_info();
             QVERIFY(wait_for_requests());

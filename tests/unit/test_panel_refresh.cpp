@@ -5,19 +5,12 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 #include <memory>
 #include <stdexcept>
 
-#include "loopback_http_server.h"
 #include "my_pyqt_form.h"
 #include "output_capture.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
-#include "platform/window_system.h"
-#include "thread_list/time_thread.h"
-#include "widgets/message_box.h"
-#include "workdir.h"
+#include "panel_fixture.h"
 
 Q_DECLARE_METATYPE(LoopbackResponse)
 
@@ -87,22 +80,19 @@ bool has_error_line(const QStringList& printed)
 class TestPanelRefresh : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<MyPyQtForm> panel;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
     QPixmap black_sheet;  // the icon sheets, to compare the icons shown with
     QPixmap blue_sheet;
-    // Read by the time thread too, hence one atomic number rather than a QDateTime.
-    std::atomic<qint64> clock_ms{0};
 
-    void set_clock(const QDateTime& t) { clock_ms = t.toMSecsSinceEpoch(); }
+    void set_clock(const QDateTime& t) { fixture->set_clock(t); }
 
     void serve(const QString& target, const QByteArray& body)
     {
         LoopbackResponse page;
         page.body = body;
         page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-        server->set_response(target, page);
+        fixture->server.set_response(target, page);
     }
 
     Strip strip() const
@@ -119,18 +109,18 @@ class TestPanelRefresh : public QObject {
     // Puts the strip into a known state: the real page of 17 March 2020, asked for the default county.
     bool fill_from_real_page()
     {
-        QFile::remove(workdir->file(city_file));
+        QFile::remove(fixture->workdir.file(city_file));
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
         panel->update_weather_info();
         return wait_for_requests() && panel->weather_info_label_1->text() == QStringLiteral("17日 晴");
     }
 
-    int log_size() const { return workdir->read(QStringLiteral("log.log")).size(); }
+    int log_size() const { return fixture->workdir.read(QStringLiteral("log.log")).size(); }
 
     // The log lines written after byte offset from, whole ("[stamp] [LEVEL] message").
     QStringList log_lines_since(int from) const
     {
-        return QString::fromUtf8(workdir->read(QStringLiteral("log.log")).mid(from))
+        return QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")).mid(from))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -144,44 +134,28 @@ class TestPanelRefresh : public QObject {
 
     QString last_target() const
     {
-        const QList<LoopbackRequest> requests = server->requests();
+        const QList<LoopbackRequest> requests = fixture->server.requests();
         return requests.isEmpty() ? QString() : QString::fromUtf8(requests.last().target);
     }
 
 private slots:
     void initTestCase()
     {
-        workdir = std::make_unique<TempWorkdir>(true);
-        server = std::make_unique<LoopbackHttpServer>();
-        point_services_at(server->base_url());
+        fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
-        record_boxes(nullptr);
-        measure_offscreen_screen();
-        set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
-        clock_source::set_for_tests([this] { return QDateTime::fromMSecsSinceEpoch(clock_ms); });
-        panel = std::make_unique<MyPyQtForm>();
-        // Refreshes come from the test alone, not from minute ticks of the time thread.
-        QObject::disconnect(panel->time_thread_object, nullptr, panel.get(), nullptr);
-        QVERIFY(wait_for_requests());
+        panel = &fixture->start_panel();
         QCOMPARE(panel->weather_list.size(), 5);
         // The sheets are decoded only while the strip is filled.
         QVERIFY(panel->weather_black_image.isNull());
         QVERIFY(panel->weather_blue_image.isNull());
-        black_sheet = QPixmap(workdir->file(QStringLiteral("img/weather/black80.png")));
-        blue_sheet = QPixmap(workdir->file(QStringLiteral("img/weather/blue80.png")));
+        black_sheet = QPixmap(fixture->workdir.file(QStringLiteral("img/weather/black80.png")));
+        blue_sheet = QPixmap(fixture->workdir.file(QStringLiteral("img/weather/blue80.png")));
         QVERIFY(!black_sheet.isNull() && !blue_sheet.isNull());
     }
 
     void init() { set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0))); }
 
-    void cleanupTestCase()
-    {
-        panel->quit_before();
-        panel.reset();
-        reset_panel_seams();
-        server.reset();
-        workdir.reset();
-    }
+    void cleanupTestCase() { fixture.reset(); }
 
     // The stored setting picks the page; every slot is filled from it; the label names the county.
     void strip_for_stored_county_data()
@@ -200,13 +174,13 @@ private slots:
         QFETCH(QByteArray, setting);
         QFETCH(QString, page);
         QFETCH(QString, position);
-        QFile::remove(workdir->file(city_file));
+        QFile::remove(fixture->workdir.file(city_file));
         if (!setting.isEmpty())
-            workdir->write(city_file, setting);
+            fixture->workdir.write(city_file, setting);
         // Only the expected page exists: any other request answers 404 and fills nothing.
         LoopbackResponse gone;
         gone.status = 404;
-        server->set_response(default_page, gone);
+        fixture->server.set_response(default_page, gone);
         serve(page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
         for (const WeatherSlot& slot : panel->weather_list) {
             slot.info->setText(QStringLiteral("old"));
@@ -241,7 +215,7 @@ private slots:
     // Rain anywhere in the weather text takes the icon from the blue sheet, any other day from the black.
     void icon_sheet_follows_rain()
     {
-        QFile::remove(workdir->file(city_file));
+        QFile::remove(fixture->workdir.file(city_file));
         serve(default_page,
               forecast_page(
                   {{QStringLiteral("5日（今天）"), QStringLiteral("小雨"), QStringLiteral("d07"), "3℃", "9"},
@@ -323,8 +297,8 @@ private slots:
         const Strip before = strip();
         set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
         if (chose_another_county)
-            workdir->write(city_file, beijing_setting);
-        server->set_response(chose_another_county ? beijing_page : default_page, answer);
+            fixture->workdir.write(city_file, beijing_setting);
+        fixture->server.set_response(chose_another_county ? beijing_page : default_page, answer);
         const int log_before = log_size();
 
         OutputCapture out;
@@ -380,7 +354,7 @@ private slots:
         set_clock(read_at.addDays(days_later).addSecs(3600));
         LoopbackResponse down;
         down.drop = true;
-        server->set_response(default_page, down);
+        fixture->server.set_response(default_page, down);
 
         OutputCapture out;
         panel->update_weather_info();
@@ -410,7 +384,7 @@ private slots:
         QFETCH(QByteArray, setting);
         QVERIFY(fill_from_real_page());
         const Strip before = strip();
-        workdir->write(city_file, setting);
+        fixture->workdir.write(city_file, setting);
         const QList<Day> days = {{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
                                  {"24日（明天）", "多云", "d01", "18℃", "25"},
                                  {"25日（后天）", "晴", "d00", "15℃", "24"},
@@ -418,17 +392,17 @@ private slots:
                                  {"27日（周五）", "霾", "d53", "13℃", "19"}};
         serve(beijing_page, forecast_page(days));
         panel->weather_position_label->setText(QStringLiteral("◉ 杭州"));
-        const int requests_before = server->requests().size();
+        const int requests_before = fixture->server.requests().size();
 
         QVERIFY_EXCEPTION_THROWN(panel->update_weather_info(), std::runtime_error);
         QVERIFY(wait_for_requests());
 
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
-        QCOMPARE(server->requests().size(), requests_before);
+        QCOMPARE(fixture->server.requests().size(), requests_before);
         QCOMPARE(strip().info, before.info);
         QCOMPARE(strip().temp, before.temp);
         // The setting file is the user's: a failed refresh leaves it as it was.
-        QCOMPARE(workdir->read(city_file), setting);
+        QCOMPARE(fixture->workdir.read(city_file), setting);
     }
 
     // A record that names a county without its name is checked before anything is fetched: it is moved
@@ -446,24 +420,24 @@ private slots:
     {
         QFETCH(QByteArray, setting);
         const auto moved_aside = [this] {
-            return QDir(workdir->path() + QStringLiteral("/config"))
+            return QDir(fixture->workdir.path() + QStringLiteral("/config"))
                 .entryList({QStringLiteral("city_setting.json.corrupt-*")});
         };
         const QStringList aside_before = moved_aside();
-        workdir->write(city_file, setting);
+        fixture->workdir.write(city_file, setting);
         serve(beijing_page, forecast_page({{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
                                            {"24日（明天）", "多云", "d01", "18℃", "25"},
                                            {"25日（后天）", "晴", "d00", "15℃", "24"},
                                            {"26日（周四）", "阴", "d02", "14℃", "20"},
                                            {"27日（周五）", "霾", "d53", "13℃", "19"}}));
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
-        const int requests_before = server->requests().size();
+        const int requests_before = fixture->server.requests().size();
         OutputCapture out;
 
         panel->update_weather_info();
         QVERIFY(wait_for_requests());
 
-        const QList<LoopbackRequest> requests = server->requests().mid(requests_before);
+        const QList<LoopbackRequest> requests = fixture->server.requests().mid(requests_before);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).target, default_page.toUtf8());
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
@@ -472,7 +446,7 @@ private slots:
         for (const QString& before : aside_before)
             aside.removeOne(before);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(workdir->read(QStringLiteral("config/") + aside.at(0)), setting);
+        QCOMPARE(fixture->workdir.read(QStringLiteral("config/") + aside.at(0)), setting);
     }
 
     // Refreshes that overlap: a refresh asked while the last one of the same kind still waits starts no
@@ -506,31 +480,31 @@ private slots:
         QFETCH(QStringList, targets);
         QFETCH(QString, logged_once);
         QFETCH(QString, position);
-        QFile::remove(workdir->file(city_file));
+        QFile::remove(fixture->workdir.file(city_file));
         LoopbackResponse late;
         late.body = read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml"));
         late.headers = {{"Content-Type", "text/html; charset=utf-8"}};
         late.delay_ms = 1000;
-        server->set_response(target, late);
+        fixture->server.set_response(target, late);
         serve(beijing_page, forecast_page({{"23日（今天）", "小雨转中雨", "d07", "22℃", "30"},
                                            {"24日（明天）", "多云", "d01", "18℃", "25"},
                                            {"25日（后天）", "晴", "d00", "15℃", "24"},
                                            {"26日（周四）", "阴", "d02", "14℃", "20"},
                                            {"27日（周五）", "霾", "d53", "13℃", "19"}}));
-        const int requests_before = server->requests().size();
+        const int requests_before = fixture->server.requests().size();
         const int log_before = log_size();
 
-        QVERIFY(QMetaObject::invokeMethod(panel.get(), refresh.toLatin1().constData()));
-        QTRY_COMPARE(server->requests().size(), requests_before + 1);
+        QVERIFY(QMetaObject::invokeMethod(panel, refresh.toLatin1().constData()));
+        QTRY_COMPARE(fixture->server.requests().size(), requests_before + 1);
         if (choose_beijing)
-            workdir->write(city_file, beijing_setting);
+            fixture->workdir.write(city_file, beijing_setting);
         else
-            QVERIFY(QMetaObject::invokeMethod(panel.get(), refresh.toLatin1().constData()));
+            QVERIFY(QMetaObject::invokeMethod(panel, refresh.toLatin1().constData()));
         QVERIFY(wait_for_requests());
         serve(default_page, read_fixture(QStringLiteral("weather/weather_101070101_2020-03-17.shtml")));
 
         QStringList sent;
-        const QList<LoopbackRequest> requests = server->requests();
+        const QList<LoopbackRequest> requests = fixture->server.requests();
         for (int i = requests_before; i < requests.size(); ++i)
             sent << QString::fromUtf8(requests[i].target).section(QLatin1Char('?'), 0, 0);
         QCOMPARE(sent, targets);
@@ -586,7 +560,7 @@ private slots:
     {
         QTimer* const timer = panel->timer;
         QVERIFY(timer);
-        QCOMPARE(timer->parent(), panel.get());
+        QCOMPARE(timer->parent(), panel);
         const int timers_before = panel->findChildren<QTimer*>().size();
 
         panel->update_date_and_time_model(false);
@@ -604,7 +578,7 @@ private slots:
         QVERIFY(panel->timer->isActive());
         panel->keyboard_active(QStringLiteral("11"));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->timer->isActive(), 3000);
-        QCOMPARE(panel->x(), panel->desktop_width);
+        QCOMPARE(panel->x(), offscreen_screen.right() + 1);  // parked beyond the screen's right edge
     }
 };
 

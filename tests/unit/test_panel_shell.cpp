@@ -15,29 +15,23 @@
 
 #include <sys/wait.h>
 
-#include "loopback_http_server.h"
 #include "month_view/month_view.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "platform/window_system.h"
 #include "thread_list/keyboard_thread.h"
 #include "thread_list/time_thread.h"
 #include "util/resolution_util.h"
 #include "widgets/message_box.h"
-#include "workdir.h"
 
 class TestPanelShell : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> server;
-    QList<RecordedBox> boxes;
-
-    static std::unique_ptr<MyPyQtForm> make_panel()
+    // Each test's own panel, folder and server: every service answers 404 here, start-up goes on with
+    // the placeholder texts. The tests watch start-up itself: the panel comes back before it settles.
+    static MyPyQtForm* make_panel(PanelFixture& fixture)
     {
-        auto panel = std::make_unique<MyPyQtForm>();
-        panel->show();
-        return panel;
+        return &fixture.start_panel(PanelFixture::shown | PanelFixture::unsettled);
     }
 
     static void settle(MyPyQtForm* panel)
@@ -46,22 +40,6 @@ class TestPanelShell : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<LoopbackHttpServer>();
-        // Every service answers 404 here: start-up goes on with the placeholder texts.
-        point_services_at(server->base_url());
-        measure_offscreen_screen();
-        record_boxes(&boxes);
-    }
-
-    void init()
-    {
-        boxes.clear();
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
-    }
-    void cleanup() { clock_source::set_for_tests({}); }
-
     // Where the panel stands, in physical pixels: slid in flush with the work area's right edge, its top
     // and its bottom, to the pixel at every scale (Qt's own rounding of a logical geometry misses by one
     // where the screen's logical width is not whole, as 2560 / 1.5); parked, beyond the monitor's right
@@ -184,13 +162,13 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, card);
         QFETCH(int, panel_scrolls_by);
+        PanelFixture fixture;
         window_system::set_primary_screen_for_tests([height] {
             return window_system::PrimaryScreen{QRect(0, 0, 1366, height),
                                                 {QRect(0, 0, 1366, height), QRect(0, 0, 1366, height)}};
         });
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
         QCOMPARE(panel->height(), height);
         QCOMPARE(panel->push_button_info->geometry(), QRect(12, 490, 376, card));
         QCOMPARE(panel->reading_area->height(), card - 11);
@@ -208,10 +186,8 @@ private slots:
              panel->scrollAreaWidgetContents_3->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
             QVERIFY2(panel->scrollAreaWidgetContents_3->rect().contains(button->geometry()),
                      qPrintable(button->objectName()));
-        if (panel->push_button_copy_bottom->isVisibleTo(panel.get()))
+        if (panel->push_button_copy_bottom->isVisibleTo(panel))
             QVERIFY(panel->push_button_info->geometry().contains(panel->push_button_copy_bottom->geometry()));
-        panel->quit_before();
-        measure_offscreen_screen();
     }
 
     // Started before the taskbar (as at login), the panel takes the new work area at its next slide-in,
@@ -219,28 +195,26 @@ private slots:
     void slide_in_follows_the_work_area()
     {
         QRect work_area(0, 0, 800, 600);
+        PanelFixture fixture;
         window_system::set_primary_screen_for_tests([&work_area] {
             return window_system::PrimaryScreen{QRect(0, 0, 800, 600), {QRect(0, 0, 800, 600), work_area}};
         });
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
 
         work_area = QRect(0, 0, 800, 560);  // a taskbar along the bottom
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(400, 0, 400, 560));
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 560));
 
         work_area = QRect(0, 0, 800, 600);  // and gone again
         panel->show_hide_form(QSystemTrayIcon::Trigger);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(400, 0, 400, 600));
-        panel->quit_before();
-        measure_offscreen_screen();
     }
 
     // A screen set to another size while the panel is parked: the next slide-in comes to its new right
@@ -248,42 +222,38 @@ private slots:
     void slide_in_follows_a_screen_of_another_size()
     {
         QRect screen(0, 0, 800, 600);
+        PanelFixture fixture;
         window_system::set_primary_screen_for_tests([&screen] {
             return window_system::PrimaryScreen{screen, {screen, screen}};
         });
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
 
         screen = QRect(0, 0, 1024, 768);
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(624, 0, 400, 768));
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(1024, 0, 400, 768));
-        panel->quit_before();
-        measure_offscreen_screen();
     }
 
     // The whole panel on a desktop whose primary monitor is right of another one, with a 40-pixel
     // taskbar: it parks at the primary's right edge and slides in onto the primary.
     void docks_on_a_primary_away_from_the_origin()
     {
+        PanelFixture fixture;
         window_system::set_primary_screen_for_tests([] {
             return window_system::PrimaryScreen{QRect(1920, 200, 1280, 1024),
                                                 {QRect(1920, 200, 1280, 1024), QRect(1920, 200, 1280, 984)}};
         });
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(3200, 200, 400, 984));
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->geometry(), QRect(2800, 200, 400, 984));
-        panel->quit_before();
-        measure_offscreen_screen();
     }
 
     // The program starts in pieces: the parked panel (log open, threads and date block, cards hidden, its
@@ -298,8 +268,9 @@ private slots:
     void startup_docks_parks_and_logs()
     {
         QFETCH(bool, in_pieces);
-        TempWorkdir dir(true);
-        auto panel = std::make_unique<MyPyQtForm>(nullptr, in_pieces);
+        PanelFixture fixture;
+        TempWorkdir& dir = fixture.workdir;
+        MyPyQtForm* panel = &fixture.start_panel(PanelFixture::unsettled | (in_pieces ? PanelFixture::in_pieces : 0));
         if (in_pieces) {
             QVERIFY(!dir.read("log.log").contains("V2.1.1启动完成"));
             QCOMPARE(http_client::requests_in_flight(), 0);
@@ -309,9 +280,8 @@ private slots:
         panel->show();
         if (in_pieces)
             QTRY_VERIFY(dir.read("log.log").contains("启动完成"));
-        settle(panel.get());  // the start-up slide out
-        QCOMPARE(panel->desktop_width, 800);
-        QCOMPARE(panel->taskbar_height, 40);
+        settle(panel);  // the start-up slide out
+        // Parked beyond the 800-pixel screen's right edge, down to the top of its 40-pixel taskbar.
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 560));
         QCOMPARE(panel->show_form, false);
         QCOMPARE(panel->windowTitle(), QStringLiteral("Vantor的桌面工具V2.1.1"));
@@ -358,15 +328,14 @@ private slots:
         QCOMPARE(messages.value(holiday_failure + 1), QStringLiteral("[INFO] 倒计时更新完成"));
         // Start-up asks and goes on: the answers are told after it has ended.
         QVERIFY(holiday_failure > done);
-        panel->quit_before();
     }
 
     // A first start with the weather service down and no forecast kept: no weather label shows the
     // layout's placeholder forecast, and the strip says that the weather could not be read.
     void startup_without_weather_shows_no_fake_forecast()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
         // Until the answers come, the strip and the holiday list say that they are on their way.
         QCOMPARE(panel->weather_label->text(), QStringLiteral("正在获取天气…"));
         QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("正在获取节假日…"));
@@ -381,55 +350,50 @@ private slots:
                  {QStringLiteral("小到中雨"), QStringLiteral("1℃--17℃"), QStringLiteral("23日")})
                 QVERIFY2(!label->text().contains(placeholder), qPrintable(label->objectName() + ": " + label->text()));
         QCOMPARE(panel->weather_label->text(), QStringLiteral("天气获取失败"));
-        QVERIFY(panel->weather_label->isVisibleTo(panel.get()));
+        QVERIFY(panel->weather_label->isVisibleTo(panel));
         QCOMPARE(panel->weather_position_label->text(), QStringLiteral("◉ 杭州"));
-        panel->quit_before();
     }
 
     // Services that accept and never answer hold nothing up: start-up ends at once, and quitting while
     // their requests wait ends the helpers that run them.
     void startup_does_not_wait_for_silent_services()
     {
+        PanelFixture fixture;
         LoopbackResponse silent;
         silent.delay_ms = 30000;
         for (const char* target : {"/weather/101210101.shtml", "/api/dm-jiejiari"})
-            server->set_response(QString::fromLatin1(target), silent);
-        TempWorkdir dir(true);
+            fixture.server.set_response(QString::fromLatin1(target), silent);
         QElapsedTimer timer;
         timer.start();
-        auto panel = make_panel();
+        MyPyQtForm* panel = make_panel(fixture);
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(http_client::requests_in_flight(), 2);
-        QTRY_COMPARE(server->requests().size() >= 2, true);
+        QTRY_COMPARE(fixture.server.requests().size() >= 2, true);
         QVERIFY(panel->weather_list.first().temp->text().isEmpty());
         QCOMPARE(panel->weather_label->text(), QStringLiteral("正在获取天气…"));
         QCOMPARE(panel->daily_schedule_label->text(), QStringLiteral("正在获取节假日…"));
 
-        panel->quit_before();
-        panel.reset();
+        fixture.end_panel();
         QCOMPARE(http_client::requests_in_flight(), 0);
         int status = 0;
         QVERIFY(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);  // no helper left, none unwaited
-        for (const char* target : {"/weather/101210101.shtml", "/api/dm-jiejiari"})
-            server->set_response(QString::fromLatin1(target), LoopbackResponse{404, "", {}});
     }
 
     void close_requests_are_refused()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());  // the start-up slide out
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);  // the start-up slide out
         QVERIFY(!panel->close());
         QVERIFY(panel->isVisible());
-        panel->quit_before();
     }
 
     void tray_click_slides_in_only_from_rest()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());  // the start-up slide out
-        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);  // the start-up slide out
+        const int out_x = offscreen_screen.right() + 1, in_x = out_x - 400;
 
         panel->show_hide_form(QSystemTrayIcon::Context);  // the menu request never moves the panel
         QCOMPARE(panel->show_form, false);
@@ -443,7 +407,7 @@ private slots:
         panel->show_hide_form(QSystemTrayIcon::DoubleClick);
         QVERIFY(first);
         QCOMPARE(panel->group, first.data());
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), in_x);
 
         panel->show_hide_form(QSystemTrayIcon::Trigger);  // in: nothing by itself
@@ -452,28 +416,27 @@ private slots:
 
         // Activation leaving the panel slides it out.
         QEvent deactivate(QEvent::WindowDeactivate);
-        if (QApplication::activeWindow() == panel.get())
+        if (QApplication::activeWindow() == panel)
             QApplication::setActiveWindow(nullptr);
-        QApplication::sendEvent(panel.get(), &deactivate);
+        QApplication::sendEvent(panel, &deactivate);
         QCOMPARE(panel->show_form, false);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), out_x);
-        QApplication::sendEvent(panel.get(), &deactivate);  // out: unchanged
+        QApplication::sendEvent(panel, &deactivate);  // out: unchanged
         QVERIFY(panel->group->state() == QAbstractAnimation::Stopped);
-        panel->quit_before();
     }
 
     void another_start_brings_the_panel_in()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        const int out_x = offscreen_screen.right() + 1, in_x = out_x - 400;
 
         // At once, while the start-up slide out still runs (two starts at the same moment).
         QVERIFY(panel->group && panel->group->state() == QAbstractAnimation::Running);
         panel->bring_in();
         QCOMPARE(panel->show_form, true);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), in_x);
 
         QAbstractAnimation* slide = panel->group;
@@ -482,13 +445,12 @@ private slots:
         QCOMPARE(panel->x(), in_x);
 
         panel->keyboard_active(QStringLiteral("11"));
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), out_x);
         panel->bring_in();  // parked
         QCOMPARE(panel->show_form, true);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), in_x);
-        panel->quit_before();
     }
 
     void later_start_commands_data()
@@ -510,22 +472,21 @@ private slots:
         QFETCH(bool, in_before);
         QFETCH(SingleInstance::Request, request);
         QFETCH(bool, in_after);
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
-        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
+        const int out_x = offscreen_screen.right() + 1, in_x = out_x - 400;
         if (in_before) {
             panel->bring_in();
-            settle(panel.get());
+            settle(panel);
         }
         QAbstractAnimation* before = panel->group;
         panel->command_requested(request);
         QCOMPARE(panel->show_form, in_after);
         if (in_before == in_after)  // nothing to do: no new slide
             QCOMPARE(panel->group, before);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), in_after ? in_x : out_x);
-        panel->quit_before();
     }
 
     // In a Wayland session the panel comes in without the keyboard (the compositor would take it back at
@@ -559,27 +520,26 @@ private slots:
                     qputenv(name, value);
             }
         });
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
-        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
+        const int out_x = offscreen_screen.right() + 1, in_x = out_x - 400;
 
         panel->show_hide_form(QSystemTrayIcon::Trigger);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), in_x);
         panel->show_hide_form(QSystemTrayIcon::Trigger);
         QCOMPARE(panel->show_form, !second_click_takes_it_out);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), second_click_takes_it_out ? out_x : in_x);
-        panel->quit_before();
     }
 
     void hotkey_toggles_and_interrupts()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());  // the start-up slide out
-        const int out_x = panel->desktop_width, in_x = panel->desktop_width - 400;
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);  // the start-up slide out
+        const int out_x = offscreen_screen.right() + 1, in_x = out_x - 400;
 
         panel->keyboard_active(QStringLiteral("11"));
         QCOMPARE(panel->show_form, true);
@@ -588,17 +548,16 @@ private slots:
         // A second press at once starts the slide out from the fully-in position.
         QCOMPARE(panel->show_form, false);
         QCOMPARE(panel->x(), in_x);
-        settle(panel.get());
+        settle(panel);
         QCOMPARE(panel->x(), out_x);
         QCOMPARE(panel->height(), 560);
-        panel->quit_before();
     }
 
     void tray_menu_and_information_texts()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());  // the start-up slide out
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);  // the start-up slide out
         QVERIFY(panel->tray_icon);
         QVERIFY(panel->tray_icon->toolTip().isEmpty());
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
@@ -613,19 +572,20 @@ private slots:
 
         actions[5]->trigger();
         actions[6]->trigger();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].kind, message_box::Kind::information);
-        QCOMPARE(boxes[0].title, QStringLiteral("更新记录"));
-        const QStringList update_lines = boxes[0].text.split('\n');
+        QCOMPARE(fixture.boxes.size(), 2);
+        QCOMPARE(fixture.boxes[0].kind, message_box::Kind::information);
+        QCOMPARE(fixture.boxes[0].title, QStringLiteral("更新记录"));
+        const QStringList update_lines = fixture.boxes[0].text.split('\n');
         QCOMPARE(update_lines.size(), 25);  // 24 lines, each ended by a line feed
         QCOMPARE(update_lines.first(), QStringLiteral("版本:"));
         QCOMPARE(update_lines[16],
                  QStringLiteral("V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题"));
         QCOMPARE(update_lines[23], QStringLiteral("计划: 增加快捷键设置菜单、修改弹出框样式"));
-        QCOMPARE(boxes[1].title, QStringLiteral("说明"));
-        QCOMPARE(boxes[1].text, QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
-                                               "2. 使用快捷键Alt+1可以隐藏和展示\n"));
-        QCOMPARE(panel->x(), panel->desktop_width);  // the boxes change nothing
+        QCOMPARE(fixture.boxes[1].title, QStringLiteral("说明"));
+        QCOMPARE(fixture.boxes[1].text,
+                 QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
+                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
+        QCOMPARE(panel->x(), offscreen_screen.right() + 1);  // parked still: the boxes change nothing
 
         actions.last()->trigger();  // 退出: hidden at once, both workers stopped
         QVERIFY(!panel->isVisible());
@@ -637,47 +597,48 @@ private slots:
     // stands, at the top of the work area and inside the screen; the panel slides out of its way.
     void date_block_opens_the_month_view()
     {
-        TempWorkdir dir(true);
-        auto panel = make_panel();
-        settle(panel.get());
+        PanelFixture fixture;
+        MyPyQtForm* panel = make_panel(fixture);
+        settle(panel);
         QCOMPARE(panel->date_label->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(panel->date_label->toolTip(), QStringLiteral("点击打开月历"));
         panel->show_hide_form(QSystemTrayIcon::Trigger);
-        settle(panel.get());
-        QVERIFY(!panel->month_win);
+        settle(panel);
+        QVERIFY(!shown_window<MonthView>());
 
         // A press that leaves the block before its release is no click.
         QTest::mousePress(panel->date_label, Qt::LeftButton);
         QTest::mouseRelease(panel->date_label, Qt::LeftButton, {}, QPoint(-5, -5));
-        QVERIFY(!panel->month_win);
+        QVERIFY(!shown_window<MonthView>());
 
         QTest::mouseClick(panel->date_label, Qt::LeftButton);
-        QVERIFY(panel->month_win);
-        QVERIFY(panel->month_win->isVisible());
-        QCOMPARE(panel->month_win->selected_day(), QDate(2023, 2, 4));
-        const QRect view = panel->month_win->frameGeometry();
-        QCOMPARE(view.top(), panel->desktop_top);
+        MonthView* month = shown_window<MonthView>();
+        QVERIFY(month);
+        QCOMPARE(month->selected_day(), QDate(2023, 2, 4));
+        const QRect view = month->frameGeometry();
+        const int in_x = offscreen_screen.right() + 1 - 400;
+        QCOMPARE(view.top(), offscreen_work_area.top());
         QVERIFY(view.left() >= 0);
-        QVERIFY(view.right() < panel->desktop_width);
-        if (view.width() <= panel->desktop_width - 400)
-            QCOMPARE(view.right() + 1, panel->desktop_width - 400);
+        QVERIFY(view.right() <= offscreen_screen.right());
+        if (view.width() <= in_x)
+            QCOMPARE(view.right() + 1, in_x);
         QCOMPARE(panel->show_form, false);
 
-        const QPointer<MonthView> first(panel->month_win.get());
+        const QPointer<MonthView> first(month);
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
         QCOMPARE(actions[1]->text(), QStringLiteral("月历"));
         actions[1]->trigger();
         QVERIFY(!first);
-        QVERIFY(panel->month_win && panel->month_win->isVisible());
-        panel->quit_before();
+        QVERIFY(shown_window<MonthView>());
     }
 
     void unopenable_log_fails_startup_with_the_path()
     {
-        TempWorkdir dir(true);
+        PanelFixture fixture;
+        TempWorkdir& dir = fixture.workdir;
         QDir(dir.path()).mkdir(QStringLiteral("log.log"));  // a folder where the log file should be
         try {
-            MyPyQtForm panel;
+            fixture.start_panel();
             QFAIL("the panel started without a log file");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(dir.file("log.log")), e.what());

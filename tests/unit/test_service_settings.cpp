@@ -14,7 +14,7 @@
 #include "config/service_settings.h"
 #include "loopback_http_server.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
+#include "panel_fixture.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "service_setting_window.h"
@@ -348,12 +348,11 @@ private slots:
     // once the address is stored there, the tooltip is gone and the button works.
     void unset_buttons_point_to_the_window()
     {
-        TempWorkdir dir(true);
-        point_services_at(server->base_url());
+        PanelFixture fixture;
         qunsetenv("VANTOR_CONTENT_API_BASE");  // the content API has no default address
-        server->set_response(QStringLiteral("/later/api/dm-qiaomen"),
-                             json_answer(dq("{'data': {'content': '切洋葱前把刀浸一下。'}}")));
-        auto panel = std::make_unique<MyPyQtForm>();
+        fixture.server.set_response(QStringLiteral("/later/api/dm-qiaomen"),
+                                    json_answer(dq("{'data': {'content': '切洋葱前把刀浸一下。'}}")));
+        MyPyQtForm* panel = &fixture.start_panel();
         QVERIFY2(panel->push_button_reading_life->toolTip().contains(QStringLiteral("内容接口地址未设置")),
                  qPrintable(panel->push_button_reading_life->toolTip()));
         QVERIFY(panel->push_button_looking_fish->toolTip().contains(QStringLiteral("摸鱼人日历接口地址未设置")));
@@ -363,21 +362,20 @@ private slots:
 
         message_box::set_recorded_offer_taken(true);
         panel->push_button_reading_life->click();
-        QTRY_COMPARE(boxes.size(), 1);
-        QVERIFY(boxes[0].text.contains(QStringLiteral("content_api_base")));
-        QVERIFY(panel->service_setting_win);
-        auto* window = static_cast<ServiceSettingWindow*>(widget_of(panel->service_setting_win.get()));
-        QVERIFY(window->isVisible());
+        QTRY_COMPARE(fixture.boxes.size(), 1);
+        QVERIFY(fixture.boxes[0].text.contains(QStringLiteral("content_api_base")));
+        auto* window = shown_window<ServiceSettingWindow>();
+        QVERIFY(window);
 
-        window->row(Id::content_api).field->setText(server->base_url() + QStringLiteral("/later"));
+        window->row(Id::content_api).field->setText(fixture.server.base_url() + QStringLiteral("/later"));
         QTest::mouseClick(window->push_button_ok, Qt::LeftButton);
         QVERIFY(panel->push_button_reading_life->toolTip().isEmpty());
-        boxes.clear();
+        fixture.boxes.clear();
         panel->push_button_reading_life->click();
-        QTRY_COMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, message_box::Kind::information);
-        QCOMPARE(boxes[0].text, QStringLiteral("切洋葱前把刀浸一下。"));
-        panel->quit_before();
+        QTRY_COMPARE(fixture.boxes.size(), 1);
+        QCOMPARE(fixture.boxes[0].kind, message_box::Kind::information);
+        QCOMPARE(fixture.boxes[0].text, QStringLiteral("切洋葱前把刀浸一下。"));
+        fixture.end_panel();
         unset_all_variables();
     }
 };

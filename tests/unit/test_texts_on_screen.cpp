@@ -14,17 +14,14 @@
 #include "calendar/day_kinds.h"
 #include "city.h"
 #include "config/city_setting.h"
-#include "loopback_http_server.h"
 #include "month_view/day_cell.h"
 #include "month_view/month_view.h"
 #include "my_pyqt/fitting_label.h"
 #include "my_pyqt_form.h"
-#include "panel_seams.h"
-#include "platform/clock.h"
+#include "panel_fixture.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
 #include "widgets/message_box.h"
-#include "workdir.h"
 
 namespace {
 
@@ -94,9 +91,8 @@ QString fits(const QComboBox* box)
 class TestTextsOnScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<LoopbackHttpServer> server;
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<MyPyQtForm> panel;
+    std::unique_ptr<PanelFixture> fixture;
+    MyPyQtForm* panel = nullptr;
 
 private slots:
     void initTestCase()
@@ -104,25 +100,17 @@ private slots:
         fonts::map_missing_families();
         fonts::use_panel_face_by_default();
         QVERIFY2(qt_translations::install(qApp), "qtbase_zh_CN.qm not found (package qttranslations5-l10n)");
-        server = std::make_unique<LoopbackHttpServer>();
-        point_services_at(server->base_url());
-        measure_offscreen_screen();
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
-        workdir = std::make_unique<TempWorkdir>(true);
-        panel = std::make_unique<MyPyQtForm>();
-        panel->show();
+        fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
+        // The boxes come up, to be read as they show.
+        fixture->show_boxes();
+        panel = &fixture->start_panel(PanelFixture::shown);
     }
-    void cleanupTestCase()
-    {
-        panel->quit_before();
-        panel.reset();
-        reset_panel_seams();
-    }
+    void cleanupTestCase() { fixture.reset(); }
 
     // A Reading text opens in a box whose button says 确定, as every box of the program.
     void box_button_is_chinese()
     {
-        server->set_response(
+        fixture->server.set_response(
             QStringLiteral("/api/dm-qiaomen"),
             {200, dq("{'data': {'content': '切洋葱前把刀浸一下。'}}"), {{"Content-Type", "application/json"}}});
         QStringList seen;
@@ -168,18 +156,17 @@ private slots:
     // them fit the card together, at every scale.
     void holiday_list_and_note_fit_their_card()
     {
-        clock_source::set_for_tests([] { return QDateTime(QDate(2026, 12, 29), QTime(9, 30, 0)); });
+        fixture->set_clock(QDateTime(QDate(2026, 12, 29), QTime(9, 30, 0)));
         qputenv("VANTOR_CONTENT_API_BASE", "");
         panel->update_count_down_list_by_api();
-        qunsetenv("VANTOR_CONTENT_API_BASE");
-        point_services_at(server->base_url());
-        clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
+        point_services_at(fixture->server.base_url());
+        fixture->set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
 
         const QLabel* note = panel->holiday_note_label;
         const QLabel* list = panel->daily_schedule_label;
         const QString problem = fits(note, QStringLiteral("2027年调休安排未收录"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QVERIFY(note->isVisibleTo(panel.get()));
+        QVERIFY(note->isVisibleTo(panel));
         // Where the ink of the list's last line ends and where the note's begins, as the labels lay out
         // their text (centred vertically): the two must not touch.
         const QFontMetrics list_metrics(list->font());
