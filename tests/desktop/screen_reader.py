@@ -60,22 +60,15 @@ def focused(title):
 
 
 def buttons(title):
-    desktop = pyatspi.Registry.getDesktop(0)
     found = False
-    for app in desktop:
-        if app is None:
-            continue
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is None or window.name != title:
+    for window in windows(title):
+        found = True
+        for obj in walk(window):
+            if obj.getRoleName() != "push button" or not obj.name:
                 continue
-            found = True
-            for obj in walk(window):
-                if obj.getRoleName() != "push button" or not obj.name:
-                    continue
-                if not obj.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                print(f"{obj.name}\t{where(obj)}")
+            if not obj.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            print(f"{obj.name}\t{where(obj)}")
     return 0 if found else 1
 
 
@@ -88,24 +81,17 @@ def main():
     wanted = sys.argv[2] if len(sys.argv) > 2 else None
     role = sys.argv[3] if len(sys.argv) > 3 else None
     found = False
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is None:
-            continue
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is None or window.name != title:
+    for window in windows(title):
+        found = True
+        for obj in walk(window):
+            if wanted is not None:
+                if obj.name == wanted and (role is None or obj.getRoleName() == role):
+                    print(where(obj))
+                    return 0
                 continue
-            found = True
-            for obj in walk(window):
-                if wanted is not None:
-                    if obj.name == wanted and (role is None or obj.getRoleName() == role):
-                        print(where(obj))
-                        return 0
-                    continue
-                name = (obj.name or "").replace("\n", " ")
-                text = text_of(obj).replace("\n", " ")
-                print(f"{obj.getRoleName()}\t{name}\t{text}")
+            name = (obj.name or "").replace("\n", " ")
+            text = text_of(obj).replace("\n", " ")
+            print(f"{obj.getRoleName()}\t{name}\t{text}")
     return 0 if found and wanted is None else 1
 
 
