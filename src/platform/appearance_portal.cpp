@@ -16,11 +16,6 @@ const QString scheme_key = QStringLiteral("color-scheme");
 // A portal that is there answers at once; one that hangs must not keep the look waiting for long.
 constexpr int call_ms = 2000;
 
-QString error_text(const QDBusMessage& reply)
-{
-    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-}
-
 }  // namespace
 
 AppearancePortal::AppearancePortal(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {}
@@ -92,7 +87,7 @@ void AppearancePortal::read(const QString& method)
                 read(QStringLiteral("Read"));
                 return;
             }
-            emit unavailable(QStringLiteral("桌面门户没有给出配色方案(%1)").arg(error_text(reply)));
+            emit unavailable(QStringLiteral("桌面门户没有给出配色方案(%1)").arg(dbus_answer::error_text(reply)));
             return;
         }
         QString why;

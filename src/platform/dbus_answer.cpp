@@ -24,6 +24,11 @@ QString signature_of(const QVariant& value)
 
 QString signature_of(const QDBusMessage& message) { return message.signature(); }
 
+QString error_text(const QDBusMessage& reply)
+{
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+}
+
 QString other_shape(const QString& expected, const QString& found)
 {
     return found.isEmpty() ? QStringLiteral("应为 %1, 收到空值").arg(expected)

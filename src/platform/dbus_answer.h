@@ -27,6 +27,9 @@ QString signature_of(const QDBusMessage& message);
 // What came instead of `expected`, for a log line: "应为 a(sa{sv}), 收到 av" ("收到空值" when nothing came).
 QString other_shape(const QString& expected, const QString& found);
 
+// What an error reply says, for a log line: its message, else its error name.
+QString error_text(const QDBusMessage& reply);
+
 // Whether `value` (or the arguments of `message`) have exactly the signature `expected`; *why (when
 // given) says what came otherwise.
 bool has_signature(const QVariant& value, const QString& expected, QString* why = nullptr);

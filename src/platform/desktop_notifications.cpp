@@ -74,18 +74,13 @@ ImageData image_data_of(const QImage& image)
     return data;
 }
 
-QString error_text(const QDBusMessage& reply)
-{
-    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-}
-
 // The arguments of an answer that has the signature asked for; nothing for an error or another shape
 // (*why then says which). Every answer and signal of the service is read through here.
 std::optional<QList<QVariant>> answer_of(const QDBusMessage& reply, const char* signature, QString* why = nullptr)
 {
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (why)
-            *why = error_text(reply);
+            *why = dbus_answer::error_text(reply);
         return std::nullopt;
     }
     if (!dbus_answer::has_signature(reply, QLatin1String(signature), why))

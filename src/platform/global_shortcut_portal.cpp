@@ -60,11 +60,6 @@ void register_types()
     Q_UNUSED(registered)
 }
 
-QString error_text(const QDBusMessage& reply)
-{
-    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-}
-
 }  // namespace
 
 GlobalShortcutPortal::GlobalShortcutPortal(const QDBusConnection& bus, const QString& app_id, const Shortcut& shortcut,
@@ -107,7 +102,7 @@ void GlobalShortcutPortal::ask_version()
         answer->deleteLater();
         const QDBusMessage reply = answer->reply();
         if (reply.type() != QDBusMessage::ReplyMessage) {
-            fail(QStringLiteral("桌面门户没有全局快捷键接口(%1)").arg(error_text(reply)));
+            fail(QStringLiteral("桌面门户没有全局快捷键接口(%1)").arg(dbus_answer::error_text(reply)));
             return;
         }
         register_app();
@@ -165,7 +160,7 @@ void GlobalShortcutPortal::request(const QString& method, const QList<QVariant>&
         answer->deleteLater();
         const QDBusMessage reply = answer->reply();
         if (reply.type() != QDBusMessage::ReplyMessage) {
-            fail(QStringLiteral("桌面门户拒绝了%1(%2)").arg(method, error_text(reply)));
+            fail(QStringLiteral("桌面门户拒绝了%1(%2)").arg(method, dbus_answer::error_text(reply)));
             return;
         }
         // A portal older than the request paths it names: its answer comes on the path it returned. A
