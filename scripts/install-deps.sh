@@ -39,6 +39,22 @@ test_packages=(
   clang-14 libclang-rt-14-dev llvm-14
   # The D-Bus answers' target checks each input as the bus daemon would (libdbus's own validator).
   libdbus-1-dev
+  # The desktops our users run, brought up headless for the desktop runs: GNOME with its AppIndicator
+  # extension, KDE Plasma (X11 and Wayland) and UKUI, with their terminals, notification servers and
+  # portals; locales for a zh_CN session, and a private system bus.
+  locales dbus-x11 libnotify-bin
+  gnome-shell mutter gnome-shell-extension-appindicator gnome-session gnome-session-bin
+  gnome-settings-daemon gnome-terminal gsettings-desktop-schemas adwaita-icon-theme
+  xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk
+  kwin-x11 kwin-wayland plasma-workspace plasma-workspace-wayland plasma-desktop plasma-integration
+  breeze kde-spectacle konsole xdg-desktop-portal-kde qml-module-org-kde-kitemmodels
+  plasma-wayland-protocols
+  ukwm ukui-panel ukui-session-manager ukui-settings-daemon ukui-themes ukui-menu ukui-control-center
+  peony mate-terminal qt5-ukui-platformtheme qt5-styles-ukui ukui-notification-daemon ukui-sidebar
+  ukui-power-manager
+  # The wake-up bench's neighbour (bench/wakeups.sh), a reader of screenshots where a screen reader
+  # sees nothing, the package's metainfo check, and a real reader of the calendar export.
+  conky-std tesseract-ocr-chi-sim appstream python3-icalendar
 )
 case "${1:-}" in
   --build) ;;
