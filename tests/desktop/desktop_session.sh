@@ -53,6 +53,7 @@ wait_for 30 tray_icon_shown || fail "the panel's icon is not shown in the deskto
 read -r ix iy iw ih <<<"$(tray_icon_box)"
 echo "panel window $panel: $(xprop -id "$panel" _NET_WM_WINDOW_TYPE _NET_WM_STATE | tr '\n' ' ')$(xwininfo -id "$panel" | grep 'Override Redirect')"
 echo "tray icon at $ix,$iy (${iw}x$ih) in the bar $(bar_strip)"
+echo "the panel runs with: $(tr '\0' '\n' <"/proc/$session_panel_pid/environ" | grep -E '^(QT_QPA_PLATFORM|QT_QPA_PLATFORMTHEME|SESSION_MANAGER|XDG_CURRENT_DESKTOP|LANG)=' | sort | tr '\n' ' ')"
 
 panel_in() {
   local x w
@@ -104,7 +105,11 @@ bring_in() {
         xdotool key Escape
         return 1
       fi
-      xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 1
+      # Onto the entry, then the click, as a person's pointer comes to rest on it: the shell's menu
+      # takes a click only on the entry the pointer has come over.
+      xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
+      sleep 0.2
+      xdotool click 1
       ;;
   esac
 }
@@ -152,7 +157,9 @@ for cycle in $(seq 1 10); do
   click_terminal
   start=$(date +%s%N)
   if ! wait_for 1 panel_x_is $parked_x; then
-    cycle_notes+=("$cycle ($how): a click into the terminal did not slide the panel out within a second (x = $(panel_x); $(focus_state))")
+    note="$cycle ($how): a click into the terminal did not slide the panel out within a second (x = $(panel_x); $(focus_state))"
+    if wait_for 3 panel_x_is $parked_x; then note="$note; out after $(ms_since "$start") ms"; fi
+    cycle_notes+=("$note")
     continue
   fi
   cycles_ok=$((cycles_ok + 1))
@@ -175,7 +182,7 @@ alt1_case() {
   wait_for 3 has_focus "$terminal_window" || { failed "$name" "a click into the terminal did not give it the keyboard ($(focus_state))"; return 0; }
   before=$(wc -c <"$typed")
   xdotool key alt+1
-  if ! wait_for 2 panel_in; then note="the first press did not slide the panel in (x = $(panel_x))"
+  if ! wait_for 2 panel_in; then note="the first press did not slide the panel in, or in and out again at once (x = $(panel_x))"
   else
     sleep 1.5
     panel_in || note="the first press slid the panel in and out again (x = $(panel_x) after 1.5 s)"
@@ -230,10 +237,15 @@ if wait_for 2 panel_in || { bring_in icon && wait_for 2 panel_in; }; then
   screenshot "$artifacts/before-notification.png"
   # notification_box: "X Y W H" of the notification where the desktop draws it: its window (KDE, UKUI),
   # or GNOME's banner, which the shell draws itself.
+  # notification_window: KDE's popup is a managed window of the notification type; UKUI's bubble a
+  # window of ukui-notifications' own that bypasses the window manager.
   notification_window() {
     local id
     for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
       xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_NOTIFICATION' && { echo "$id"; return 0; }
+    done
+    for id in $(xdotool search --onlyvisible --classname '^ukui-notifications$' 2>/dev/null); do
+      window_geometry "$id" | awk '$3 > 50 && $4 > 20 {found = 1} END {exit !found}' && { echo "$id"; return 0; }
     done
     return 1
   }
@@ -247,7 +259,13 @@ if wait_for 2 panel_in || { bring_in icon && wait_for 2 panel_in; }; then
       window_geometry "$id"
     fi
   }
-  if ! in_session notify-send -t 15000 "VantorCheck 通知" "面板滑入时的通知应当可见"; then
+  # The notification carries a magenta square as its icon, a colour nothing else on these screens has:
+  # where the desktop shows the notification, its pixels tell whether the notification is seen (UKUI's
+  # bubble is translucent: what stands behind it shows through, the icon's colour stays).
+  marker=$session_home/marker.png
+  convert -size 64x64 xc:'#ff00ff' "$marker"
+  own_session_user
+  if ! in_session notify-send -t 15000 -i "$marker" "VantorCheck 通知" "面板滑入时的通知应当可见"; then
     failed notification "notify-send did not end (the notification service did not answer)"
   elif ! wait_for 10 notification_box; then
     failed notification "no notification was shown within 10 s"
@@ -278,16 +296,20 @@ if wait_for 2 panel_in || { bring_in icon && wait_for 2 panel_in; }; then
       stacking="notification $nt at stack place $(rank "$nt"), panel $pt at $(rank "$pt") (1 = top)"
       [ "$(rank "$nt")" -lt "$(rank "$pt")" ] || stacking="$stacking: BELOW"
     fi
+    # Magenta pixels (red and blue high, green low) on screen in the notification's rectangle.
+    magenta=$(convert "$artifacts/notification.png" -crop "${nw}x${nh}+${nx}+${ny}" -depth 8 txt:- |
+      awk -F'[,: ()]+' 'NR > 1 && $3 > 170 && $5 > 170 && $4 < 100 {n++} END {print n + 0}')
     if [ "$ow" -le 0 ] || [ "$oh" -le 0 ]; then
-      note="the notification at $nx,$ny (${nw}x$nh) does not overlap the panel at $px,$py: shown beside it"
-      case "$stacking" in *BELOW) failed notification "$note, but $stacking" ;; *) pass notification "$note${stacking:+; $stacking}" ;; esac
+      note="the notification at $nx,$ny (${nw}x$nh) does not overlap the panel at $px,$py: shown beside it, its icon's $magenta magenta pixels seen"
+      if [[ "$stacking" != *BELOW ]] && [ "$magenta" -ge 30 ]; then pass notification "$note${stacking:+; $stacking}"
+      else failed notification "$note${stacking:+; $stacking}"; fi
     else
       convert "$artifacts/before-notification.png" -crop "${ow}x${oh}+${ox}+${oy}" +repage "$run_temp_dir/a.png"
       convert "$artifacts/notification.png" -crop "${ow}x${oh}+${ox}+${oy}" +repage "$run_temp_dir/b.png"
       changed=$(compare -metric AE -fuzz 5% "$run_temp_dir/a.png" "$run_temp_dir/b.png" null: 2>&1 || true)
       share=$((changed * 100 / (ow * oh)))
-      note="notification at $nx,$ny (${nw}x$nh) over the panel at $px: $share% of the ${ow}x$oh pixels where both stand changed${stacking:+; $stacking}"
-      if [ "$share" -ge 20 ] && [[ "$stacking" != *BELOW ]]; then pass notification "$note"; else failed notification "$note"; fi
+      note="notification at $nx,$ny (${nw}x$nh) over the panel at $px: its icon's magenta seen in $magenta pixels, $share% of the ${ow}x$oh pixels where both stand changed${stacking:+; $stacking}"
+      if [ "$magenta" -ge 30 ] && [[ "$stacking" != *BELOW ]]; then pass notification "$note"; else failed notification "$note"; fi
     fi
   fi
 else

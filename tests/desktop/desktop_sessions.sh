@@ -249,10 +249,10 @@ launch_panel() {
   [ -n "$session_panel_pid" ] || fail "the panel's window names no process"
 }
 
-# marked_pids_named NAME: the session's processes called NAME.
+# marked_pids_named NAME: the session's processes called NAME (the kernel keeps 15 characters of it).
 marked_pids_named() {
   local p
-  for p in $(marked_pids); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$1" ] && echo "$p"; done
+  for p in $(marked_pids); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "${1:0:15}" ] && echo "$p"; done
   return 0
 }
 
