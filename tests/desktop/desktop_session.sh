@@ -264,7 +264,7 @@ if wait_for 2 panel_in || { bring_in icon && wait_for 2 panel_in; }; then
   # bubble is translucent: what stands behind it shows through, the icon's colour stays).
   marker=$session_home/marker.png
   convert -size 64x64 xc:'#ff00ff' "$marker"
-  own_session_user
+  own_files "$marker"
   if ! in_session notify-send -t 15000 -i "$marker" "VantorCheck 通知" "面板滑入时的通知应当可见"; then
     failed notification "notify-send did not end (the notification service did not answer)"
   elif ! wait_for 10 notification_box; then
@@ -354,10 +354,20 @@ terminal_gone() { ! xwininfo -id "$terminal_window" 2>/dev/null | grep -q IsView
 wait_for 5 terminal_gone || echo "the terminal did not close after its program ended"
 panel_pid_then=$session_panel_pid
 stop_desktop_session
-case " $session_leftovers " in
-  *"($panel_pid_then)"*) failed logout "the panel did not end with the session (still running after the log-out)" ;;
-  *) pass logout "the panel ended with the session" ;;
-esac
+if [ -n "$session_panel_outlived" ]; then
+  # The panel was sent SIGTERM then, as a session's end sends it: it ends cleanly, with its end line.
+  grep -q 'Vantor的桌面工具V2.1.1已退出' "$artifacts/log.log" || failed logout "the panel sent SIGTERM did not write its end line"
+  if [ "$session_end_without_panel" = timeout ]; then
+    echo "INFO logout: the desktop's log-out did not end this headless session within 15 s, nor within 10 s once the panel had ended (SIGTERM; its end line written): not the panel's doing"
+  else
+    failed logout "15 s after the log-out the session and the panel still ran; with the panel ended by SIGTERM, the log-out asked for again ended the session ($session_end_without_panel): the panel held it up"
+  fi
+else
+  case " $session_leftovers " in
+    *"($panel_pid_then)"*) failed logout "the session ended ($session_end), the panel kept running" ;;
+    *) pass logout "the session logged out ($session_end) and the panel ended with it" ;;
+  esac
+fi
 echo "left running after the log-out, ended by the run: ${session_leftovers:-nothing}"
 echo "$desktop: the run took $((SECONDS - run_start)) s"
 [ ${#failures[@]} = 0 ] || fail "failed cases: ${failures[*]} (screenshots in $artifacts)"

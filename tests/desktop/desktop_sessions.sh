@@ -95,8 +95,11 @@ prepare_session_user() {
   for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do session_env+=("$v"); done
 }
 
-# own_session_user: everything in the user's home and runtime folders belongs to the user.
+# own_session_user: everything in the user's home and runtime folders belongs to the user; before the
+# session starts only (its document portal then mounts a file system of the user's in the runtime
+# folder, which root may not enter). own_files FILE...: files made for the user later.
 own_session_user() { [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$session_home" "$session_run" "$panel_prefix"; }
+own_files() { [ "$(id -u)" != 0 ] || chown "$wayland_user:" "$@"; }
 
 # start_session_with SETUP_LINES -- COMMAND...: the session: dbus-run-session runs a small script of
 # the user's that notes the bus address, runs SETUP_LINES (shell) and execs COMMAND.
@@ -259,34 +262,47 @@ marked_pids_named() {
 # panel_log: the log of the panel started from the menu (it works in the user's data folder).
 panel_log() { echo "$session_home/.local/share/vantor-desktop-tool/log.log"; }
 
+# request_logout: asks the session manager to log out, without a confirmation, as its menu's 注销 does.
+request_logout() {
+  case "$session_name" in
+    kde_x11) in_session dbus-send --session --dest=org.kde.ksmserver /KSMServer org.kde.KSMServerInterface.logout \
+      int32:0 int32:0 int32:0 >/dev/null 2>&1 || true ;;
+    gnome_x11) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
+      org.gnome.SessionManager.Logout uint32:1 >/dev/null 2>&1 || true ;;
+    ukui) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
+      org.gnome.SessionManager.logout >/dev/null 2>&1 || true ;;
+  esac
+}
+
 # stop_desktop_session: logs out as a person would, waits for the session to end, then ends every
 # program of the session still running, by its process id, and says which there were. Safe to call
-# twice. Sets session_leftovers.
+# twice. Sets session_leftovers, and session_panel_outlived (yes when the session had not ended 15 s
+# after the log-out and the panel still ran; the panel is then ended and the log-out asked for again,
+# session_end_without_panel telling how the session ended then).
 stop_desktop_session() {
   [ -n "$session_pid" ] || return 0
-  # The session's own logs and the panel's, for a run that fails.
-  if [ -n "${session_artifacts:-}" ]; then
-    mkdir -p "$session_artifacts"
-    # (UKUI's settings daemon writes tens of thousands of lines a minute on Xvfb's one output: the last.)
-    tail -n 3000 "$session_home/session.log" >"$session_artifacts/session.log" 2>/dev/null || true
-    cp "$(panel_log)" "$session_artifacts/" 2>/dev/null || true
-  fi
   if kill -0 "$session_pid" 2>/dev/null; then
-    case "$session_name" in
-      kde_x11) in_session dbus-send --session --print-reply --dest=org.kde.Shutdown /Shutdown org.kde.Shutdown.logout \
-        >/dev/null 2>&1 || true ;;
-      gnome_x11) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
-        org.gnome.SessionManager.Logout uint32:1 >/dev/null 2>&1 || true ;;
-      ukui) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
-        org.gnome.SessionManager.logout >/dev/null 2>&1 || true ;;
-    esac
+    request_logout
+    session_panel_outlived=""
     wait_exit "$session_pid" 8
     if [ "$exit_code" = timeout ] && [ -n "${session_artifacts:-}" ]; then
       screenshot "$session_artifacts/logging-out.png" 2>/dev/null || true
-      wait_exit "$session_pid" 12
+      wait_exit "$session_pid" 7
     fi
     session_end=$exit_code
     echo "the session ended on the log-out with: $session_end"
+    # A session still there with the panel: is it the panel that holds the log-out up? The panel
+    # ended by SIGTERM, the log-out asked for again.
+    if [ "$session_end" = timeout ] && [ -n "${session_panel_pid:-}" ] && kill -0 "$session_panel_pid" 2>/dev/null; then
+      session_panel_outlived=yes
+      kill "$session_panel_pid" 2>/dev/null || true
+      local end=$((SECONDS + 5))
+      while kill -0 "$session_panel_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
+      request_logout
+      wait_exit "$session_pid" 10
+      echo "with the panel ended by SIGTERM and the log-out asked for again, the session ended with: $exit_code"
+      session_end_without_panel=$exit_code
+    fi
     [ "$session_end" != timeout ] || kill "$session_pid" 2>/dev/null || true
   fi
   # A moment for the session's programs that end on their own after their session manager.
@@ -304,6 +320,13 @@ stop_desktop_session() {
   fi
   wait "$session_pid" 2>/dev/null || true
   session_pid=""
+  # The session's own log and the panel's, for a run that fails.
+  if [ -n "${session_artifacts:-}" ]; then
+    mkdir -p "$session_artifacts"
+    # (UKUI's settings daemon writes tens of thousands of lines a minute on Xvfb's one output: the last.)
+    tail -n 3000 "$session_home/session.log" >"$session_artifacts/session.log" 2>/dev/null || true
+    cp "$(panel_log)" "$session_artifacts/" 2>/dev/null || true
+  fi
 }
 
 # start_recording_terminal FILE: the desktop's own terminal (Konsole, MATE Terminal, GNOME Terminal),
@@ -315,7 +338,7 @@ start_recording_terminal() {
   printf '#!/bin/sh\nstty -icanon -echo min 1\nexec cat -v >>"$1"\n' >"$recorder"
   chmod 755 "$recorder"
   : >"$file"
-  own_session_user
+  own_files "$recorder" "$file"
   case "$session_name" in
     kde_x11) class=konsole
       as_from_desktop start_as_user "$session_home/terminal.log" konsole --nofork -e "$recorder" "$file" ;;
