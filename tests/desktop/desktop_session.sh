@@ -98,6 +98,12 @@ bring_in() {
       xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
       local entry label ex ey ew eh
       wait_for 3 first_menu_entry || { why="no tray menu opened"; return 1; }
+      # The menu opens with an animation: the entry where it comes to rest, as a person sees it.
+      menu_at_rest() {
+        local a b
+        a=$(first_menu_entry) && sleep 0.15 && b=$(first_menu_entry) && [ "$a" = "$b" ]
+      }
+      wait_for 2 menu_at_rest || true
       entry=$(first_menu_entry)
       read -r label ex ey ew eh <<<"$entry"
       if [ "$label" != 显示面板 ]; then
@@ -108,10 +114,20 @@ bring_in() {
       # Onto the entry, then the click, as a person's pointer comes to rest on it: the shell's menu
       # takes a click only on the entry the pointer has come over.
       xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
-      sleep 0.2
+      sleep 0.3
       xdotool click 1
       ;;
   esac
+}
+
+# panel_in_noting_x: panel_in, keeping in least_x the least x seen since least_x was last emptied (a
+# panel that came in and went out again at once, or never moved).
+least_x=""
+panel_in_noting_x() {
+  local x
+  x=$(panel_x) || return 1
+  [ -n "$least_x" ] && [ "$least_x" -le "$x" ] || least_x=$x
+  panel_in
 }
 
 # ---- 1. Ten cycles of terminal, tray, panel with the keyboard, terminal ----
@@ -128,13 +144,14 @@ for cycle in $(seq 1 10); do
   fi
   before=$(wc -c <"$typed")
   start=$(date +%s%N)
-  why=""
+  why="" least_x=""
   if ! bring_in $how; then
     cycle_notes+=("$cycle ($how): $why")
     continue
   fi
-  if ! wait_for 1 panel_in; then
-    cycle_notes+=("$cycle ($how): the panel did not come in within a second (x = $(panel_x))")
+  if ! wait_for 1 panel_in_noting_x; then
+    screenshot "$artifacts/cycle-$cycle-not-in.png"
+    cycle_notes+=("$cycle ($how): the panel did not come in within a second (x = $(panel_x); the least x seen meanwhile: $least_x)")
     continue
   fi
   in_ms=$(ms_since "$start")

@@ -192,7 +192,16 @@ start_panel() {
     fail "the panel window did not appear (stderr: $(tail -n 5 "$work/stderr.txt" 2>/dev/null | tr "\n" "|"); log: $(tail -n 3 "$work/log.log" 2>/dev/null | tr "\n" "|"))"
 }
 
-panel_window() { xdotool search --name "^${PANEL_TITLE}\$" | sed -n 1p | grep .; }
+# panel_window: the panel's window id. xdotool's search fails as a whole when a window it looks at goes
+# away meanwhile (BadWindow), as on a busy desktop: it is asked up to three times.
+panel_window() {
+  local id try
+  for try in 1 2 3; do
+    id=$(xdotool search --name "^${PANEL_TITLE}\$" 2>/dev/null | sed -n 1p) || true
+    [ -z "$id" ] || { echo "$id"; return 0; }
+  done
+  return 1
+}
 
 # window_geometry ID: prints "X Y WIDTH HEIGHT" of a window, X and Y on the root. Without an ID (a
 # search that found nothing) it fails: xwininfo would wait for a click to pick a window.
