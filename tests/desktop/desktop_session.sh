@@ -165,6 +165,7 @@ for cycle in $(seq 1 10); do
     else cycle_notes+=("  ... and a click into the terminal left it in (x = $(panel_x))"); fi
     continue
   fi
+  [ "$cycle" != 1 ] || echo "  cycle 1, the panel in with the keyboard after $in_ms ms: $(focus_state)"
   xdotool type --delay 30 zq
   sleep 0.3
   if [ "$(wc -c <"$typed")" != "$before" ]; then
