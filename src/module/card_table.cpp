@@ -38,14 +38,14 @@ void restyle_area(QScrollArea* area, const QString& sheet, const look::Look& l)
 std::vector<Card> layout_cards()
 {
     std::vector<Card> table;
-    table.push_back({QStringLiteral("weibo"),
-                     {},
-                     {layout_button("push_button_weibo_info", {Id::hot_search}, &MyPyQtForm::push_button_weibo_click)},
-                     [](CardHost& h) -> QWidget* { return content_cards::panel_of(h)->weibo_text_browser; },
-                     CardFit::browser,
-                     [](CardHost&, QWidget* card, const look::Look& l) {
-                         panel_look::restyle(card, panel_look::browser_style(l));
-                     }});
+    table.push_back(
+        {QStringLiteral("weibo"),
+         {},
+         {layout_button("push_button_weibo_info", {Id::hot_search}, &MyPyQtForm::push_button_weibo_click)},
+         [](CardHost& h) -> QWidget* { return content_cards::panel_of(h)->weibo_text_browser; },
+         CardFit::browser,
+         [](CardHost&, QWidget* card, const look::Look& l) { panel_look::restyle(card, panel_look::browser_style(l)); },
+         {}});
     table.push_back({QStringLiteral("60s"),
                      {},
                      {layout_button("push_button_60s_news", {Id::content_api, Id::news_image_fallback},
@@ -54,7 +54,8 @@ std::vector<Card> layout_cards()
                      CardFit::area,
                      [](CardHost& h, QWidget*, const look::Look& l) {
                          restyle_area(content_cards::panel_of(h)->scroll_area, panel_look::area_style(l), l);
-                     }});
+                     },
+                     {}});
     table.push_back({QStringLiteral("looking"),
                      {},
                      {layout_button("push_button_looking", {}, &MyPyQtForm::push_button_looking_click),
@@ -75,7 +76,8 @@ std::vector<Card> layout_cards()
                          restyle_area(m->looking_area, panel_look::area_style(l), l);
                          for (QPushButton* item : {m->push_button_looking_fish, m->push_button_looking_everyday})
                              panel_look::restyle(item, panel_look::item_button_style(l));
-                     }});
+                     },
+                     {}});
     table.push_back(
         {QStringLiteral("reading"),
          {},
@@ -111,7 +113,8 @@ std::vector<Card> layout_cards()
                    m->push_button_reading_chicken_1, m->push_button_reading_chicken_2,
                    m->push_button_reading_cheesy_love})
                  panel_look::restyle(item, panel_look::item_button_style(l));
-         }});
+         },
+         {}});
     return table;
 }
 
