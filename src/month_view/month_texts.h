@@ -41,6 +41,13 @@ struct Day {
     DayKind kind;
     QString badge;            // 休 on a day off, 班 on a make-up working day, else empty
     QString accessible_name;  // "2027年2月6日 春节 休"
+
+    bool operator==(const Day& o) const
+    {
+        return date == o.date && under == o.under && under_kind == o.under_kind && kind == o.kind && badge == o.badge &&
+               accessible_name == o.accessible_name;
+    }
+    bool operator!=(const Day& o) const { return !(*this == o); }
 };
 
 Day day(const QDate& date, const DayKinds& kinds);
