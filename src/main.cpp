@@ -220,7 +220,7 @@ int main(int argc, char* argv[])
         log_line(Logger::ERROR, folder_note);
     // A quit that does not end in time still leaves no lock or socket behind. Once the instance is gone
     // (it removed them itself), nothing is left to do.
-    quit_deadline::set_steps([&instance] { instance.remove_files(); });
+    quit_deadline::start(MyPyQtForm::quit_deadline_ms, [&instance] { instance.remove_files(); });
     struct ForgetStepsAtReturn {
         ~ForgetStepsAtReturn() { quit_deadline::set_steps({}); }
     } forget_steps_at_return;
@@ -297,6 +297,12 @@ int main(int argc, char* argv[])
     struct ForgetAtReturn {
         ~ForgetAtReturn() { x_gone::forget(); }
     } forget_at_return;
+    // From here on, a quit cut off by its deadline still ends the log with the end line.
+    quit_deadline::set_steps([&instance, end_line = panel->app_name + QStringLiteral("已退出")] {
+        if (!quit_deadline::end_written())
+            log_line(Logger::INFO, end_line);
+        instance.remove_files();
+    });
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
     if (const QString missing = fonts::missing_chinese_face(); !missing.isEmpty())

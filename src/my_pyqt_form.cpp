@@ -424,9 +424,9 @@ void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiter
 
 void MyPyQtForm::quit_before()
 {
-    // The whole quit is bounded: whatever the X server, the bus or a thread does, the process is gone
-    // 1.8 s from now, its lock and socket removed.
-    quit_deadline::arm(quit_deadline_ms);
+    // The whole quit is bounded (armed already when a signal asked for it): whatever the X server, the
+    // bus or a thread does, the process is gone 1.8 s from now, its lock and socket removed.
+    quit_deadline::arm();
     // An answer still being prepared is dropped when it is ready: nothing more is shown.
     worker_answer::end_for(this);
     // Both threads are asked at once, and waited for together.
@@ -439,6 +439,7 @@ void MyPyQtForm::quit_before()
     if (time_stopped && keys_stopped) {
         if (info_logger)
             info_logger->info(app_name + QStringLiteral("已退出"));
+        quit_deadline::note_end_written();
         QApplication::quit();
         return;
     }
@@ -462,6 +463,7 @@ void MyPyQtForm::quit_before()
     }
     if (info_logger)
         info_logger->info(app_name + QStringLiteral("已退出"));
+    quit_deadline::note_end_written();
     quit_deadline::end_now(0);
 }
 

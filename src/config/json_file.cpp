@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/regular_file.h"
 #include "platform/write_fully.h"
 
 namespace json_file {
@@ -84,31 +85,11 @@ Failure cannot_read(const QString& path, int error)
     return Failure(QStringLiteral("无法读取文件 %1: %2").arg(shown_path(path), qt_error_string(error)).toStdString());
 }
 
-// What an entry that is no regular file is, for the log.
-QString kind_of(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("符号链接");
-    if (S_ISDIR(mode))
-        return QStringLiteral("文件夹");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("命名管道");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("套接字");
-    return QStringLiteral("设备文件");
-}
-
 // Why the entry at path is not read, or nothing when it is a regular file of the user's of at most
 // max_bytes.
 std::optional<QString> refusal(const struct stat& info, qint64 max_bytes)
 {
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("它是%1, 不是普通文件").arg(kind_of(info.st_mode));
-    if (info.st_uid != ::getuid())
-        return QStringLiteral("它属于另一个用户 (uid %1)").arg(info.st_uid);
-    if (info.st_size > max_bytes)
-        return QStringLiteral("文件有 %1 字节, 最多 %2 字节").arg(info.st_size).arg(max_bytes);
-    return std::nullopt;
+    return regular_file::refusal(info, max_bytes);
 }
 
 // The bytes of the regular file at path; nothing when it is missing or was moved aside (what it is
@@ -238,6 +219,9 @@ void write(const QString& path, const json& value, Access access)
         throw Failure(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
                           .toStdString());
+    // A link in the file's place is not written through, nor anything that is no file of the user's.
+    if (const std::optional<QString> why = regular_file::replace_refusal(path))
+        throw Failure(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), *why).toStdString());
     QSaveFile file(path);
     // Every byte written and flushed before commit(): commit() alone reports success for a file that
     // only partly reached the disk (a full disk, a file size limit), and would put it in place.

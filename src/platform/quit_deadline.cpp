@@ -1,6 +1,8 @@
 #include "platform/quit_deadline.h"
 
+#include <semaphore.h>
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,55 +11,85 @@
 namespace quit_deadline {
 namespace {
 
-std::mutex mutex;
-std::condition_variable changed;
-std::function<void()> pending_steps;
-bool armed = false;
-bool disarmed = false;
-std::thread watcher;
-
-// Under the lock: takes the steps, so that they run once whoever comes first.
-std::function<void()> take_steps()
-{
+// Never destroyed: the deadline's thread may still be running while the process ends.
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
     std::function<void()> steps;
-    steps.swap(pending_steps);
-    return steps;
+    bool disarmed = false;
+    int ms = 0;
+    sem_t asked;  // posted once by the first arm(), from a signal handler too
+    std::atomic<bool> armed{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> end_written{false};
+};
+State& state()
+{
+    static State* const s = [] {
+        auto* made = new State;
+        sem_init(&made->asked, 0, 0);
+        return made;
+    }();
+    return *s;
+}
+
+// The deadline's thread: asleep (no wake-up at all) until a quit is asked, then it waits for the end
+// for `ms`, and ends the process when the end has not come.
+void watch(State& s)
+{
+    while (sem_wait(&s.asked) != 0) {
+    }
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.changed.wait_for(lock, std::chrono::milliseconds(s.ms), [&s] { return s.disarmed; }))
+        return;
+    std::function<void()> steps;
+    steps.swap(s.steps);
+    lock.unlock();
+    if (steps)
+        steps();
+    ::_exit(0);
 }
 
 }  // namespace
 
-void set_steps(std::function<void()> steps)
+void start(int ms, std::function<void()> steps)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    pending_steps = std::move(steps);
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.steps = std::move(steps);
+        s.ms = ms;
+    }
+    if (!s.started.exchange(true))
+        std::thread(watch, std::ref(s)).detach();
 }
 
-void arm(int ms)
+void set_steps(std::function<void()> steps)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (armed || disarmed)
-            return;
-        armed = true;
-    }
-    watcher = std::thread([ms] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (changed.wait_for(lock, std::chrono::milliseconds(ms), [] { return disarmed; }))
-            return;
-        const std::function<void()> steps = take_steps();
-        lock.unlock();
-        if (steps)
-            steps();
-        ::_exit(0);
-    });
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.steps = std::move(steps);
 }
+
+void arm()
+{
+    // Async-signal-safe: an atomic flag and sem_post.
+    State& s = state();
+    if (s.started && !s.armed.exchange(true))
+        sem_post(&s.asked);
+}
+
+void note_end_written() { state().end_written = true; }
+
+bool end_written() { return state().end_written; }
 
 void end_now(int code)
 {
+    State& s = state();
     std::function<void()> steps;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        steps = take_steps();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        steps.swap(s.steps);
     }
     if (steps)
         steps();
@@ -66,14 +98,13 @@ void end_now(int code)
 
 void disarm()
 {
+    State& s = state();
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        disarmed = true;
-        pending_steps = nullptr;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.disarmed = true;
+        s.steps = nullptr;
     }
-    changed.notify_all();
-    if (watcher.joinable())
-        watcher.join();
+    s.changed.notify_all();
 }
 
 }  // namespace quit_deadline

@@ -45,6 +45,8 @@ public:
 
 private:
     void log(Level level, const QString& message);
+    // Opens path_ for appending; throws std::runtime_error naming the path and the reason.
+    void open_file();
 
     QString path_;
     Level cmd_level_;

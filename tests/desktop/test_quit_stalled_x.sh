@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A quit ends cleanly whatever the X server does meanwhile. The panel is asked to end (SIGTERM, as at a
 # log-out) while its X server is stopped (SIGSTOP): the server comes back after a second, 30 times in a
-# row, and once it never comes back before the panel has ended. Every time: the panel ends with code 0
+# row, and three times it never comes back before the panel has ended. Every time: the panel ends with code 0
 # within 2 s of the signal (no crash, no hang), log.log has the end line, the lock and the socket are gone.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE (set by ctest). VANTOR_QUIT_ROUNDS sets the number of rounds.
 source "$(dirname "$0")/lib.sh"
@@ -48,5 +48,5 @@ quit_round() {
 }
 
 for n in $(seq 1 "$rounds"); do quit_round "$n" 1; done
-quit_round "$((rounds + 1))" never
-echo "$((rounds + 1)) quits with a stopped X server: all clean"
+for n in 1 2 3; do quit_round "$((rounds + n))" never; done
+echo "$((rounds + 3)) quits with a stopped X server: all clean"
