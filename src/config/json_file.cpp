@@ -281,6 +281,36 @@ QString move_aside(const QString& path, const QString& reason)
     return target;
 }
 
+QString copy_aside(const QString& path, const QString& reason)
+{
+    QString why;
+    const std::optional<QByteArray> bytes = regular_file::read_all(path, max_records_bytes, &why);
+    if (!bytes)
+        throw Failure(QStringLiteral("文件 %1 无法复制: %2")
+                          .arg(QDir::toNativeSeparators(path), why.isEmpty() ? QStringLiteral("文件不存在") : why)
+                          .toStdString());
+    const QString base =
+        path + QStringLiteral(".corrupt-") + clock_source::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    struct stat taken {};
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &taken) == 0; ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    QSaveFile copy(target);
+    const bool written = copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         copy.setPermissions(QFile::permissions(path)) &&
+                         write_fully(copy, bytes->constData(), bytes->size()) && copy.commit();
+    if (!written) {
+        const QString error = copy.errorString();
+        copy.cancelWriting();
+        throw Failure(QStringLiteral("文件 %1 无法复制到 %2: %3")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target), error)
+                          .toStdString());
+    }
+    log_error(QStringLiteral("文件 %1 有无法使用的内容(%2): 原文件已复制到 %3")
+                  .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target)));
+    return target;
+}
+
 void set_error_log(ErrorLog log) { error_log() = std::move(log); }
 
 void log_error(const QString& message)
