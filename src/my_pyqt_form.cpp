@@ -425,7 +425,7 @@ void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiter
 void MyPyQtForm::quit_before()
 {
     // The whole quit is bounded (armed already when a signal asked for it): whatever the X server, the
-    // bus or a thread does, the process is gone 1.8 s from now, its lock and socket removed.
+    // bus or a thread does, the process is gone 1.6 s from now, its lock and socket removed.
     quit_deadline::arm();
     // An answer still being prepared is dropped when it is ready: nothing more is shown.
     worker_answer::end_for(this);

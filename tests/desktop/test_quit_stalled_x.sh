@@ -30,7 +30,9 @@ quit_round() {
   start=$(date +%s%N)
   kill -TERM "$panel_pid"
   if [ "$stall" = never ]; then
-    wait_exit "$panel_pid" 2
+    # Timed to the millisecond (wait_exit counts whole seconds).
+    while kill -0 "$panel_pid" 2>/dev/null && [ $((($(date +%s%N) - start) / 1000000)) -lt 2000 ]; do sleep 0.02; done
+    kill -0 "$panel_pid" 2>/dev/null && exit_code=timeout || { exit_code=0; wait "$panel_pid" || exit_code=$?; }
     kill -CONT "$xvfb_pid"
   else
     sleep "$stall"

@@ -390,6 +390,39 @@ private slots:
         QCOMPARE(service.calls("Notify").size(), 1);
     }
 
+    // A screen saver that leaves the bus while "locked" locks nothing any more: the reminders come back.
+    // A new one is asked at once: one that says "locked" holds them back from its first answer.
+    void presence_comes_back_when_the_saver_leaves()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        ScreenSaverStandIn& saver = *scene.desktop.serve<ScreenSaverStandIn>(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"));
+        saver.active = true;
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        QTest::qWait(100);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 0);
+
+        // The saver goes, saying nothing more.
+        QVERIFY(scene.desktop.connection.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+
+        // A new saver that is locked from the start (it never sends ActiveChanged): asked at once.
+        saver.active = true;
+        QVERIFY(scene.desktop.connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
     void own_window_without_a_service_data()
     {
         QTest::addColumn<bool>("misshapen");
