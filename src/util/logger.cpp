@@ -66,8 +66,11 @@ QString Logger::one_line(const QString& message)
     // Line breaks and other control characters come from outside too (a service's text, a setting
     // typed by hand): written as they are, they would start lines of their own in the log, looking
     // like records the program never made. They are written as visible escapes instead.
+    // Format characters too (direction marks, embeddings, overrides and isolates, zero-width ones): a
+    // right-to-left override in a name would make the rest of the line read backwards.
     const auto needs_escape = [](char16_t c) {
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029;
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+               QChar::category(char32_t(c)) == QChar::Other_Format;
     };
     if (std::none_of(message.cbegin(), message.cend(), [&](QChar c) { return needs_escape(c.unicode()); }))
         return message;
