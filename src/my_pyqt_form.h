@@ -60,6 +60,9 @@ public:
 
     // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    // A quit ends within quit_deadline_ms whatever happens; the worker threads get thread_stop_ms of it.
+    static constexpr int quit_deadline_ms = 1600;
+    static constexpr int thread_stop_ms = 1200;
     // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
     QScrollArea* panel_scroll = nullptr;
     QWidget* panel_content = nullptr;

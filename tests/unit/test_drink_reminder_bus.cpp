@@ -38,6 +38,7 @@ public:
     std::atomic<bool> actions{true};
     std::atomic<bool> misshapen{false};  // answers GetCapabilities with a text
     std::atomic<bool> refuses{false};    // answers Notify with an error
+    std::atomic<int> lose{0};            // the answers to this many calls of Notify or GetCapabilities are lost
 
     QList<QDBusMessage> calls(const QString& member)
     {
@@ -63,7 +64,9 @@ protected:
     // way before anything the test sends next.
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        const bool sent = bus_.send(answer(message));
+        const bool losable =
+            message.member() == QLatin1String("Notify") || message.member() == QLatin1String("GetCapabilities");
+        const bool sent = losable && lose.fetch_sub(1) > 0 ? true : bus_.send(answer(message));
         std::lock_guard<std::mutex> lock(mutex_);
         calls_ << message;
         return sent;
@@ -403,6 +406,39 @@ private slots:
         QCOMPARE(service.calls("Notify").size(), 1);
     }
 
+    // A screen saver that leaves the bus while "locked" locks nothing any more: the reminders come back.
+    // A new one is asked at once: one that says "locked" holds them back from its first answer.
+    void presence_comes_back_when_the_saver_leaves()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        ScreenSaverStandIn& saver = *scene.desktop.serve<ScreenSaverStandIn>(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"));
+        saver.active = true;
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        QTest::qWait(100);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 0);
+
+        // The saver goes, saying nothing more.
+        QVERIFY(scene.desktop.connection.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+
+        // A new saver that is locked from the start (it never sends ActiveChanged): asked at once.
+        saver.active = true;
+        QVERIFY(scene.desktop.connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
     void own_window_without_a_service_data()
     {
         QTest::addColumn<bool>("misshapen");
@@ -473,6 +509,26 @@ private slots:
         next_minute(*reminder);
         QTRY_COMPARE(service.calls("Notify").size(), 2);
         QVERIFY(!reminder->window()->isVisible());
+    }
+
+    // Answers lost in a busy bus (the notice's, then the question asked after it) never mark the service
+    // as gone: the next reminder asks it again, and reaches it.
+    void lost_answers_do_not_lose_the_service()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        service.lose = 2;
+        next_minute(*reminder);
+        // The notice's answer times out (3 s): the panel's own window; then the question after it (5 s).
+        QTRY_VERIFY_WITH_TIMEOUT(reminder->window() && reminder->window()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log_says(QStringLiteral("桌面没有可用的通知服务")), 7000);
+        QCOMPARE(service.calls("Notify").size(), 1);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        QTRY_VERIFY(!reminder->window()->isVisible());
     }
 
     // The whole panel on the test's bus as its session bus: the notice's 喝了一杯 stores one cup more
