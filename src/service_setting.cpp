@@ -75,6 +75,9 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
         QStringLiteral("各服务的地址 (http:// 或 https:// 开头, 末尾不带 /)。每项会发出哪些请求、读取答复的哪些字段, "
                        "见 %1。保存在 %2。")
             .arg(doc_link, service_settings::file_path().toHtmlEscaped()));
+    // As many lines as the desktop's font makes of the text, the rows under them.
+    label_docs->resize(label_docs->width(), label_docs->heightForWidth(label_docs->width()));
+    widget_rows->move(widget_rows->x(), label_docs->geometry().bottom() + 5);
     label_docs->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label_docs->setOpenExternalLinks(false);
     connect(label_docs, &QLabel::linkActivated, this, [](const QString& link) { browser_util::open_url(link); });

@@ -85,7 +85,9 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(360);
+    // 360 wide at the default font, wider where the desktop's font needs it (an explicit minimum
+    // would squeeze the labels instead).
+    resize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
 DisplaySetting DisplaySettingsWindow::choice() const
