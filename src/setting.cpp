@@ -42,6 +42,7 @@ SettingWindow::SettingWindow(QWidget* parent) : FramelessWindow(parent)
     layout_window->insertWidget(layout_window->indexOf(push_button_ok), reminder_section_);
     layout_window->setSizeConstraint(QLayout::SetMinimumSize);
     resize(sizeHint().expandedTo(minimumSize()));
+    layout_window->activate();
     try {
         reminder_section_->set_setting(get_drink_reminder_setting());
     } catch (const std::exception& e) {
