@@ -38,6 +38,7 @@ expected=(
   /usr/share/applications/$name.desktop
   /usr/share/icons/hicolor/scalable/apps/$name.svg
   /usr/share/man/man1/$name.1.gz
+  /usr/share/man/zh_CN/man1/$name.1.gz
   /usr/share/doc/$name/copyright
   /usr/share/doc/$name/changelog.gz
   /usr/share/doc/$name/README.md
