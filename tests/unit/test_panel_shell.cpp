@@ -330,6 +330,31 @@ private slots:
         QVERIFY(holiday_failure > done);
     }
 
+    // Each service address left empty is told in log.log before "…启动完成", with where to set it; the
+    // ones that are set are not.
+    void empty_addresses_are_told_before_startup_ends()
+    {
+        PanelFixture fixture;
+        TempWorkdir& dir = fixture.workdir;
+        for (const char* variable : {"VANTOR_CONTENT_API_BASE", "VANTOR_HOLIDAY_YEAR_BASE"})
+            qputenv(variable, "");
+        fixture.start_panel();
+        QStringList messages;
+        for (const QString& line : QString::fromUtf8(dir.read("log.log")).split('\n', Qt::SkipEmptyParts))
+            messages << line.section(QStringLiteral("] "), 1);
+        const int done = messages.indexOf(QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动完成"));
+        QVERIFY(done > 0);
+        const int content = messages.indexOf(QStringLiteral(
+            "[INFO] 内容接口地址未设置 (content_api_base): 用到它的按钮会报错; 请在托盘菜单的“服务设置”中填写"));
+        QVERIFY2(content >= 0 && content < done, qPrintable(messages.join('|')));
+        const int years = messages.indexOf(
+            QStringLiteral("[INFO] 节假日年度文件地址未设置 (holiday_year_base): 不下载节假日年度文件, 只用已保存的; "
+                           "请在托盘菜单的“服务设置”中填写"));
+        QVERIFY2(years >= 0 && years < done, qPrintable(messages.join('|')));
+        // The weather's address is set: nothing is said of it.
+        QVERIFY(!dir.read("log.log").contains("weather_page_base"));
+    }
+
     // A first start with the weather service down and no forecast kept: no weather label shows the
     // layout's placeholder forecast, and the strip says that the weather could not be read.
     void startup_without_weather_shows_no_fake_forecast()
