@@ -183,13 +183,11 @@ QString detail_text(const PersonalDate& date, const QDate& day)
     QString text = date.name;
     if (date.calendar == Calendar::lunar)
         text += QStringLiteral(" (%1)").arg(date_text(date));
+    // Counted from the first return of the day on; a once date has no count.
     const std::optional<int> years = years_on(date, day);
-    if (years) {
-        if (date.kind == Kind::birthday)
-            text += QStringLiteral(" · %1 岁").arg(*years);
-        else if (*years > 0)
-            text += QStringLiteral(" · 第 %1 年").arg(*years);
-    }
+    if (date.yearly && years && *years > 0)
+        text += date.kind == Kind::birthday ? QStringLiteral(" · %1 岁").arg(*years)
+                                            : QStringLiteral(" · 第 %1 年").arg(*years);
     return text;
 }
 

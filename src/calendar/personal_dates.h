@@ -77,7 +77,8 @@ std::optional<int> years_on(const PersonalDate& date, const QDate& occurrence);
 QString date_text(const PersonalDate& date);
 
 // The line of a day it falls on: "妈妈生日 (农历三月初八) · 62 岁", "结婚纪念日 · 第 5 年", "生日 (农历腊月三十)";
-// a 公历 date's own day is not repeated. Empty for a day it does not fall on.
+// a 公历 date's own day is not repeated; the count from the first year after the origin on, and never for
+// a once date. Empty for a day it does not fall on.
 QString detail_text(const PersonalDate& date, const QDate& day);
 
 // How far it is from `today`: "今天是妈妈生日", "距妈妈生日还有 12 天"; empty when none is left.
