@@ -19,7 +19,7 @@ layers=(
   "get_info"                                             # one reader per outside service
   "appearance"                                           # the looks (the lowest part of the UI)
   "widgets my_pyqt util thread_list"                     # the UI's helpers and the panel's own widgets
-  "month_view drink_reminder drink_chart display_settings" # components: what they need comes through
+  "month_view drink_reminder drink_chart display_settings personal_dates holiday_import" # components: what they need comes through
                                                          # their constructors, never the panel
   "module"                                               # what a click or a tick does to the panel
   "."                                                    # the windows and the entry point

@@ -74,6 +74,13 @@ Day day(const QDate& date, const DayKinds& kinds)
     return d;
 }
 
+void add_personal(Day& day, const QStringList& lines)
+{
+    day.personal = lines;
+    for (const QString& line : lines)
+        day.accessible_name += QLatin1Char(' ') + line;
+}
+
 QString date_text(const QDate& date)
 {
     return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());

@@ -41,9 +41,13 @@ struct Day {
     DayKind kind;
     QString badge;            // 休 on a day off, 班 on a make-up working day, else empty
     QString accessible_name;  // "2027年2月6日 春节 休"
+    QStringList personal;     // the user's own dates on the day, as detail lines
 };
 
 Day day(const QDate& date, const DayKinds& kinds);
+// The user's own dates of the day (PersonalDateBook::detail_lines): kept with the day and read after its
+// other names: "2026年4月24日 初八 妈妈生日 (农历三月初八) · 62 岁".
+void add_personal(Day& day, const QStringList& lines);
 
 // 2027年2月6日
 QString date_text(const QDate& date);
