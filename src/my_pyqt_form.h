@@ -25,6 +25,7 @@ class DayKinds;
 class DisplaySettingsWindow;
 class HolidayImportWindow;
 class PersonalDateBook;
+class PersonalDateReminder;
 class PersonalDatesWindow;
 class DrinkReminder;
 class QAction;
@@ -157,6 +158,7 @@ public:
     // The user's own dates (纪念日), for the month view, the 纪念日 window and the reminders alike (a child
     // of the panel), and the windows of module/personal_dates_panel.
     PersonalDateBook* personal_date_book = nullptr;
+    PersonalDateReminder* personal_date_reminder = nullptr;  // their reminders (a child of the panel)
     std::unique_ptr<PersonalDatesWindow> personal_dates_win;
     std::unique_ptr<HolidayImportWindow> holiday_import_win;
 

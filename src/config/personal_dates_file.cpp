@@ -171,6 +171,53 @@ QList<PersonalDate> load()
     return dates;
 }
 
+QString reminder_state_path() { return json_file::config_path(QStringLiteral("personal_reminders.json")); }
+
+personal_reminders::State load_reminder_state()
+{
+    personal_reminders::State state;
+    const std::optional<json> stored = json_file::read(reminder_state_path(), [](const json& v) {
+        if (!v.is_object())
+            return false;
+        const auto shown = v.find("shown");
+        const auto snoozed = v.find("snoozed");
+        if (shown == v.end() || !shown->is_array() || snoozed == v.end() || !snoozed->is_array())
+            return false;
+        for (const json& key : *shown)
+            if (!key.is_string())
+                return false;
+        for (const json& s : *snoozed)
+            if (!s.is_object() || !s.contains("key") || !s.at("key").is_string() || !s.contains("at") ||
+                !s.at("at").is_string())
+                return false;
+        return true;
+    });
+    if (!stored)
+        return state;
+    for (const json& key : stored->at("shown"))
+        state.shown.insert(json_value::text_of(key));
+    for (const json& s : stored->at("snoozed")) {
+        const QDateTime at = QDateTime::fromString(json_value::text_of(s.at("at")), QStringLiteral("yyyy-MM-ddTHH:mm"));
+        if (at.isValid())
+            state.snoozed.append({json_value::text_of(s.at("key")), at});
+    }
+    return state;
+}
+
+void save_reminder_state(const personal_reminders::State& state)
+{
+    json shown = json::array();
+    QStringList keys(state.shown.begin(), state.shown.end());
+    keys.sort();
+    for (const QString& key : keys)
+        shown.push_back(key.toStdString());
+    json snoozed = json::array();
+    for (const auto& s : state.snoozed)
+        snoozed.push_back(json{{"key", s.first.toStdString()},
+                               {"at", s.second.toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toStdString()}});
+    json_file::write(reminder_state_path(), json{{"shown", shown}, {"snoozed", snoozed}});
+}
+
 void save(const QList<PersonalDate>& dates)
 {
     json entries = json::array();

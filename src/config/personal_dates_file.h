@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "calendar/personal_dates.h"
+#include "calendar/personal_reminder_timing.h"
 
 namespace personal_dates_file {
 
@@ -27,6 +28,13 @@ QString path();
 QList<personal_dates::PersonalDate> load();
 // Rewrites the file whole. Throws Failure when it cannot be written (the previous file stays).
 void save(const QList<personal_dates::PersonalDate>& dates);
+
+// config/personal_reminders.json: which reminders of the dates were shown, and which are due again
+// tomorrow: {"shown": ["<key>", ...], "snoozed": [{"key": "<key>", "at": "2026-04-25T09:00"}]}. A file that
+// cannot be used is moved aside and nothing counts as shown.
+QString reminder_state_path();
+personal_reminders::State load_reminder_state();
+void save_reminder_state(const personal_reminders::State& state);
 
 // One entry's JSON, and back: nothing, with why in `why`, for an entry that cannot be used.
 nlohmann::ordered_json entry_json(const personal_dates::PersonalDate& date);

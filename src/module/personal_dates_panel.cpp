@@ -1,5 +1,6 @@
 #include "module/personal_dates_panel.h"
 
+#include <QDBusConnection>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFormLayout>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 
 #include "calendar/day_kinds.h"
 #include "calendar/ical_export.h"
@@ -15,6 +17,7 @@
 #include "holiday_import/holiday_import_window.h"
 #include "month_view/month_view.h"
 #include "my_pyqt_form.h"
+#include "personal_dates/personal_date_reminder.h"
 #include "personal_dates/personal_dates_window.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
@@ -23,7 +26,29 @@
 
 namespace personal_dates_panel {
 
-void start(MyPyQtForm* main_object) { main_object->personal_date_book->set_dates(personal_dates_file::load()); }
+void start(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    m->personal_date_book->set_dates(personal_dates_file::load());
+    m->personal_date_reminder = new PersonalDateReminder(
+        *m->personal_date_book, [] { return clock_source::now(); }, m->sys_icon, QDBusConnection::sessionBus(),
+        [m] { return m->tray_icon && m->tray_icon->isVisible() ? m->tray_icon->geometry() : QRect(); }, m);
+    QObject::connect(m->personal_date_reminder, &PersonalDateReminder::log_info, m, [m](const QString& line) {
+        if (m->info_logger)
+            m->info_logger->info(line);
+    });
+    QObject::connect(m->personal_date_reminder, &PersonalDateReminder::log_error, m, [m](const QString& line) {
+        if (m->info_logger)
+            m->info_logger->error(line);
+    });
+    m->personal_date_reminder->start();
+}
+
+void minute_passed(MyPyQtForm* main_object)
+{
+    if (main_object->personal_date_reminder)
+        main_object->personal_date_reminder->minute_passed();
+}
 
 void open_window(MyPyQtForm* main_object, const QDate& day)
 {

@@ -8,8 +8,10 @@ class MyPyQtForm;
 
 namespace personal_dates_panel {
 
-// Reads config/personal_dates.json into the panel's book.
+// Reads config/personal_dates.json into the panel's book and starts their reminders.
 void start(MyPyQtForm* main_object);
+// A minute has begun: their reminders that are due go out.
+void minute_passed(MyPyQtForm* main_object);
 // The 纪念日 window; with a valid day, its form starts a new date on that day.
 void open_window(MyPyQtForm* main_object, const QDate& day = QDate());
 // 导入放假通知: a written year file is used at once.
