@@ -357,6 +357,7 @@ void MyPyQtForm::open_month_view()
     drop_stay_on_top(this);
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
     month_win->set_personal_dates(personal_date_book);
+    month_win->set_first_weekday(get_display_setting().first_weekday);
     connect(month_win.get(), &MonthView::add_personal_date_requested, this,
             [this](const QDate& day) { personal_dates_panel::open_window(this, day); });
     connect(month_win.get(), &MonthView::import_notice_requested, this,
@@ -413,6 +414,7 @@ void MyPyQtForm::open_display_setting_view()
     DisplaySetting current;
     current.appearance = appearance->choice();
     current.screen = screen_choice;
+    current.first_weekday = get_display_setting().first_weekday;
     const QString system_look =
         QStringLiteral("现在是%1 (%2)")
             .arg(appearance->desktop_scheme() == look::Scheme::dark ? QStringLiteral("深色") : QStringLiteral("浅色"),
@@ -427,6 +429,8 @@ void MyPyQtForm::open_display_setting_view()
             return;
         }
         appearance->set_choice(chosen.appearance);
+        if (month_win)
+            month_win->set_first_weekday(chosen.first_weekday);
         screen_choice = chosen.screen;
         remeasure_screen(this);
         info_logger->info(QStringLiteral("显示设置已保存: 外观 %1, 显示在 %2")

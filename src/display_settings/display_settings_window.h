@@ -26,6 +26,7 @@ public:
 
     QComboBox* appearance_box() const { return appearance_; }
     QComboBox* screen_box() const { return screen_; }
+    QComboBox* week_start_box() const { return week_start_; }
 
 signals:
     // 确定: the choice to store and show.
@@ -39,6 +40,7 @@ private:
 
     QComboBox* appearance_;
     QComboBox* screen_;
+    QComboBox* week_start_;
     QLabel* note_;
     QPushButton* ok_;
 };

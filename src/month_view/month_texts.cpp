@@ -31,10 +31,10 @@ QDate first_day() { return QDate(1901, 1, 1); }
 QDate last_day() { return QDate(2100, 12, 31); }
 bool in_range(const QDate& date) { return date.isValid() && date >= first_day() && date <= last_day(); }
 
-QDate first_shown(int year, int month)
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday)
 {
     const QDate first(year, month, 1);
-    return first.addDays(1 - first.dayOfWeek());
+    return first.addDays(-((first.dayOfWeek() - first_weekday + 7) % 7));
 }
 
 Day day(const QDate& date, const DayKinds& kinds)

@@ -23,8 +23,9 @@ QDate first_day();  // 1901-01-01
 QDate last_day();   // 2100-12-31
 bool in_range(const QDate& date);
 
-// The first day of the six weeks shown for a month: the Monday on or before its first day.
-QDate first_shown(int year, int month);
+// The first day of the six weeks shown for a month: the Monday (or, with weeks from Sunday, the Sunday) on
+// or before its first day.
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday = Qt::Monday);
 
 enum class Under {
     lunar_day,    // 初二 .. 三十

@@ -190,7 +190,8 @@ void MonthView::colour_headers()
     const QColor weekend = DayCell::red(palette());
     for (int i = 0; i < headers_.size(); ++i) {
         QPalette p = headers_[i]->palette();
-        p.setColor(QPalette::WindowText, i >= 6 ? weekend : palette().color(QPalette::WindowText));
+        const int weekday = (first_weekday_ - 1 + i - 1) % 7 + 1;  // header i >= 1 is that weekday
+        p.setColor(QPalette::WindowText, i >= 1 && weekday >= 6 ? weekend : palette().color(QPalette::WindowText));
         headers_[i]->setPalette(p);
     }
     for (QLabel* week : week_labels_) {
@@ -257,7 +258,7 @@ void MonthView::turn_page(int months)
 void MonthView::refresh()
 {
     today_ = today_fn_();
-    const QDate first = month_texts::first_shown(year_, month_);
+    const QDate first = month_texts::first_shown(year_, month_, first_weekday_);
     for (int i = 0; i < cells_.size(); ++i) {
         const QDate date = first.addDays(i);
         DayCell::Look look;
@@ -304,6 +305,18 @@ void MonthView::refresh()
             personal << next.join(QStringLiteral(" · "));
     }
     personal_label_->setText(personal.join(QLatin1Char('\n')));
+}
+
+void MonthView::set_first_weekday(Qt::DayOfWeek day)
+{
+    first_weekday_ = day == Qt::Sunday ? Qt::Sunday : Qt::Monday;
+    for (int i = 1; i < headers_.size(); ++i) {
+        const int weekday = (first_weekday_ - 1 + i - 1) % 7;  // 0 = Monday
+        headers_[i]->setText(weekday_names.mid(weekday, 1));
+        headers_[i]->setAccessibleName(QStringLiteral("星期") + weekday_names.mid(weekday, 1));
+    }
+    colour_headers();
+    refresh();
 }
 
 void MonthView::set_personal_dates(const PersonalDateBook* book)

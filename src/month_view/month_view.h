@@ -47,6 +47,9 @@ public:
     // The user's own dates to show: a mark in their days' cells, their lines for the selected day, and
     // the next ones to come. Redrawn when the book changes; it must outlive the view.
     void set_personal_dates(const PersonalDateBook* book);
+    // The first day of the weeks: Monday (the default) or Sunday (显示设置's 每周第一天).
+    void set_first_weekday(Qt::DayOfWeek day);
+    Qt::DayOfWeek first_weekday() const { return first_weekday_; }
 
 signals:
     void selected_day_changed(const QDate& day);
@@ -103,6 +106,7 @@ private:
     QList<QLabel*> detail_labels_;
     QLabel* personal_label_ = nullptr;  // the user's own dates of the selected day, and the next to come
     const PersonalDateBook* book_ = nullptr;
+    Qt::DayOfWeek first_weekday_ = Qt::Monday;
     QTimer* day_watch_ = nullptr;
 
     bool anchored_ = false;

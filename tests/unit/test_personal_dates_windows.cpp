@@ -16,6 +16,8 @@
 
 #include "calendar/day_kinds.h"
 #include "calendar/personal_date_book.h"
+#include "config/display_setting.h"
+#include "display_settings/display_settings_window.h"
 #include "holiday_import/holiday_import_window.h"
 #include "month_view/day_cell.h"
 #include "month_view/month_view.h"
@@ -189,6 +191,40 @@ private slots:
         QTest::mouseClick(button(window, QStringLiteral("删除")), Qt::LeftButton);
         QCOMPARE(changed.size(), 2);
         QVERIFY(window.dates().isEmpty());
+    }
+
+    // 每周第一天 in 显示设置: stored, read back (a file from before it reads as Monday), followed by the view.
+    void weeks_from_sunday()
+    {
+        TempWorkdir dir;
+        dir.write(QStringLiteral("config/display_setting.json"), R"({"appearance": "dark", "screen": ""})");
+        QCOMPARE(get_display_setting().first_weekday, Qt::Monday);
+        DisplaySettingsWindow settings(get_display_setting(), {}, QStringLiteral("浅色"));
+        QComboBox* week_start = settings.week_start_box();
+        QCOMPARE(week_start->currentText(), QStringLiteral("周一"));
+        week_start->setCurrentIndex(1);
+        QCOMPARE(settings.choice().first_weekday, Qt::Sunday);
+        QCOMPARE(settings.choice().appearance, DisplaySetting::Appearance::dark);
+        set_display_setting(settings.choice());
+        QVERIFY(dir.read(QStringLiteral("config/display_setting.json")).contains(R"("week_start": "sunday")"));
+        QCOMPARE(get_display_setting().first_weekday, Qt::Sunday);
+
+        DayKinds kinds;
+        MonthView view(kinds, [] { return today; });
+        QCOMPARE(view.cells().first()->day().date, QDate(2026, 3, 30));  // the Monday before 1 April
+        view.set_first_weekday(Qt::Sunday);
+        QCOMPARE(view.cells().first()->day().date, QDate(2026, 3, 29));
+        QCOMPARE(view.cells().at(6)->day().date.dayOfWeek(), 6);
+        QStringList headers;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->accessibleName().startsWith(QStringLiteral("星期")))
+                headers << label->text();
+        QCOMPARE(headers.join(QString()), QStringLiteral("日一二三四五六"));
+        // A month whose first day is a Sunday starts the grid with it.
+        view.show_month(2026, 3);
+        QCOMPARE(view.cells().first()->day().date, QDate(2026, 3, 1));
+        view.set_first_weekday(Qt::Monday);
+        QCOMPARE(view.cells().first()->day().date, QDate(2026, 2, 23));
     }
 
     // The notice pasted, read, previewed in a month view of its own and written.
