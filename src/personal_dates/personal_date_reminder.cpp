@@ -49,6 +49,8 @@ void PersonalDateReminder::start()
         else if (key == tomorrow_key)
             answered(true);
     });
+    // A date added or changed whose reminder time today has come is reminded at once, not a minute on.
+    connect(&book_, &PersonalDateBook::changed, this, &PersonalDateReminder::minute_passed);
     notifications_->probe();
 }
 

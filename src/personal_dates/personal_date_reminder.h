@@ -8,7 +8,8 @@
 // of that day after it.
 //
 // The panel hands it the book of dates, a clock, the program's icon, a session bus and where the tray
-// icon is; it tells it of each minute.
+// icon is; it tells it of each minute. A change of the book is looked at at once: a date added whose
+// reminder time has come today is reminded then.
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QIcon>
