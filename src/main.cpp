@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
+#include "platform/quit_deadline.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
@@ -200,6 +201,11 @@ int main(int argc, char* argv[])
     // window all the same: with Mesa's software driver, some 50 MB more and 50 ms more before it shows.
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     const QList<QByteArray> idle_settings = choose_light_idle_settings();
+    // A quit arms a deadline (see MyPyQtForm::quit_before); it is off once everything below, the
+    // toolkit's own end included, is gone.
+    struct DisarmAtReturn {
+        ~DisarmAtReturn() { quit_deadline::disarm(); }
+    } disarm_at_return;
     QApplication app(argc, argv);
     for (const QByteArray& name : idle_settings)
         qunsetenv(name.constData());
@@ -247,6 +253,12 @@ int main(int argc, char* argv[])
     SingleInstance instance(SingleInstance::default_folder(&folder_note), SingleInstance::default_name());
     if (!folder_note.isEmpty())
         log_line(Logger::ERROR, folder_note);
+    // A quit that does not end in time still leaves no lock or socket behind. Once the instance is gone
+    // (it removed them itself), nothing is left to do.
+    quit_deadline::start(MyPyQtForm::quit_deadline_ms, [&instance] { instance.remove_files(); });
+    struct ForgetStepsAtReturn {
+        ~ForgetStepsAtReturn() { quit_deadline::set_steps({}); }
+    } forget_steps_at_return;
     QString instance_error;
     const SingleInstance::Claim claim = instance.claim(&instance_error, 3000, request_of(options.verb));
     for (const QString& note : instance.notes())
@@ -320,6 +332,12 @@ int main(int argc, char* argv[])
     struct ForgetAtReturn {
         ~ForgetAtReturn() { x_gone::forget(); }
     } forget_at_return;
+    // From here on, a quit cut off by its deadline still ends the log with the end line.
+    quit_deadline::set_steps([&instance, end_line = panel->app_name + QStringLiteral("已退出")] {
+        if (!quit_deadline::end_written())
+            log_line(Logger::INFO, end_line);
+        instance.remove_files();
+    });
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
     if (const QString missing = fonts::missing_chinese_face(); !missing.isEmpty())

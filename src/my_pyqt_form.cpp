@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
 #include "platform/global_shortcut_portal.h"
+#include "platform/quit_deadline.h"
 #include "platform/window_system.h"
 #include "record.h"
 #include "setting.h"
@@ -445,14 +446,47 @@ void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiter
 
 void MyPyQtForm::quit_before()
 {
+    // The whole quit is bounded (armed already when a signal asked for it): whatever the X server, the
+    // bus or a thread does, the process is gone 1.6 s from now, its lock and socket removed.
+    quit_deadline::arm();
     // An answer still being prepared is dropped when it is ready: nothing more is shown.
     worker_answer::end_for(this);
+    // Both threads are asked at once, and waited for together.
+    ask_to_stop(time_thread_object);
+    ask_to_stop(keyboard_thread_object);
     setVisible(false);
-    close_one_thread(time_thread_object);
-    close_one_thread(keyboard_thread_object);
+    const QDeadlineTimer deadline(thread_stop_ms);
+    const bool time_stopped = wait_until_stopped(time_thread_object, deadline);
+    const bool keys_stopped = wait_until_stopped(keyboard_thread_object, deadline);
+    if (time_stopped && keys_stopped) {
+        if (info_logger)
+            info_logger->info(app_name + QStringLiteral("已退出"));
+        quit_deadline::note_end_written();
+        QApplication::quit();
+        return;
+    }
+    // A thread blocked where it cannot be woken (an Xlib call waiting on a stopped X server, say) is
+    // left as it is: the day's record is stored, the end written, and the process ends without
+    // destroying anything that thread may still use.
+    QStringList stuck;
+    if (!time_stopped)
+        stuck << QStringLiteral("计时线程");
+    if (!keys_stopped)
+        stuck << QStringLiteral("全局快捷键监听线程");
+    if (info_logger)
+        info_logger->error(QStringLiteral("%1在%2毫秒内没有结束: 保存今天的喝水记录后直接退出")
+                               .arg(stuck.join(QStringLiteral("和")))
+                               .arg(thread_stop_ms));
+    try {
+        drink_counter::store_today(this);
+    } catch (const std::exception& e) {
+        if (info_logger)
+            info_logger->error(QString::fromUtf8(e.what()));
+    }
     if (info_logger)
         info_logger->info(app_name + QStringLiteral("已退出"));
-    QApplication::quit();
+    quit_deadline::note_end_written();
+    quit_deadline::end_now(0);
 }
 
 void MyPyQtForm::start_thread_list()

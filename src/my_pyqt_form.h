@@ -27,6 +27,7 @@ class HolidayImportWindow;
 class PersonalDateBook;
 class PersonalDateReminder;
 class PersonalDatesWindow;
+class DrinkCount;
 class DrinkReminder;
 class QAction;
 class GlobalShortcutPortal;
@@ -63,6 +64,9 @@ public:
 
     // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    // A quit ends within quit_deadline_ms whatever happens; the worker threads get thread_stop_ms of it.
+    static constexpr int quit_deadline_ms = 1600;
+    static constexpr int thread_stop_ms = 1200;
     // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
     QScrollArea* panel_scroll = nullptr;
     QWidget* panel_content = nullptr;
@@ -144,6 +148,8 @@ public:
     QDateTime last_tick;
     // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
     DrinkReminder* drink_reminder = nullptr;
+    // Today's count as components see it (module/panel_drink_count), a child of the panel.
+    DrinkCount* drink_count = nullptr;
     QAction* drink_reminder_action = nullptr;
     // The small windows of the tray menu, each made anew at each opening in place of the former.
     std::unique_ptr<SettingWindow> setting_win;

@@ -43,6 +43,13 @@ struct Day {
     QString badge;            // 休 on a day off, 班 on a make-up working day, else empty
     QString accessible_name;  // "2027年2月6日 春节 休"
     QStringList personal;     // the user's own dates on the day, as detail lines
+
+    bool operator==(const Day& o) const
+    {
+        return date == o.date && under == o.under && under_kind == o.under_kind && kind == o.kind && badge == o.badge &&
+               accessible_name == o.accessible_name && personal == o.personal;
+    }
+    bool operator!=(const Day& o) const { return !(*this == o); }
 };
 
 Day day(const QDate& date, const DayKinds& kinds);

@@ -26,6 +26,7 @@ public:
     std::atomic<bool> actions{true};
     std::atomic<bool> misshapen{false};  // answers GetCapabilities with a text
     std::atomic<bool> refuses{false};    // answers Notify with an error
+    std::atomic<int> lose{0};            // the answers to this many calls of Notify or GetCapabilities are lost
 
     QList<QDBusMessage> calls(const QString& member)
     {
@@ -51,7 +52,9 @@ protected:
     // way before anything the test sends next.
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        const bool sent = bus_.send(answer(message));
+        const bool losable =
+            message.member() == QLatin1String("Notify") || message.member() == QLatin1String("GetCapabilities");
+        const bool sent = losable && lose.fetch_sub(1) > 0 ? true : bus_.send(answer(message));
         std::lock_guard<std::mutex> lock(mutex_);
         calls_ << message;
         return sent;
