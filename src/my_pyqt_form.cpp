@@ -15,10 +15,12 @@
 
 #include "appearance/appearance.h"
 #include "calendar/day_kinds.h"
+#include "calendar/personal_date_book.h"
 #include "city.h"
 #include "config/display_setting.h"
 #include "config/json_file.h"
 #include "display_settings/display_settings_window.h"
+#include "holiday_import/holiday_import_window.h"
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
@@ -26,10 +28,12 @@
 #include "module/holiday_years.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
+#include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "month_view/month_view.h"
 #include "my_pyqt/panel_content.h"
+#include "personal_dates/personal_dates_window.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
 #include "platform/global_shortcut_portal.h"
@@ -140,6 +144,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces) : FramelessWindow(
     panel_scroll->setWidget(panel_content);
     titleBar->raise();
     day_kinds = new DayKinds(this);
+    personal_date_book = new PersonalDateBook(this);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops. (On the
     // buttons themselves: a style sheet on the panel would put every widget of it under the slower
@@ -369,11 +374,25 @@ void MyPyQtForm::open_month_view()
 {
     drop_stay_on_top(this);
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
+    month_win->set_personal_dates(personal_date_book);
+    month_win->set_first_weekday(get_display_setting().first_weekday);
+    connect(month_win.get(), &MonthView::add_personal_date_requested, this,
+            [this](const QDate& day) { personal_dates_panel::open_window(this, day); });
+    connect(month_win.get(), &MonthView::import_notice_requested, this,
+            [this] { personal_dates_panel::open_import(this); });
+    connect(month_win.get(), &MonthView::export_requested, this,
+            [this] { personal_dates_panel::export_calendar(this); });
     // Left of where the panel stands in, at the top of the work area of the panel's screen.
     const QRect screen = window_system::panel_screen(screen_choice).geometry;
     const int in_x = dock_logical_origin.x() + qRound((dock_in_rect.x() - dock_monitor_origin.x()) / dock_scale);
     month_win->place(QRect(screen.x(), desktop_top, in_x + width() - screen.x(), panel_height), in_x);
     month_win->show();
+}
+
+void MyPyQtForm::open_personal_dates_view()
+{
+    drop_stay_on_top(this);
+    personal_dates_panel::open_window(this);
 }
 
 void MyPyQtForm::open_drinking_setting_view()
@@ -413,6 +432,7 @@ void MyPyQtForm::open_display_setting_view()
     DisplaySetting current;
     current.appearance = appearance->choice();
     current.screen = screen_choice;
+    current.first_weekday = get_display_setting().first_weekday;
     const QString system_look =
         QStringLiteral("现在是%1 (%2)")
             .arg(appearance->desktop_scheme() == look::Scheme::dark ? QStringLiteral("深色") : QStringLiteral("浅色"),
@@ -427,6 +447,8 @@ void MyPyQtForm::open_display_setting_view()
             return;
         }
         appearance->set_choice(chosen.appearance);
+        if (month_win)
+            month_win->set_first_weekday(chosen.first_weekday);
         screen_choice = chosen.screen;
         remeasure_screen(this);
         info_logger->info(QStringLiteral("显示设置已保存: 外观 %1, 显示在 %2")

@@ -87,6 +87,7 @@ void set_tray_icon(MyPyQtForm* main_object)
         {"说明", &MyPyQtForm::open_about_view},
         {"服务设置", &MyPyQtForm::open_service_setting_view},
         {"显示设置", &MyPyQtForm::open_display_setting_view},
+        {"纪念日", &MyPyQtForm::open_personal_dates_view},
         {"退出", &MyPyQtForm::quit_before},
     };
     for (const auto& e : entries) {

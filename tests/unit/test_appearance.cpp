@@ -337,7 +337,8 @@ private slots:
         QCOMPARE(dir.read("config/display_setting.json"), QByteArray(R"({"appearance": "system", "screen": ""})"));
 
         set_display_setting({DisplaySetting::Appearance::dark, QStringLiteral("HDMI-1")});
-        QCOMPARE(dir.read("config/display_setting.json"), QByteArray(R"({"appearance": "dark", "screen": "HDMI-1"})"));
+        QCOMPARE(dir.read("config/display_setting.json"),
+                 QByteArray(R"({"appearance": "dark", "screen": "HDMI-1", "week_start": "monday"})"));
         const DisplaySetting stored = get_display_setting();
         QCOMPARE(stored.appearance, DisplaySetting::Appearance::dark);
         QCOMPARE(stored.screen, QStringLiteral("HDMI-1"));

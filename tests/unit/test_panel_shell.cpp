@@ -590,7 +590,7 @@ private slots:
         for (QAction* a : actions)
             texts << a->text();
         QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
-                                     "服务设置", "显示设置", "退出"}));
+                                     "服务设置", "显示设置", "纪念日", "退出"}));
         // Reminders are off until switched on: the entry shows it.
         QVERIFY(actions[4]->isCheckable());
         QVERIFY(!actions[4]->isChecked());
