@@ -32,7 +32,10 @@
 #include "my_pyqt/panel_content.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
+#include "platform/desktop_notifications.h"
 #include "platform/global_shortcut_portal.h"
+#include "platform/gnome_focus_extension.h"
+#include "platform/kwin_focus_script.h"
 #include "platform/window_system.h"
 #include "record.h"
 #include "setting.h"
@@ -457,12 +460,53 @@ void MyPyQtForm::start_thread_list()
 void MyPyQtForm::watch_compositor_focus()
 {
     // The panel never has the keyboard in a Wayland session, so no loss of it tells of a click into
-    // another window; where the compositor reports who has the keyboard, that does instead.
-    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
-    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, [this] {
+    // another window; where the compositor reports who has the keyboard, that does instead: sway on
+    // its IPC socket, KWin through a script of the panel's, GNOME Shell through the panel's extension.
+    const auto slide_out_on_focus = [this] {
         if (show_form)
             slide_out();
-    });
+    };
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    const bool sway = !CompositorFocusWatch::sway_socket().isEmpty();
+    if (!sway && desktops.contains(QLatin1String("KDE"))) {
+        auto* script = new KwinFocusScript(QDBusConnection::sessionBus(), this);
+        connect(script, &KwinFocusScript::focus_moved, this, slide_out_on_focus);
+        connect(script, &KwinFocusScript::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自KWin脚本)"));
+        });
+        connect(script, &KwinFocusScript::unavailable, this, [this](const QString& why) {
+            info_logger->info(QStringLiteral("Wayland会话: KWin不报告焦点变化(%1), 点击别处不会收起面板; "
+                                             "用快捷键或托盘图标收起")
+                                  .arg(why));
+        });
+        connect(script, &KwinFocusScript::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是KWin的焦点报告, 已忽略: %1").arg(why));
+        });
+        script->start();
+        return;
+    }
+    if (!sway && desktops.contains(QLatin1String("GNOME"))) {
+        auto* extension = new GnomeFocusExtension(QDBusConnection::sessionBus(), this);
+        connect(extension, &GnomeFocusExtension::focus_moved, this, slide_out_on_focus);
+        connect(extension, &GnomeFocusExtension::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自GNOME Shell扩展)"));
+        });
+        connect(extension, &GnomeFocusExtension::unavailable, this, [this](const QString& why) {
+            const QString text = QStringLiteral(
+                                     "%1: 点击别处不会收起面板, 请用快捷键或托盘图标收起。"
+                                     "启用方法: gnome-extensions enable %2, 然后注销并重新登录")
+                                     .arg(why, GnomeFocusExtension::uuid());
+            info_logger->info(QStringLiteral("Wayland会话: ") + text);
+            tell_once(text);
+        });
+        connect(extension, &GnomeFocusExtension::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是GNOME Shell的焦点报告, 已忽略: %1").arg(why));
+        });
+        extension->start();
+        return;
+    }
+    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
+    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, slide_out_on_focus);
     // The bars of a Wayland session reserve their room with the compositor alone: the panel keeps to
     // the area that the visible workspace leaves free.
     connect(focus_watch_, &CompositorFocusWatch::free_areas, this, [this](const QList<QRect>& areas) {
@@ -481,6 +525,26 @@ void MyPyQtForm::watch_compositor_focus()
         info_logger->info(QStringLiteral("Wayland会话: 合成器不报告焦点变化(%1), 点击别处不会收起面板; "
                                          "用快捷键或托盘图标收起")
                               .arg(why));
+}
+
+void MyPyQtForm::tell_once(const QString& text)
+{
+    // A notice of the desktop's own, once the notification service has answered.
+    auto* notices = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+    connect(notices, &DesktopNotifications::ready, this, [this, notices, text] {
+        DesktopNotifications::Notice notice;
+        notice.app_name = app_name;
+        notice.app_icon = QStringLiteral("vantor-desktop-tool");
+        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
+        notice.summary = app_name;
+        notice.body = text;
+        notices->show(notice);
+    });
+    connect(notices, &DesktopNotifications::missing, this, [this, notices](const QString& reason) {
+        info_logger->info(QStringLiteral("没有桌面通知服务(%1)").arg(reason));
+        notices->deleteLater();
+    });
+    notices->probe();
 }
 
 void MyPyQtForm::ask_desktop_for_hotkey()

@@ -237,6 +237,8 @@ private:
     void ask_desktop_for_hotkey();
     // Slides the panel out when the compositor gives the keyboard to another window (Wayland sessions).
     void watch_compositor_focus();
+    // Says `text` once in a notice of the desktop's (its notification service).
+    void tell_once(const QString& text);
     // A slide is under way, even before its first step has moved the panel.
     bool sliding() const;
     void wake_clock();
