@@ -179,6 +179,8 @@ void MyPyQtForm::slide_in_active()
 {
     if (focus_watch_)
         focus_watch_->ask_free_areas();
+    if (kwin_focus_)
+        kwin_focus_->panel_came_in();
     if (window_system::is_x11())
         slide_in_press_time_ = QX11Info::appUserTime();
     in_animation(this);
@@ -469,7 +471,7 @@ void MyPyQtForm::watch_compositor_focus()
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
     const bool sway = !CompositorFocusWatch::sway_socket().isEmpty();
     if (!sway && desktops.contains(QLatin1String("KDE"))) {
-        auto* script = new KwinFocusScript(QDBusConnection::sessionBus(), this);
+        auto* script = kwin_focus_ = new KwinFocusScript(QDBusConnection::sessionBus(), this);
         connect(script, &KwinFocusScript::focus_moved, this, slide_out_on_focus);
         connect(script, &KwinFocusScript::watching, this, [this] {
             info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自KWin脚本)"));

@@ -149,61 +149,98 @@ void KwinFocusScript::owner_known(const QString& owner)
         return;
     }
     file.close();
-    // A script of the same name left loaded by a panel that did not end cleanly is unloaded first.
+    QFile release(dir_.filePath(QStringLiteral("release.js")));
+    if (!release.open(QIODevice::WriteOnly) || release.write(release_text().toUtf8()) < 0 || !release.flush()) {
+        emit unavailable(QStringLiteral("无法写入KWin脚本 %1: %2").arg(release.fileName(), release.errorString()));
+        return;
+    }
+    release.close();
+    load_and_run(plugin_name(), [this](const QString& why) {
+        if (why.isEmpty())
+            emit watching();
+        else
+            emit unavailable(why);
+    });
+}
+
+void KwinFocusScript::panel_came_in()
+{
+    if (!loaded_ || releasing_)
+        return;
+    releasing_ = true;
+    load_and_run(plugin_name() + QStringLiteral("-release"), [this](const QString&) { releasing_ = false; });
+}
+
+QString KwinFocusScript::release_text()
+{
+    return QStringLiteral(R"(// Vantor的桌面工具's panel came in: no window keeps the keyboard while it is in.
+if (workspace.activeWindow !== undefined)
+    workspace.activeWindow = null;
+else
+    workspace.activeClient = null;
+)");
+}
+
+void KwinFocusScript::load_and_run(const QString& name, std::function<void(const QString& why)> done)
+{
+    // A script of the same name still loaded (run before, or left by a panel that did not end
+    // cleanly) is unloaded first: KWin loads no second script of one name.
+    const QString file =
+        dir_.filePath(name == plugin_name() ? QStringLiteral("focus.js") : QStringLiteral("release.js"));
     QDBusMessage unload = QDBusMessage::createMethodCall(kwin_service, scripting_path, scripting_interface,
                                                          QStringLiteral("unloadScript"));
-    unload << plugin_name();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(unload, call_ms), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        load();
+    unload << name;
+    auto* unloading = new QDBusPendingCallWatcher(bus_.asyncCall(unload, call_ms), this);
+    connect(unloading, &QDBusPendingCallWatcher::finished, this, [this, unloading, name, file, done] {
+        unloading->deleteLater();
+        QDBusMessage call = QDBusMessage::createMethodCall(kwin_service, scripting_path, scripting_interface,
+                                                           QStringLiteral("loadScript"));
+        call << file << name;
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name, done] {
+            watcher->deleteLater();
+            const QDBusMessage reply = watcher->reply();
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                done(QStringLiteral("KWin没有加载脚本: %1").arg(dbus_answer::error_text(reply)));
+                return;
+            }
+            QString why;
+            const std::optional<int> id =
+                reply.arguments().size() == 1
+                    ? dbus_answer::read<int>(reply.arguments().constFirst(), QStringLiteral("i"), &why)
+                    : std::nullopt;
+            if (!id) {
+                done(QStringLiteral("KWin对加载脚本的回答格式不对(%1)").arg(why));
+                return;
+            }
+            if (*id < 0) {
+                done(QStringLiteral("KWin没有加载脚本"));
+                return;
+            }
+            if (name == plugin_name())
+                loaded_ = true;
+            else
+                release_loaded_ = true;
+            run_loaded(done);
+        });
     });
 }
 
-void KwinFocusScript::load()
+void KwinFocusScript::run_loaded(std::function<void(const QString& why)> done)
 {
+    // KWin starts every script loaded and not yet running. (The number loadScript gives names the
+    // script's object only while no script before it was unloaded: it is the count of scripts.)
     QDBusMessage call =
-        QDBusMessage::createMethodCall(kwin_service, scripting_path, scripting_interface, QStringLiteral("loadScript"));
-    call << dir_.filePath(QStringLiteral("focus.js")) << plugin_name();
+        QDBusMessage::createMethodCall(kwin_service, scripting_path, scripting_interface, QStringLiteral("start"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ErrorMessage) {
-            emit unavailable(QStringLiteral("KWin没有加载脚本: %1").arg(dbus_answer::error_text(reply)));
+            done(QStringLiteral("KWin没有运行脚本: %1").arg(dbus_answer::error_text(reply)));
             return;
         }
-        QString why;
-        const std::optional<int> id =
-            reply.arguments().isEmpty()
-                ? std::nullopt
-                : dbus_answer::read<int>(reply.arguments().constFirst(), QStringLiteral("i"), &why);
-        if (!id || reply.arguments().size() != 1) {
-            emit unavailable(QStringLiteral("KWin对加载脚本的回答格式不对(%1)").arg(why));
-            return;
-        }
-        if (*id < 0) {
-            emit unavailable(QStringLiteral("KWin没有加载脚本"));
-            return;
-        }
-        loaded_ = true;
-        run(*id);
-    });
-}
-
-void KwinFocusScript::run(int id)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(kwin_service, QStringLiteral("/Scripting/Script%1").arg(id),
-                                                       QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const QDBusMessage reply = watcher->reply();
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            emit unavailable(QStringLiteral("KWin没有运行脚本: %1").arg(dbus_answer::error_text(reply)));
-            return;
-        }
-        emit watching();
+        done(QString());
     });
 }
 

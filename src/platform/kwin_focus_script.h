@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class FocusReports;
@@ -35,6 +36,14 @@ public:
     // unavailable.
     void start();
 
+    // The panel came in. KWin does not manage it (it stands above every window, beyond the window
+    // manager's reach), so the window that had the keyboard keeps it, and a click into that window
+    // would make no window active that was not active before: nothing to report. KWin is asked to
+    // take the keyboard from every window while the panel is in (a second small script, run once),
+    // so that the next click into any window makes it active, and that is reported.
+    void panel_came_in();
+    static QString release_text();
+
     // Calls waiting for the GUI thread: more are refused, so that a flood cannot pile up.
     static constexpr int max_waiting = 256;
 
@@ -52,13 +61,16 @@ private:
     friend class KwinFocusReceiver;
     void arrived(const QDBusMessage& message);
     void owner_known(const QString& owner);
-    void load();
-    void run(int id);
+    // Runs the script of this name (written in the temporary folder already); then calls done.
+    void load_and_run(const QString& name, std::function<void(const QString& why)> done);
+    void run_loaded(std::function<void(const QString& why)> done);
 
     QDBusConnection bus_;
     QString kwin_;  // KWin's unique name on the bus
     QTemporaryDir dir_;
     bool loaded_ = false;
+    bool release_loaded_ = false;
+    bool releasing_ = false;  // a release is on its way
     FocusReports* reports_;
     std::unique_ptr<KwinFocusReceiver> receiver_;
     std::atomic<int> waiting_{0};

@@ -39,6 +39,7 @@ public:
             bus_.send(message.createReply(7));
         } else if (message.member() == QLatin1String("unloadScript")) {
             bus_.send(message.createReply(true));
+
         } else {
             bus_.send(message.createReply());
         }
@@ -169,7 +170,7 @@ private slots:
         QFETCH(bool, refused);
         QDBusConnection panel = bus_.connect_new(), kwin = bus_.connect_new(), stranger = bus_.connect_new();
         KwinStandIn scripting(kwin);
-        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting, QDBusConnection::SubPath));
+        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting));
         QVERIFY(kwin.registerService(QStringLiteral("org.kde.KWin")));
         KwinFocusScript script(panel);
         QSignalSpy watching(&script, &KwinFocusScript::watching), moved(&script, &KwinFocusScript::focus_moved),
@@ -268,7 +269,7 @@ private slots:
     {
         QDBusConnection panel = bus_.connect_new(), kwin = bus_.connect_new(), stranger = bus_.connect_new();
         KwinStandIn scripting(kwin);
-        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting, QDBusConnection::SubPath));
+        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting));
         QVERIFY(kwin.registerService(QStringLiteral("org.kde.KWin")));
         KwinFocusScript script(panel);
         QSignalSpy watching(&script, &KwinFocusScript::watching), moved(&script, &KwinFocusScript::focus_moved);
@@ -299,16 +300,16 @@ private slots:
     {
         QDBusConnection panel = bus_.connect_new(), kwin = bus_.connect_new();
         KwinStandIn scripting(kwin);
-        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting, QDBusConnection::SubPath));
+        QVERIFY(kwin.registerVirtualObject(QStringLiteral("/Scripting"), &scripting));
         QVERIFY(kwin.registerService(QStringLiteral("org.kde.KWin")));
         auto* script = new KwinFocusScript(panel);
         QSignalSpy watching(script, &KwinFocusScript::watching);
         script->start();
         QVERIFY(watching.wait(5000));
         const QString name = KwinFocusScript::plugin_name();
-        QCOMPARE(scripting.calls(), QStringList({QStringLiteral("/Scripting unloadScript ") + name,
-                                                 QStringLiteral("/Scripting loadScript ") + name,
-                                                 QStringLiteral("/Scripting/Script7 run ")}));
+        QCOMPARE(scripting.calls(),
+                 QStringList({QStringLiteral("/Scripting unloadScript ") + name,
+                              QStringLiteral("/Scripting loadScript ") + name, QStringLiteral("/Scripting start ")}));
         gone(kwin);
         delete script;
     }
