@@ -181,6 +181,8 @@ void MyPyQtForm::slide_in_active()
         focus_watch_->ask_free_areas();
     if (kwin_focus_)
         kwin_focus_->panel_came_in();
+    if (gnome_focus_)
+        gnome_focus_->panel_came_in();
     if (window_system::is_x11())
         slide_in_press_time_ = QX11Info::appUserTime();
     in_animation(this);
@@ -488,7 +490,7 @@ void MyPyQtForm::watch_compositor_focus()
         return;
     }
     if (!sway && desktops.contains(QLatin1String("GNOME"))) {
-        auto* extension = new GnomeFocusExtension(QDBusConnection::sessionBus(), this);
+        auto* extension = gnome_focus_ = new GnomeFocusExtension(QDBusConnection::sessionBus(), this);
         connect(extension, &GnomeFocusExtension::focus_moved, this, slide_out_on_focus);
         connect(extension, &GnomeFocusExtension::watching, this, [this] {
             info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自GNOME Shell扩展)"));

@@ -28,6 +28,7 @@ class QAction;
 class GlobalShortcutPortal;
 class CompositorFocusWatch;
 class KwinFocusScript;
+class GnomeFocusExtension;
 class QDialog;
 class QScrollArea;
 class QSequentialAnimationGroup;
@@ -257,6 +258,7 @@ private:
     GlobalShortcutPortal* shortcut_portal_ = nullptr;  // the desktop's shortcut (Wayland sessions)
     CompositorFocusWatch* focus_watch_ = nullptr;      // sway's focus reports and free areas
     KwinFocusScript* kwin_focus_ = nullptr;            // KWin's, through a script of the panel's
+    GnomeFocusExtension* gnome_focus_ = nullptr;       // GNOME Shell's, through the panel's extension
     bool desktop_binds_hotkey_ = false;         // the desktop's own shortcut toggles the panel, not Alt+1 seen here
     window_system::WindowId focus_before_ = 0;  // the window that had the keyboard before the panel took it
     // The X server time of the click on the tray icon that last slid the panel in: the listener reports

@@ -9,16 +9,28 @@ import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
 const PATH = '/org/vantor/DesktopTool/FocusWatch';
 const INTERFACE = 'org.vantor.DesktopTool.FocusWatch';
+// The panel stands above every window without taking the keyboard: as it comes in, it asks that no
+// window keep the keyboard, so that a click into the window that had it gives it back, and is told.
+const INTERFACE_XML = `<node><interface name="${INTERFACE}"><method name="PanelCameIn"/></interface></node>`;
 
 export default class FocusReport extends Extension {
     enable() {
         this._handler = global.display.connect('notify::focus-window', () => this._report());
+        this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
+        this._object.export(Gio.DBus.session, PATH);
     }
 
     disable() {
         if (this._handler)
             global.display.disconnect(this._handler);
         this._handler = 0;
+        if (this._object)
+            this._object.unexport();
+        this._object = null;
+    }
+
+    PanelCameIn() {
+        global.display.unset_input_focus(global.get_current_time());
     }
 
     _report() {

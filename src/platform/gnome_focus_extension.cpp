@@ -96,6 +96,18 @@ void GnomeFocusExtension::ask_extension_state()
     });
 }
 
+void GnomeFocusExtension::panel_came_in()
+{
+    if (shell_.isEmpty())
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(shell_service, QLatin1String(focus_report::path),
+                                       QLatin1String(focus_report::interface), QStringLiteral("PanelCameIn"));
+    call.setAutoStartService(false);
+    // An extension that is off answers with an error, which changes nothing.
+    bus_.asyncCall(call, call_ms);
+}
+
 void GnomeFocusExtension::arrived(const QDBusMessage& message)
 {
     reports_->take(

@@ -28,6 +28,11 @@ public:
     // watching or in unavailable (the reports are still taken, should it be switched on later).
     void start();
 
+    // The panel came in. It stands above every window without taking the keyboard, so the window
+    // that had the keyboard keeps it, and a click into that window changes no focus to report: the
+    // extension is asked to take the keyboard from every window while the panel is in.
+    void panel_came_in();
+
 signals:
     void focus_moved();
     // The extension is on: GNOME Shell reports the focus.
