@@ -6,11 +6,22 @@
 import GLib from 'gi://GLib';
 import Gio from 'gi://Gio';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 
 const PATH = '/org/vantor/DesktopTool/FocusWatch';
 const INTERFACE = 'org.vantor.DesktopTool.FocusWatch';
 // The panel stands above every window without taking the keyboard: as it comes in, it asks that no
 // window keep the keyboard, so that a click into the window that had it gives it back, and is told.
+// X11 windows that bypass the window manager (the panel is one) are drawn above GNOME Shell's own
+// notices: the notices are raised above them, so that the slid-in panel never hides one.
+function raiseAbove(actor, other) {
+    let a = actor;
+    while (a && a.get_parent() !== other.get_parent())
+        a = a.get_parent();
+    if (a && a !== other)
+        a.get_parent().set_child_above_sibling(a, other);
+}
+
 const INTERFACE_XML = `<node><interface name="${INTERFACE}"><method name="PanelCameIn"/></interface></node>`;
 
 export default class FocusReport extends Extension {
@@ -18,6 +29,7 @@ export default class FocusReport extends Extension {
         this._handler = global.display.connect('notify::focus-window', () => this._report());
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, this);
         this._object.export(Gio.DBus.session, PATH);
+        raiseAbove(Main.messageTray, global.top_window_group);
     }
 
     disable() {
@@ -27,9 +39,11 @@ export default class FocusReport extends Extension {
         if (this._object)
             this._object.unexport();
         this._object = null;
+        raiseAbove(global.top_window_group, Main.messageTray);
     }
 
     PanelCameIn() {
+        raiseAbove(Main.messageTray, global.top_window_group);
         global.display.unset_input_focus(global.get_current_time());
     }
 

@@ -40,10 +40,22 @@ session_folder run
 session_folder session_home
 session_folder bindir
 chmod 755 "$bindir"
-# An X display number that no X server holds.
+# An X display number that no X server holds, and the next one (mutter takes two). A lock that
+# XWayland of an earlier run of this user left behind (gnome-shell ended by a signal) names a process
+# that is gone: it is removed with its socket.
+x_free() {
+  local lock=/tmp/.X$1-lock pid
+  if [ -e "$lock" ]; then
+    pid=$(tr -d ' ' <"$lock")
+    kill -0 "$pid" 2>/dev/null && return 1
+    [ "$(stat -c %U "$lock")" = "$wayland_user" ] || return 1
+    rm -f "$lock" "/tmp/.X11-unix/X$1"
+  fi
+  [ ! -e "/tmp/.X11-unix/X$1" ]
+}
 display_number=""
-for n in $(seq 50 59); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display_number=$n; break; }
+for n in $(seq 50 58); do
+  x_free $n && x_free $((n + 1)) && { display_number=$n; break; }
 done
 [ -n "$display_number" ] || fail "no free X display number"
 session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
@@ -57,6 +69,11 @@ keep_logs() {
     cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/gnome-wayland/" 2>/dev/null || true
   fi
   cleanup
+  # What XWayland leaves behind when gnome-shell ends by a signal.
+  if [ -n "${display_number:-}" ]; then
+    x_free "$display_number" || true
+    x_free $((display_number + 1)) || true
+  fi
 }
 trap keep_logs EXIT
 started=$(date +%s%N)
@@ -115,6 +132,16 @@ auth_file() { ls "$run"/.mutter-Xwaylandauth.* 2>/dev/null | sed -n 1p | grep .;
 wait_for 30 auth_file >/dev/null || fail "GNOME Shell started no XWayland ($(tail -n 5 "$session_home/shell.log"))"
 session_env+=(DISPLAY="$DISPLAY" XAUTHORITY="$(auth_file)")
 wait_for 10 as_user xdpyinfo >/dev/null || fail "XWayland on $DISPLAY does not answer"
+# GNOME Shell's notification service, which a GNOME session starts with the shell (on this bus other
+# desktops' services could answer to the notification name too).
+as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.StartServiceByName org.gnome.Shell.Notifications 0 >/dev/null ||
+  fail "GNOME Shell's notification service did not start"
+notices_served() {
+  as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetNameOwner org.freedesktop.Notifications >/dev/null 2>&1
+}
+wait_for 10 notices_served || fail "GNOME Shell's notification service does not serve org.freedesktop.Notifications"
 echo "the session is up after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 # The pointer: a virtual device of GNOME's input layer, made once and kept by the shell.
@@ -175,11 +202,14 @@ read -r _ _ panel_w _ <<<"$(panel_geometry)"
 in_x=$((width - panel_w))
 wait_for 10 grep -q "$extension_line" "$work/log.log" ||
   fail "the panel did not log that its extension reports the focus; log: $(grep -E 'GNOME|Wayland' "$work/log.log" | tail -n 3)"
-# The AppIndicator icon: the top bar's indicator whose accessible name is the panel's.
+# icon_point: the middle of the running panel's AppIndicator icon in the top bar (Qt names the icon's
+# service after the program's process id; the extension keeps an empty place for a while for the icon
+# of a panel that ended).
 icon_point() {
-  shell_eval "const a = Object.values(imports.ui.main.panel.statusArea).find(i => i && i.constructor && String(i.constructor.name).includes('Indicator') && i._indicator && String(i._indicator.title || i._indicator.id || '').includes('vantor')) || Object.values(imports.ui.main.panel.statusArea).find(i => i && i._indicator); if (!a) throw new Error('none'); const [x, y] = a.get_transformed_position(); [Math.round(x + a.width / 2), Math.round(y + a.height / 2)].join(' ')" | grep .
+  local name=StatusNotifierItem-$panel_pid-
+  shell_eval "const shown = Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator && String(i._indicator.uniqueId).includes('$name') && i.mapped && i.width > 0).map(i => { const [x, y] = i.get_transformed_position(); return [Math.round(x + i.width / 2), Math.round(y + i.height / 2)]; }); if (!shown.length) throw new Error('none'); shown[0].join(' ')" | grep .
 }
-wait_for 20 icon_point >/dev/null || fail "no AppIndicator icon of the panel in the top bar"
+wait_for 20 icon_point >/dev/null || fail "no AppIndicator icon of the panel in the top bar (icons: $(shell_eval "Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator).map(i => String(i._indicator.uniqueId)).join(' ')"))"
 read -r ix iy <<<"$(icon_point)"
 echo "1. the extension reports the focus (the log says so); the tray icon stands at $ix,$iy"
 
@@ -201,4 +231,75 @@ grep -c "$extension_line" "$work/log.log" | grep -qx 1 || fail "log.log does not
 if grep -q '不是GNOME Shell的焦点报告' "$work/log.log"; then
   fail "the panel refused the extension's own reports: $(grep -m1 '不是GNOME Shell的焦点报告' "$work/log.log")"
 fi
+
+# ---- 3. A notice while the panel is in ----
+# banner_rect: "X Y W H" of the notice GNOME Shell shows now, or nothing.
+banner_rect() {
+  shell_eval "const b = imports.ui.main.messageTray._bannerBin; if (!b || !b.visible || b.get_n_children() === 0 || b.opacity === 0) throw new Error('no banner'); const [x, y] = b.get_transformed_position(); const [w, h] = b.get_transformed_size(); [x, y, w, h].map(Math.round).join(' ')" | grep .
+}
+double_click_at "$ix" "$iy"
+wait_for 5 panel_x_is $in_x || fail "a double click on the tray icon did not slide the panel in (x = $(panel_x))"
+as_user notify-send -a 测试 "一条通知" "面板滑入时也能看到"
+wait_for 5 banner_rect >/dev/null || fail "GNOME Shell showed no banner for the notice"
+read -r bx by bw bh <<<"$(banner_rect)"
+panel_x_is $in_x || fail "the notice slid the panel out (x = $(panel_x))"
+sleep 0.5  # the banner's slide down
+as_user gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
+  --method org.gnome.Shell.Screenshot.Screenshot false false "$session_home/notice.png" >/dev/null ||
+  fail "GNOME Shell took no screenshot"
+mkdir -p "$VANTOR_ARTIFACTS"
+cp "$session_home/notice.png" "$VANTOR_ARTIFACTS/gnome-wayland-notice.png"
+read -r bx by bw bh <<<"$(banner_rect)"
+# Where the banner and the panel overlap, the banner (dark, GNOME's shell theme) is drawn, not the
+# panel's light card: the first pixels of the panel's side (the banner's box ends in a rounded corner
+# and a shadow).
+if [ $((bx + bw)) -gt $((in_x + 8)) ]; then
+  brightness=$(convert "$session_home/notice.png" -crop "4x$((bh / 2))+$in_x+$((by + bh / 4))" \
+    -colorspace gray -format '%[fx:mean]' info:)
+  awk -v b="$brightness" 'BEGIN { exit !(b < 0.4) }' ||
+    fail "the panel covers the notice at $bx,$by (${bw}x$bh): where they overlap the screen has mean brightness $brightness"
+fi
+click_at $target_x $target_y
+wait_for 5 panel_x_is $parked_x || fail "a click into the Wayland window did not slide the panel out after the notice"
+echo "3. a notice while the panel was in stood at $bx,$by (${bw}x$bh), drawn above the panel (screenshot: $VANTOR_ARTIFACTS/gnome-wayland-notice.png)"
+
+# ---- 4. The extension off ----
+kill "$panel_pid"
+wait_exit "$panel_pid" 10
+[ "$exit_code" != timeout ] || fail "the panel did not end on SIGTERM"
+as_user gnome-extensions disable vantor-focus@vantor-desktop-tool || fail "gnome-extensions could not switch the extension off"
+off_line='vantor-focus@vantor-desktop-tool 未启用'
+# notices_with TEXT: how many notices GNOME Shell holds whose text has TEXT.
+notices_with() {
+  shell_eval "imports.ui.main.messageTray.getSources().flatMap(s => s.notifications).filter(n => (n.bannerBodyText || '').includes('$1') || (n.title || '').includes('$1')).length"
+}
+start_the_panel
+wait_for 10 grep -q "$off_line" "$work/log.log" ||
+  fail "with the extension off the panel did not say so; log: $(grep -E 'GNOME|Wayland' "$work/log.log" | tail -n 2)"
+grep -q 'gnome-extensions enable vantor-focus@vantor-desktop-tool' "$work/log.log" || fail "log.log does not say how to switch the extension on"
+wait_for 10 eval '[ "$(notices_with gnome-extensions)" -ge 1 ]' || fail "no notice says that the extension is off"
+sleep 1
+[ "$(notices_with gnome-extensions)" = 1 ] || fail "the notice that the extension is off came $(notices_with gnome-extensions) times"
+[ "$(grep -c "$off_line" "$work/log.log")" = 1 ] || fail "log.log says more than once that the extension is off"
+echo "4. with the extension off the panel said so once in log.log and once in a notice, with gnome-extensions enable"
+
+# ---- 5. QT_QPA_PLATFORM=wayland in the environment ----
+kill "$panel_pid"
+wait_exit "$panel_pid" 10
+as_user gnome-extensions enable vantor-focus@vantor-desktop-tool || fail "gnome-extensions could not switch the extension on"
+start_the_panel QT_QPA_PLATFORM=wayland
+wait_for 10 panel_x_is $parked_x || fail "with QT_QPA_PLATFORM=wayland the panel is not parked beyond the right edge (geometry: $(panel_geometry))"
+
+wait_for 10 grep -q 'QT_QPA_PLATFORM=wayland' "$work/log.log" || fail "log.log does not say that QT_QPA_PLATFORM=wayland was set aside"
+wait_for 20 icon_point >/dev/null || fail "no tray icon with QT_QPA_PLATFORM=wayland"
+read -r ix iy <<<"$(icon_point)"
+double_click_at "$ix" "$iy"
+wait_for 5 panel_x_is $in_x || fail "with QT_QPA_PLATFORM=wayland the tray icon did not dock the panel at the right edge (x = $(panel_x))"
+read -r _ y _ h <<<"$(panel_geometry)"
+[ $((y + h)) = $height ] || fail "with QT_QPA_PLATFORM=wayland the slid-in panel does not reach the output's foot ($(panel_geometry))"
+sleep 0.3
+click_at $target_x $target_y
+wait_for 5 panel_x_is $parked_x || fail "with QT_QPA_PLATFORM=wayland a click into the Wayland window did not slide the panel out"
+[ "$(grep -c 'QT_QPA_PLATFORM=wayland' "$work/log.log")" = 1 ] || fail "log.log says more than once that the platform was set aside"
+echo "5. with QT_QPA_PLATFORM=wayland the panel ran through XWayland (said once), docked right and slid out on a click elsewhere"
 echo "the run took $(( ($(date +%s%N) - started) / 1000000 )) ms from the session's start"
