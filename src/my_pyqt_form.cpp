@@ -1,5 +1,6 @@
 #include "my_pyqt_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -39,6 +40,9 @@
 #include "platform/global_shortcut_portal.h"
 #include "platform/quit_deadline.h"
 #include "platform/window_system.h"
+#include "platform/x11_active_window_watch.h"
+#include "platform/x11_hotkey_grab.h"
+#include "platform/x11_notification_stacking.h"
 #include "record.h"
 #include "setting.h"
 #include "thread_list/keyboard_thread.h"
@@ -77,12 +81,29 @@ const QString update_text = QStringLiteral(
     "V2.1.0: 天气可以选择城市（之前是写死）\n"
     "V2.1.1: 增加说明菜单\n"
     "\n"
-    "计划: 增加快捷键设置菜单、修改弹出框样式\n");
+    "计划: 增加快捷键设置菜单、修改弹出框样式\n"
+    "\n"
+    "V2.1.1 还新增了:\n"
+    "月历: 点击日期或托盘菜单【月历】打开，有农历、节气、节日和休/班，周数按周一所在的周计\n"
+    "喝水提醒: 在【喝水设置】里设置间隔、时段和是否只在工作日，托盘菜单【喝水提醒】随时开关\n"
+    "清零可以撤销: 〇或清零之后，圆环旁的【撤销】或右键菜单【撤销清零】找回原来的杯数\n"
+    "显示设置: 外观可选跟随系统、浅色、深色，可选面板停靠的显示器，可勾选登录时启动\n"
+    "服务设置: 各服务的地址在这里填写，【检查】可以先试一下能不能用\n"
+    "深色外观: 桌面是深色时自动使用，也可以在【显示设置】里选\n");
 
 const QString about_text = QStringLiteral(
     "说明：\n"
     "1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
-    "2. 使用快捷键Alt+1可以隐藏和展示\n");
+    "2. 使用快捷键Alt+1可以隐藏和展示\n"
+    "3. 点击日期打开月历；右键点击喝水圆环可以撤销一杯、清零和撤销清零\n"
+    "4. 托盘菜单【服务设置】里填好各服务的地址，下方的内容按钮才能使用\n"
+    "5. 各桌面上打开面板:\n"
+    "   KDE Plasma、UKUI、Xfce: 点击托盘图标，或按Alt+1\n"
+    "   GNOME: 装上AppIndicator扩展才有托盘图标；Wayland下Alt+1到不了面板时，"
+    "在 设置→键盘→自定义快捷键 把命令 vantor-desktop-tool --toggle 设为Alt+1\n"
+    "   sway等平铺窗口管理器: 在配置里绑定 vantor-desktop-tool --toggle，"
+    "例如 bindsym Mod1+1 exec vantor-desktop-tool --toggle\n"
+    "6. 显示设置里勾选【登录时启动】，以后登录时面板自动启动\n");
 
 }  // namespace
 
@@ -162,9 +183,10 @@ void MyPyQtForm::show_hide_form(int click_button)
     // Fully out and at rest: a slide that has just started has not moved the panel yet.
     if (!show_form && !sliding()) {
         slide_in_active();
-    } else if (compositor_keeps_focus_ && show_form && !sliding()) {
-        // Where the panel does not take the keyboard as it comes in (below), no loss of activation
-        // follows a second click on the icon: the click itself takes the panel out.
+    } else if ((compositor_keeps_focus_ || !isActiveWindow()) && show_form && !sliding()) {
+        // Where the panel does not have the keyboard (a Wayland session, or a window manager that
+        // kept it), no loss of activation follows a second click on the icon: the click itself takes
+        // the panel out.
         slide_out();
     }
 }
@@ -182,10 +204,20 @@ void MyPyQtForm::slide_in_active()
 {
     if (focus_watch_)
         focus_watch_->ask_free_areas();
-    if (window_system::is_x11())
-        slide_in_press_time_ = QX11Info::appUserTime();
+    // The time of the request as the X server counts it now. A request for the keyboard is granted
+    // only when it is no older than the last change of focus: a tray click that arrives over the
+    // session bus (StatusNotifierItem Activate), a --show or an Alt+1 brings no X event of its own, and
+    // the time of the last event the program saw is older than the focus a click into another window
+    // gave that window. With it the request is refused, and the panel comes in without the keyboard.
+    if (window_system::is_x11()) {
+        slide_in_press_time_ = quint32(QX11Info::getTimestamp());
+        QX11Info::setAppTime(slide_in_press_time_);
+        QX11Info::setAppUserTime(slide_in_press_time_);
+    }
     in_animation(this);
     raise();
+    if (notification_stacking_)
+        notification_stacking_->follow(native_window());
     // In a Wayland session the compositor decides who has the keyboard: the X server's focus that the
     // panel would take is given back at once to the window the compositor chose, and the panel,
     // deactivated, would slide out again as soon as it came in. It comes in as on Alt+1 there; where
@@ -226,17 +258,17 @@ void MyPyQtForm::slide_out()
 void MyPyQtForm::keyboard_active(const QString&)
 {
     // Where the desktop binds the shortcut, it is the desktop's: one press toggles once.
-    if (desktop_binds_hotkey_)
+    if (desktop_binds_hotkey_ || !listener_toggles_)
         return;
-    if (show_form) {
+    toggle_with_keyboard();
+}
+
+void MyPyQtForm::toggle_with_keyboard()
+{
+    if (show_form)
         slide_out();
-    } else {
-        if (focus_watch_)
-            focus_watch_->ask_free_areas();
-        in_animation(this);
-        raise();
-        wake_clock();
-    }
+    else
+        slide_in_active();
 }
 
 void MyPyQtForm::pointer_pressed(const QPoint& root, int button, quint32 time)
@@ -244,15 +276,19 @@ void MyPyQtForm::pointer_pressed(const QPoint& root, int button, quint32 time)
     const QPoint at = window_system::to_logical(root);
     // X server times wrap around after 49 days: "not after" is a signed difference.
     const bool brought_it_in = qint32(time - slide_in_press_time_) <= 0;
-    if (!show_form || !isActiveWindow() || brought_it_in || frameGeometry().contains(at))
+    if (!show_form || brought_it_in || frameGeometry().contains(at))
         return;
     // A press on a window of our own (the tray icon, its menu) is handled by that window: a right click
     // on the icon opens the menu, which must keep the keyboard until it closes (tray_menu_closed).
+    // Without the keyboard (a window manager kept it) the press still takes the panel out.
     const QWidget* own = QApplication::widgetAt(at);
-    if (!own)
+    if (!isActiveWindow()) {
+        // Nothing to give back.
+    } else if (!own) {
         give_up_focus(root);
-    else if (button == Qt::LeftButton)
+    } else if (button == Qt::LeftButton) {
         give_up_focus(std::nullopt);
+    }
     out_animation(this);
     refresh_drink_card();
 }
@@ -278,6 +314,9 @@ void MyPyQtForm::take_focus()
     if (window_system::is_x11()) {
         if (const window_system::WindowId active = window_system::active_window(native_window()))
             focus_before_ = active;
+        // Qt asks for the keyboard with the time of the last event it saw, which may be older than
+        // the focus another window was given since: the server's time now is never refused.
+        QX11Info::setAppTime(quint32(QX11Info::getTimestamp()));
     }
     activateWindow();
 }
@@ -508,6 +547,52 @@ void MyPyQtForm::start_thread_list()
         ask_desktop_for_hotkey();
     if (compositor_keeps_focus_ && !focus_watch_)
         watch_compositor_focus();
+    if (window_system::is_x11() && !compositor_keeps_focus_ && !hotkey_grab_)
+        watch_x11_desktop();
+}
+
+void MyPyQtForm::watch_x11_desktop()
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const quint32 root = quint32(QX11Info::appRootWindow());
+    hotkey_grab_ = new X11HotkeyGrab(connection, root, this);
+    switch (hotkey_grab_->grab()) {
+        case X11HotkeyGrab::Outcome::grabbed:
+            listener_toggles_ = false;
+            hotkey_grab_->watch_application_events();
+            connect(hotkey_grab_, &X11HotkeyGrab::pressed, this, [this] { toggle_with_keyboard(); });
+            info_logger->info(QStringLiteral("全局快捷键Alt+1: 已向X服务器注册, 按键只给本程序, 不会传给当前窗口"));
+            break;
+        case X11HotkeyGrab::Outcome::held_elsewhere:
+            listener_toggles_ = false;
+            info_logger->info(
+                QStringLiteral("全局快捷键Alt+1已被其他程序占用(例如桌面的快捷键设置中绑定了 "
+                               "vantor-desktop-tool --toggle): 由它切换面板, 本程序不再另外响应"));
+            break;
+        case X11HotkeyGrab::Outcome::failed:
+            info_logger->info(QStringLiteral("全局快捷键Alt+1无法注册, 改用RECORD扩展监听: 按键也会传给当前窗口"));
+            break;
+    }
+    // A click into another window slides the panel out also where the window manager kept the
+    // keyboard from it: the window manager names the window it made active.
+    active_watch_ = new X11ActiveWindowWatch(connection, root, {}, this);
+    connect(active_watch_, &X11ActiveWindowWatch::focus_moved, this, [this] {
+        if (!show_form)
+            return;
+        out_animation(this);
+        refresh_drink_card();
+    });
+    if (!active_watch_->start())
+        info_logger->info(QStringLiteral("窗口管理器不报告活动窗口(_NET_ACTIVE_WINDOW): 只有面板失去键盘时才收起"));
+    notification_stacking_ = new X11NotificationStacking(connection, root, this);
+}
+
+void MyPyQtForm::panel_slid()
+{
+    if (panel_action)
+        panel_action->setText(show_form ? QStringLiteral("隐藏面板") : QStringLiteral("显示面板"));
+    if (!show_form && notification_stacking_)
+        notification_stacking_->stop();
 }
 
 void MyPyQtForm::watch_compositor_focus()

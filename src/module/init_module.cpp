@@ -159,6 +159,11 @@ const std::vector<Step>& later_steps()
             m->weibo_text_browser->setOpenExternalLinks(false);
             m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Each service address left empty is told before start-up ends, where a person reads first.
+            guarded(m, [m] {
+                for (const QString& line : service_hints::empty_address_lines())
+                    m->info_logger->info(line);
+            });
             m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
         },
         [](MyPyQtForm* m) {

@@ -60,9 +60,13 @@ void add_personal(Day& day, const QStringList& lines);
 // 2027年2月6日
 QString date_text(const QDate& date);
 
-// The panel's week number (get_week_by_year) of a row of the grid: that of the row's first day in the
-// shown month, or of its Monday when the row holds none of the month's days. Just the number.
-int week_number(const QDate& monday, int year, int month);
+// The panel's week number (get_week_by_year) of a row of the grid: that of the row's Monday, so that a
+// week across two months (or years) has one number in both months' pages. Just the number.
+int week_number(const QDate& monday);
+
+// How the detail line names a day's week: the date block's number, which count that is, and the ISO
+// week beside it ("第 2 周 (按周一分周, ISO 第 1 周)").
+QString week_text(const QDate& date);
 
 // The lines under the grid about a day: its date, weekday, week and constellation; its lunar date
 // with the stem-branch names of year, month and day, its animal, solar term and festival; its kind,
