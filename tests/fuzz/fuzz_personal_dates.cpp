@@ -1,4 +1,5 @@
-// config/personal_dates.json: whatever the file holds, the dates read are dates that can be, each falls
+// config/personal_dates.json: whatever the file holds, it is moved aside whole or used, an entry that
+// cannot be used dropped with a line naming the file; the dates read are dates that can be, each falls
 // where its rules say (a yearly date in every year of the lunar table's middle, a once date in its
 // year), and written back they are read again the same.
 #include "calendar/personal_dates.h"
@@ -8,8 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QList<personal_dates::PersonalDate> read;
-    fuzz::stored_file(QStringLiteral("personal_dates.json"), fuzz::bytes_of(data, size),
-                      [&] { read = personal_dates_file::load(); });
+    fuzz::stored_file(
+        QStringLiteral("personal_dates.json"), fuzz::bytes_of(data, size), [&] { read = personal_dates_file::load(); },
+        fuzz::Lines::entries_dropped);
     for (const personal_dates::PersonalDate& date : read) {
         const QString problem = personal_dates::problem(date);
         if (!problem.isEmpty())
