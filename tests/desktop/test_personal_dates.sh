@@ -9,7 +9,6 @@
 #    line; the day's cell shows the mark (screenshot); the notice "今天是…" comes with 知道了 and 明天再提醒.
 # 4. Meanwhile 导入放假通知: a short notice for next year typed in, 读取, 在月历中预览 (the preview reads
 #    1月1日 as 元旦 休), 写入: holidays/<year>.json is written. A minute after the notice, no second one.
-# 2027-01-01 was a Friday: the weekday of next year's 1 January is worked out, as the notice names it.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, NOTIFICATION_SERVICE (set by ctest).
 source "$(dirname "$0")/lib.sh"
 artifacts=$VANTOR_ARTIFACTS
