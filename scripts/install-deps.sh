@@ -48,6 +48,8 @@ test_packages=(
   locales dbus-x11 libnotify-bin
   gnome-shell mutter gnome-shell-extension-appindicator gnome-session gnome-session-bin
   gnome-settings-daemon gnome-terminal gsettings-desktop-schemas adwaita-icon-theme
+  # GNOME Shell's notification service runs in gjs, which gnome-shell only recommends.
+  gjs
   xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk
   kwin-x11 kwin-wayland plasma-workspace plasma-workspace-wayland plasma-desktop plasma-integration
   breeze kde-spectacle konsole xdg-desktop-portal-kde qml-module-org-kde-kitemmodels

@@ -37,7 +37,10 @@
 #include "personal_dates/personal_dates_window.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
+#include "platform/desktop_notifications.h"
 #include "platform/global_shortcut_portal.h"
+#include "platform/gnome_focus_extension.h"
+#include "platform/kwin_focus_script.h"
 #include "platform/quit_deadline.h"
 #include "platform/window_system.h"
 #include "platform/x11_active_window_watch.h"
@@ -204,6 +207,10 @@ void MyPyQtForm::slide_in_active()
 {
     if (focus_watch_)
         focus_watch_->ask_free_areas();
+    if (kwin_focus_)
+        kwin_focus_->panel_came_in();
+    if (gnome_focus_)
+        gnome_focus_->panel_came_in();
     // The time of the request as the X server counts it now. A request for the keyboard is granted
     // only when it is no older than the last change of focus: a tray click that arrives over the
     // session bus (StatusNotifierItem Activate), a --show or an Alt+1 brings no X event of its own, and
@@ -598,12 +605,53 @@ void MyPyQtForm::panel_slid()
 void MyPyQtForm::watch_compositor_focus()
 {
     // The panel never has the keyboard in a Wayland session, so no loss of it tells of a click into
-    // another window; where the compositor reports who has the keyboard, that does instead.
-    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
-    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, [this] {
+    // another window; where the compositor reports who has the keyboard, that does instead: sway on
+    // its IPC socket, KWin through a script of the panel's, GNOME Shell through the panel's extension.
+    const auto slide_out_on_focus = [this] {
         if (show_form)
             slide_out();
-    });
+    };
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    const bool sway = !CompositorFocusWatch::sway_socket().isEmpty();
+    if (!sway && desktops.contains(QLatin1String("KDE"))) {
+        auto* script = kwin_focus_ = new KwinFocusScript(QDBusConnection::sessionBus(), this);
+        connect(script, &KwinFocusScript::focus_moved, this, slide_out_on_focus);
+        connect(script, &KwinFocusScript::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自KWin脚本)"));
+        });
+        connect(script, &KwinFocusScript::unavailable, this, [this](const QString& why) {
+            info_logger->info(QStringLiteral("Wayland会话: KWin不报告焦点变化(%1), 点击别处不会收起面板; "
+                                             "用快捷键或托盘图标收起")
+                                  .arg(why));
+        });
+        connect(script, &KwinFocusScript::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是KWin的焦点报告, 已忽略: %1").arg(why));
+        });
+        script->start();
+        return;
+    }
+    if (!sway && desktops.contains(QLatin1String("GNOME"))) {
+        auto* extension = gnome_focus_ = new GnomeFocusExtension(QDBusConnection::sessionBus(), this);
+        connect(extension, &GnomeFocusExtension::focus_moved, this, slide_out_on_focus);
+        connect(extension, &GnomeFocusExtension::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自GNOME Shell扩展)"));
+        });
+        connect(extension, &GnomeFocusExtension::unavailable, this, [this](const QString& why) {
+            const QString text = QStringLiteral(
+                                     "%1: 点击别处不会收起面板, 请用快捷键或托盘图标收起。"
+                                     "启用方法: gnome-extensions enable %2, 然后注销并重新登录")
+                                     .arg(why, GnomeFocusExtension::uuid());
+            info_logger->info(QStringLiteral("Wayland会话: ") + text);
+            tell_once(text);
+        });
+        connect(extension, &GnomeFocusExtension::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是GNOME Shell的焦点报告, 已忽略: %1").arg(why));
+        });
+        extension->start();
+        return;
+    }
+    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
+    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, slide_out_on_focus);
     // The bars of a Wayland session reserve their room with the compositor alone: the panel keeps to
     // the area that the visible workspace leaves free.
     connect(focus_watch_, &CompositorFocusWatch::free_areas, this, [this](const QList<QRect>& areas) {
@@ -622,6 +670,26 @@ void MyPyQtForm::watch_compositor_focus()
         info_logger->info(QStringLiteral("Wayland会话: 合成器不报告焦点变化(%1), 点击别处不会收起面板; "
                                          "用快捷键或托盘图标收起")
                               .arg(why));
+}
+
+void MyPyQtForm::tell_once(const QString& text)
+{
+    // A notice of the desktop's own, once the notification service has answered.
+    auto* notices = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+    connect(notices, &DesktopNotifications::ready, this, [this, notices, text] {
+        DesktopNotifications::Notice notice;
+        notice.app_name = app_name;
+        notice.app_icon = QStringLiteral("vantor-desktop-tool");
+        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
+        notice.summary = app_name;
+        notice.body = text;
+        notices->show(notice);
+    });
+    connect(notices, &DesktopNotifications::missing, this, [this, notices](const QString& reason) {
+        info_logger->info(QStringLiteral("没有桌面通知服务(%1)").arg(reason));
+        notices->deleteLater();
+    });
+    notices->probe();
 }
 
 void MyPyQtForm::ask_desktop_for_hotkey()

@@ -35,6 +35,8 @@ class CompositorFocusWatch;
 class X11ActiveWindowWatch;
 class X11HotkeyGrab;
 class X11NotificationStacking;
+class KwinFocusScript;
+class GnomeFocusExtension;
 class QDialog;
 class QScrollArea;
 class QSequentialAnimationGroup;
@@ -266,6 +268,8 @@ private:
     void watch_x11_desktop();
     // Alt+1 (or --toggle): out when in, else in with the keyboard.
     void toggle_with_keyboard();
+    // Says `text` once in a notice of the desktop's (its notification service).
+    void tell_once(const QString& text);
     // A slide is under way, even before its first step has moved the panel.
     bool sliding() const;
     void wake_clock();
@@ -282,6 +286,8 @@ private:
     const bool compositor_keeps_focus_ = window_system::wayland_session();
     GlobalShortcutPortal* shortcut_portal_ = nullptr;  // the desktop's shortcut (Wayland sessions)
     CompositorFocusWatch* focus_watch_ = nullptr;      // sway's focus reports and free areas
+    KwinFocusScript* kwin_focus_ = nullptr;            // KWin's, through a script of the panel's
+    GnomeFocusExtension* gnome_focus_ = nullptr;       // GNOME Shell's, through the panel's extension
     bool desktop_binds_hotkey_ = false;  // the desktop's own shortcut toggles the panel, not Alt+1 seen here
     // X11: Alt+1 grabbed on the root (the key is ours alone), the window manager's active window, and
     // the panel kept beneath notification windows while it is in.
