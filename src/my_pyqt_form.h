@@ -23,6 +23,10 @@
 class Appearance;
 class DayKinds;
 class DisplaySettingsWindow;
+class HolidayImportWindow;
+class PersonalDateBook;
+class PersonalDateReminder;
+class PersonalDatesWindow;
 class DrinkCount;
 class DrinkReminder;
 class QAction;
@@ -60,6 +64,9 @@ public:
 
     // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    // A quit ends within quit_deadline_ms whatever happens; the worker threads get thread_stop_ms of it.
+    static constexpr int quit_deadline_ms = 1600;
+    static constexpr int thread_stop_ms = 1200;
     // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
     QScrollArea* panel_scroll = nullptr;
     QWidget* panel_content = nullptr;
@@ -154,6 +161,12 @@ public:
     // The look shown (light or dark) and what decides it (appearance/appearance.h); a child of the panel.
     Appearance* appearance = nullptr;
     std::unique_ptr<DisplaySettingsWindow> display_setting_win;  // 显示设置, made anew at each opening
+    // The user's own dates (纪念日), for the month view, the 纪念日 window and the reminders alike (a child
+    // of the panel), and the windows of module/personal_dates_panel.
+    PersonalDateBook* personal_date_book = nullptr;
+    PersonalDateReminder* personal_date_reminder = nullptr;  // their reminders (a child of the panel)
+    std::unique_ptr<PersonalDatesWindow> personal_dates_win;
+    std::unique_ptr<HolidayImportWindow> holiday_import_win;
 
     // The panel's X11 window as it is now: a change of its flags (drop_stay_on_top) gives it a new native
     // window, which the widget's own winId() goes on reporting the old id of.
@@ -184,6 +197,8 @@ public slots:
     void open_service_setting_view();
     // The look and the monitor the panel docks on.
     void open_display_setting_view();
+    // 纪念日: the user's own dates.
+    void open_personal_dates_view();
     void open_update_view();
     void open_about_view();
     void quit_before();

@@ -172,6 +172,14 @@ void DrinkReminder::remind()
         remind_when_ready_ = true;
         return;
     }
+    if (notifications_ && notifications_->worth_asking_again() && !asked_again_) {
+        // The service's answer was lost or late, once: it is asked again now, and decides this reminder.
+        asked_again_ = true;
+        remind_when_ready_ = true;
+        notifications_->probe();
+        return;
+    }
+    asked_again_ = false;
     timing_.reminded();
     const int cups = count_.cups_today();
     const int goal = count_.goal();

@@ -85,5 +85,6 @@ private:
     SessionPresence* presence_ = nullptr;
     std::unique_ptr<ReminderWindow> window_;
     bool remind_when_ready_ = false;  // a reminder fell due while the service was being asked
+    bool asked_again_ = false;        // this reminder asked a service whose answer was lost once more
     QString route_said_;              // the log's last line on which way reminders go
 };

@@ -7,6 +7,7 @@
 
 #include "module/card_table.h"
 #include "module/content_cards.h"
+#include "module/drink_counter.h"
 #include "module/drink_paint.h"
 #include "my_pyqt_form.h"
 
@@ -51,6 +52,11 @@ public:
                          &MyPyQtForm::undo_cup_click);
         QObject::connect(menu_->addAction(QStringLiteral("清零")), &QAction::triggered, panel,
                          &MyPyQtForm::push_button_clear_click);
+        QAction* undo_reset = menu_->addAction(QStringLiteral("撤销清零"));
+        QObject::connect(undo_reset, &QAction::triggered, panel, [panel] { drink_counter::undo_reset(panel); });
+        // Offered while there is a reset of today to take back.
+        QObject::connect(menu_, &QMenu::aboutToShow, undo_reset,
+                         [panel, undo_reset] { undo_reset->setEnabled(drink_counter::can_undo_reset(panel)); });
         card_->installEventFilter(this);
     }
 

@@ -163,6 +163,7 @@ void start(const CheckPtr& check, Id id, qint64 county_code)
             return;
         case Id::news_image_fallback:
             ask(check, get_news_fallback_info::news_request, [](const Answer& answer) {
+                require_success(answer.value());
                 const QImage picture = get_content_api_info::news_picture_of(answer.value());
                 return works(QStringLiteral("读到新闻图片 (%1 × %2)").arg(picture.width()).arg(picture.height()));
             });
@@ -183,6 +184,7 @@ void start(const CheckPtr& check, Id id, qint64 county_code)
                     ask(
                         check, [url] { return get_calendar_image_info::picture_request(url); },
                         [](const Answer& answer) {
+                            require_success(answer.value());
                             const QByteArray picture = get_calendar_image_info::picture_of(answer.value());
                             return works(QStringLiteral("读到今天的图片 (%1 KB)").arg((picture.size() + 1023) / 1024));
                         });

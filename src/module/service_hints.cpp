@@ -50,4 +50,18 @@ void refresh(MyPyQtForm* m)
     }
 }
 
+QStringList empty_address_lines()
+{
+    QStringList lines;
+    for (const service_settings::Setting& setting : service_settings::all()) {
+        if (setting.secret || !service_settings::value(setting).isEmpty())
+            continue;
+        lines << QStringLiteral("%1未设置 (%2): %3; 请在托盘菜单的“服务设置”中填写")
+                     .arg(QString::fromUtf8(setting.label), QString::fromUtf8(setting.name),
+                          setting.id == Id::holiday_year ? QStringLiteral("不下载节假日年度文件, 只用已保存的")
+                                                         : QStringLiteral("用到它的按钮会报错"));
+    }
+    return lines;
+}
+
 }  // namespace service_hints
