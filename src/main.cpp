@@ -47,13 +47,20 @@ void log_line(Logger::Level level, const QString& message)
 // only X11 (XWayland included) lets a program do. In a Wayland session Qt would pick its Wayland
 // platform by itself: the panel asks for X11 (XWayland) instead, on every compositor alike. Without
 // X11 the program says so and ends, rather than crashing in the toolkit. A platform chosen on purpose
-// (QT_QPA_PLATFORM) is left alone.
-bool window_system_usable()
+// (QT_QPA_PLATFORM) is left alone, but for the Wayland one that a session often sets for all its
+// programs ("wayland", "wayland;xcb"): as a Wayland client the panel could neither dock nor stay on
+// top (a window mid-screen, in the taskbar), so it goes through XWayland all the same; *overridden
+// says what was set, for the log.
+bool window_system_usable(QString* overridden)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool wayland_chosen = chosen.startsWith(QLatin1String("wayland"));
+    if (!chosen.isEmpty() && !wayland_chosen)
         return true;
     QString reason;
     if (window_system::x11_display_reachable(&reason)) {
+        if (wayland_chosen)
+            *overridden = chosen;
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
     }
@@ -192,7 +199,8 @@ int main(int argc, char* argv[])
     QString folder_error;
     if (!app_folders::enter_working_folder(&folder_error))
         log_line(Logger::ERROR, folder_error);
-    if (!window_system_usable())
+    QString platform_overridden;
+    if (!window_system_usable(&platform_overridden))
         return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -340,6 +348,10 @@ int main(int argc, char* argv[])
     });
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
+    if (!platform_overridden.isEmpty())
+        panel->info_logger->info(QStringLiteral("环境中设置了 QT_QPA_PLATFORM=%1: 面板仍通过XWayland(xcb)运行, "
+                                                "Wayland窗口无法停靠在屏幕边缘")
+                                     .arg(platform_overridden));
     if (const QString missing = fonts::missing_chinese_face(); !missing.isEmpty())
         panel->info_logger->error(missing);
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);
