@@ -320,6 +320,8 @@ int main(int argc, char* argv[])
             message_box::error(nullptr, QStringLiteral("错误信息"), unguarded_notice);
         });
     panel->show();
+    if (window_system::is_x11())
+        window_system::fix_legacy_title(panel->winId(), panel->windowTitle());
     if (quit_asked) {
         // Asked to end while starting (inside a box of the start-up, say): it ends now.
         panel->info_logger->info(QStringLiteral("启动时收到结束信号, 退出"));
