@@ -55,6 +55,8 @@ test_packages=(
   # The wake-up bench's neighbour (bench/wakeups.sh), a reader of screenshots where a screen reader
   # sees nothing, the package's metainfo check, and a real reader of the calendar export.
   conky-std tesseract-ocr-chi-sim appstream python3-icalendar
+  # GNOME's own interface font, for the texts' test at the desktops' fonts (GNOME: Cantarell 11).
+  fonts-cantarell
 )
 case "${1:-}" in
   --build) ;;

@@ -23,6 +23,7 @@
 class Appearance;
 class DayKinds;
 class DisplaySettingsWindow;
+class DrinkCount;
 class DrinkReminder;
 class QAction;
 class GlobalShortcutPortal;
@@ -143,6 +144,8 @@ public:
     QDateTime last_tick;
     // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
     DrinkReminder* drink_reminder = nullptr;
+    // Today's count as components see it (module/panel_drink_count), a child of the panel.
+    DrinkCount* drink_count = nullptr;
     QAction* drink_reminder_action = nullptr;
     // The small windows of the tray menu, each made anew at each opening in place of the former.
     std::unique_ptr<SettingWindow> setting_win;

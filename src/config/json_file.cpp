@@ -37,7 +37,7 @@ void append_value(std::string& out, const json& value, int depth)
 {
     // The readers refuse deeper files; a value built deeper in the program is not written either.
     if ((value.is_object() || value.is_array()) && depth > bounded_json::max_depth)
-        throw std::invalid_argument("value nested deeper than " + std::to_string(bounded_json::max_depth) + " levels");
+        throw Failure("value nested deeper than " + std::to_string(bounded_json::max_depth) + " levels");
     switch (value.type()) {
         case json::value_t::object: {
             out += '{';
@@ -66,7 +66,7 @@ void append_value(std::string& out, const json& value, int depth)
             break;
         }
         case json::value_t::binary:
-            throw std::invalid_argument("binary values have no JSON text form");
+            throw Failure("binary values have no JSON text form");
         default:
             out += scalar_text(value);
     }

@@ -1,5 +1,6 @@
 #include "display_settings/display_settings_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,6 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/autostart.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
       appearance_(new QComboBox(this)),
       screen_(new QComboBox(this)),
       note_(new QLabel(this)),
+      login_(new QCheckBox(QStringLiteral("登录时启动"), this)),
       ok_(new QPushButton(QStringLiteral("确定"), this))
 {
     qRegisterMetaType<DisplaySetting>();
@@ -70,10 +75,16 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     note_->setWordWrap(true);
     note_->setText(QStringLiteral("跟随系统: %1").arg(system_look));
 
+    login_->setObjectName(QStringLiteral("check_box_login"));
+    login_->setToolTip(autostart::entry_path());
+    // As it is now: the entry may have been made, removed or switched off elsewhere.
+    login_->setChecked(autostart::enabled());
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("外观"), appearance_);
     form->addRow(QString(), note_);
     form->addRow(QStringLiteral("显示在"), screen_);
+    form->addRow(QString(), login_);
     auto* buttons = new QDialogButtonBox(this);
     ok_->setObjectName(QStringLiteral("push_button_ok"));
     ok_->setDefault(true);
@@ -85,7 +96,9 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(360);
+    // 360 wide at the default font, wider where the desktop's font needs it (an explicit minimum
+    // would squeeze the labels instead).
+    resize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
 DisplaySetting DisplaySettingsWindow::choice() const
@@ -98,6 +111,14 @@ DisplaySetting DisplaySettingsWindow::choice() const
 
 void DisplaySettingsWindow::accept()
 {
+    if (login_->isChecked() != autostart::enabled()) {
+        QString error;
+        if (!autostart::set_enabled(login_->isChecked(), &error)) {
+            message_box::error(this, QStringLiteral("错误信息"), QStringLiteral("登录时启动没有改成: %1").arg(error));
+            login_->setChecked(autostart::enabled());
+            return;
+        }
+    }
     emit chosen(choice());
     close();
 }

@@ -13,6 +13,7 @@
 #include "config/display_setting.h"
 #include "config/json_file.h"
 #include "config/service_settings.h"
+#include "module/card_table.h"
 #include "module/click_connect.h"
 #include "module/drink_reminders.h"
 #include "module/holiday_years.h"
@@ -50,14 +51,9 @@ void open_log(MyPyQtForm* main_object)
 
 void place_cards(MyPyQtForm* m)
 {
-    m->weibo_text_browser->hide();
-    m->scroll_area->hide();
-    m->looking_area->hide();
-    m->reading_area->hide();
-    // The Looking and Reading buttons keep their places when the card area is shorter than they need:
-    // the card scrolls.
-    m->scrollAreaWidgetContents_2->setMinimumHeight(81);
-    m->scrollAreaWidgetContents_3->setMinimumHeight(321);
+    // Every card made and hidden (the Looking and Reading buttons keep their places when the card area
+    // is shorter than they need: the card scrolls), the folder cards' buttons made.
+    card_table::make_all(m);
     // Into the card area, at the size the panel's height leaves it (full: the browser at 20, 500,
     // 361 x 511, the three areas at 18, 495, 364 x 520).
     panel_fit::fit(m);
@@ -160,6 +156,11 @@ const std::vector<Step>& later_steps()
             m->weibo_text_browser->setOpenExternalLinks(false);
             m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Each service address left empty is told before start-up ends, where a person reads first.
+            guarded(m, [m] {
+                for (const QString& line : service_hints::empty_address_lines())
+                    m->info_logger->info(line);
+            });
             m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
         },
         [](MyPyQtForm* m) {

@@ -46,15 +46,10 @@ DayCell::DayCell(QWidget* parent) : QAbstractButton(parent)
 
 void DayCell::set_day(const month_texts::Day& day, const Look& look)
 {
-    const bool same = day.date == day_.date && day.under == day_.under && day.under_kind == day_.under_kind &&
-                      day.badge == day_.badge && day.kind.kind == day_.kind.kind && day.kind.off == day_.kind.off &&
-                      day.kind.make_up == day_.kind.make_up && day.kind.source == day_.kind.source &&
-                      look.other_month == look_.other_month && look.today == look_.today &&
-                      look.selected == look_.selected;
+    if (day == day_ && look == look_)
+        return;
     day_ = day;
     look_ = look;
-    if (same)
-        return;
     update_names();
     update();
 }

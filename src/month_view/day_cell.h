@@ -17,6 +17,12 @@ public:
         bool other_month = false;
         bool today = false;
         bool selected = false;
+
+        bool operator==(const Look& o) const
+        {
+            return other_month == o.other_month && today == o.today && selected == o.selected;
+        }
+        bool operator!=(const Look& o) const { return !(*this == o); }
     };
     void set_day(const month_texts::Day& day, const Look& look);
 

@@ -150,6 +150,8 @@ void MonthView::build()
     for (int i = 0; i < 3; ++i) {
         auto* line = new QLabel(this);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long line wraps under the grid rather than widening the view.
+        line->setWordWrap(true);
         detail_labels_ << line;
         root->addWidget(line);
     }
@@ -238,9 +240,13 @@ void MonthView::refresh()
         cells_[i]->set_day(month_texts::day(date, kinds_), look);
     }
     for (int w = 0; w < week_labels_.size(); ++w) {
-        const int number = month_texts::week_number(first.addDays(7 * w), year_, month_);
+        const QDate monday = first.addDays(7 * w);
+        const int number = month_texts::week_number(monday);
         week_labels_[w]->setText(QString::number(number));
-        week_labels_[w]->setAccessibleName(QStringLiteral("第 %1 周").arg(number));
+        // The year said where the week's Monday lies in another year than the page's.
+        week_labels_[w]->setAccessibleName(monday.year() == year_
+                                               ? QStringLiteral("第 %1 周").arg(number)
+                                               : QStringLiteral("%1年第 %2 周").arg(monday.year()).arg(number));
     }
     grid_->setAccessibleName(QStringLiteral("%1年%2月").arg(year_).arg(month_));
     {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -95,7 +96,7 @@ private slots:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts << action->text();
-        QCOMPARE(texts, (QStringList{"撤销一杯", "清零"}));
+        QCOMPARE(texts, (QStringList{"撤销一杯", "清零", "撤销清零"}));
         for (QAction* action : menu->actions())
             if (action->text() == entry)
                 action->trigger();
@@ -103,6 +104,99 @@ private slots:
         QCOMPARE(panel.schedule, count);
         QCOMPARE(dir.read("config/drinking_config.json"), stored);
         QVERIFY(fixture->boxes.isEmpty());
+    }
+
+    // 〇 (or 清零) is taken back through the ring's 撤销清零 or the 撤销 beside the ring: the wiped count
+    // comes back with the cups counted since, stored at once; once only, and not on another day.
+    void reset_can_be_undone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("added_since");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray back6 = R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 6}])";
+        QTest::newRow("撤销清零 in the ring's menu") << "menu" << 0 << 6 << back6;
+        QTest::newRow("撤销 beside the ring") << "button" << 0 << 6 << back6;
+        QTest::newRow("a cup counted after the reset stays")
+            << "menu" << 1 << 7
+            << QByteArray(R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 7}])");
+        QTest::newRow("not on the next day")
+            << "next day" << 0 << 0
+            << QByteArray(R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 0}])");
+    }
+    void reset_can_be_undone()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, added_since);
+        QFETCH(int, count);
+        QFETCH(QByteArray, stored);
+        TempWorkdir& dir = fixture->workdir;
+        dir.write("config/drinking_config.json",
+                  R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 6}])");
+        MyPyQtForm& panel = start_panel();
+        panel.show();
+        auto* menu = panel.findChild<QMenu*>(QStringLiteral("drink_ring_menu"));
+        QVERIFY(menu);
+        const auto undo_entry = [menu]() -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("撤销清零"))
+                    return action;
+            return nullptr;
+        };
+        QVERIFY(undo_entry());
+        emit menu->aboutToShow();
+        QVERIFY(!undo_entry()->isEnabled());  // nothing reset yet
+
+        panel.push_button_clear_click();
+        QCOMPARE(panel.schedule, 0);
+        QVERIFY(dir.read("config/drinking_config.json").contains(R"({"date": "2023-02-04", "count": 0})"));
+        auto* undo = panel.findChild<QPushButton*>(QStringLiteral("push_button_undo_reset"));
+        QVERIFY(undo);
+        QVERIFY(undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("撤销"));
+        // Beside the ring, clear of ＋ and 〇.
+        QVERIFY(!undo->geometry().intersects(panel.label_add->geometry()));
+        QVERIFY(!undo->geometry().intersects(panel.push_button_restart->geometry()));
+        for (int i = 0; i < added_since; ++i)
+            panel.push_button_add_click();
+        if (how == QStringLiteral("next day"))
+            set_now(QDate(2023, 2, 5), QTime(8, 0));
+        emit menu->aboutToShow();
+        QCOMPARE(undo_entry()->isEnabled(), how != QStringLiteral("next day"));
+        if (how == QStringLiteral("button"))
+            QTest::mouseClick(undo, Qt::LeftButton);
+        else
+            undo_entry()->trigger();
+        QCOMPARE(panel.schedule, how == QStringLiteral("next day") ? 0 : count);
+        QCOMPARE(dir.read("config/drinking_config.json"), stored);
+        QVERIFY(!undo->isVisible());
+        // Once only.
+        emit menu->aboutToShow();
+        QVERIFY(!undo_entry()->isEnabled());
+        QVERIFY(fixture->boxes.isEmpty());
+    }
+
+    // The 撤销 beside the ring goes by itself after a few seconds; the reset stays undoable in the menu.
+    void undo_beside_the_ring_goes_by_itself()
+    {
+        fixture->workdir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 3}])");
+        MyPyQtForm& panel = start_panel();
+        panel.show();
+        panel.push_button_clear_click();
+        auto* undo = panel.findChild<QPushButton*>(QStringLiteral("push_button_undo_reset"));
+        QVERIFY(undo && undo->isVisible());
+        QTest::qWait(drink_counter::undo_shown_ms - 1000);
+        QVERIFY(undo->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!undo->isVisible(), 2000);
+        QVERIFY(drink_counter::can_undo_reset(&panel));
+        // A reset of a count of 0 has nothing to take back.
+        drink_counter::undo_reset(&panel);
+        QCOMPARE(panel.schedule, 3);
+        panel.push_button_clear_click();
+        panel.push_button_clear_click();
+        QVERIFY(drink_counter::can_undo_reset(&panel));
+        drink_counter::undo_reset(&panel);
+        QCOMPARE(panel.schedule, 3);
     }
 
     void start_up_restores_todays_count_data()

@@ -24,6 +24,7 @@
 #include "panel_fixture.h"
 #include "platform/desktop_notifications.h"
 #include "private_bus.h"
+#include "util/drink_count.h"
 #include "workdir.h"
 
 namespace {
@@ -182,6 +183,20 @@ const QByteArray every_minute =
 
 }  // namespace
 
+// Today's count as the panel gives it: a cup asked for is counted and told.
+class Count : public DrinkCount {
+public:
+    int cups = 3;
+    int cups_today() const override { return cups; }
+    int goal() const override { return 8; }
+    void add_cup() override
+    {
+        ++cups;
+        emit changed();
+        emit cup_added();
+    }
+};
+
 class TestDrinkReminderBus : public QObject {
     Q_OBJECT
 
@@ -196,12 +211,9 @@ class TestDrinkReminderBus : public QObject {
         explicit Scene(TestDrinkReminderBus& test) : desktop(*test.bus)
         {
             dir.write("config/drink_reminder.json", every_minute);
-            DrinkReminder::Hooks hooks;
-            hooks.cups_today = [this] { return cups; };
-            hooks.goal = [] { return 8; };
-            hooks.tray_area = [] { return QRect(); };
             reminder = std::make_unique<DrinkReminder>(
-                days, [&test] { return test.now; }, hooks, QIcon(QPixmap(16, 16)), test.bus->connect_new());
+                days, [&test] { return test.now; }, count, [] { return QRect(); }, QIcon(QPixmap(16, 16)),
+                test.bus->connect_new());
             connect(reminder.get(), &DrinkReminder::log_info, &test,
                     [&test](const QString& line) { test.log << line; });
             connect(reminder.get(), &DrinkReminder::log_error, &test,
@@ -211,7 +223,8 @@ class TestDrinkReminderBus : public QObject {
         TempWorkdir dir;
         Desktop desktop;
         DayKinds days;
-        int cups = 3;
+        Count count;
+        int& cups = count.cups;
         std::unique_ptr<DrinkReminder> reminder;
     };
 
@@ -561,6 +574,46 @@ private slots:
         panel.time_trigger_update(QStringLiteral("2023-02-04 09:40:00"));
         QTest::qWait(100);
         QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
+    // The reminder hears of the panel's cups through the panel's count alone: ＋ takes the notice
+    // standing away and starts the interval anew; 〇 and a new day are told as changes, not as cups.
+    void the_panel_count_tells_the_reminder()
+    {
+        Desktop desktop(*bus);
+        NotificationsStandIn& service = *desktop.notifications();
+        PanelFixture fixture(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 10)));
+        fixture.workdir.write("config/drink_reminder.json", every_minute);
+        fixture.workdir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 2}])");
+        MyPyQtForm& panel = fixture.start_panel();
+        QVERIFY(panel.drink_count);
+        QTRY_VERIFY(fixture.workdir.read("log.log").contains("stand-in"));
+        QCOMPARE(panel.drink_count->cups_today(), 2);
+        QCOMPARE(panel.drink_count->goal(), 8);
+        QSignalSpy changed(panel.drink_count, &DrinkCount::changed);
+        QSignalSpy cups(panel.drink_count, &DrinkCount::cup_added);
+
+        fixture.set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 31)));
+        panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+        QTest::mouseClick(panel.label_add, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 3);
+        QCOMPARE(cups.count(), 1);
+        QVERIFY(changed.count() >= 1);
+        QTRY_COMPARE(service.calls("CloseNotification").size(), 1);
+
+        const int changes = changed.count();
+        QTest::mouseClick(panel.push_button_restart, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 0);
+        QVERIFY(changed.count() > changes);
+        QCOMPARE(cups.count(), 1);
+
+        // Past midnight yesterday's count is not today's, even before the new day is entered.
+        QTest::mouseClick(panel.label_add, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 1);
+        QCOMPARE(cups.count(), 2);
+        fixture.set_clock(QDateTime(QDate(2023, 2, 5), QTime(0, 1)));
+        QCOMPARE(panel.drink_count->cups_today(), 0);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "workdir.h"
 
 using json = nlohmann::ordered_json;
@@ -547,7 +548,7 @@ private slots:
         json value = json::array();
         for (int i = 0; i < 64; ++i)
             value = json::array({value});
-        QVERIFY_EXCEPTION_THROWN(json_file::serialize(value), std::invalid_argument);
+        QVERIFY_EXCEPTION_THROWN(json_file::serialize(value), Failure);
         QCOMPARE(json_file::serialize(value[0]).size(), size_t(2 * 64));
     }
 
