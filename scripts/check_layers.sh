@@ -20,9 +20,10 @@ layers=(
   "get_info"                                             # one reader per outside service
   "appearance"                                           # the looks (the lowest part of the UI)
   "widgets my_pyqt util thread_list"                     # the UI's helpers and the panel's own widgets
-  "month_view drink_reminder drink_chart display_settings cards" # components: what they need comes
-                                                         # through their constructors (a card: its
-                                                         # CardHost), never the panel
+  "month_view drink_reminder drink_chart display_settings cards personal_dates holiday_import" # components:
+                                                         # what they need comes through their
+                                                         # constructors (a card: its CardHost), never
+                                                         # the panel
   "module"                                               # what a click or a tick does to the panel
   "."                                                    # the windows and the entry point
 )

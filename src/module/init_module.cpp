@@ -19,6 +19,7 @@
 #include "module/holiday_years.h"
 #include "module/panel_fit.h"
 #include "module/panel_look.h"
+#include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
@@ -146,6 +147,8 @@ const std::vector<Step>& later_steps()
         // The kept yearly holiday files before the holiday list, which reads the kinds of days; the
         // day's downloads are requested here.
         [](MyPyQtForm* m) { guarded(m, [m] { holiday_years::start(m); }); },
+        // The user's own dates, for the month view and their reminders.
+        [](MyPyQtForm* m) { guarded(m, [m] { personal_dates_panel::start(m); }); },
         // Both are requested here and filled in when their answers come, after the event loop has started.
         [](MyPyQtForm* m) { guarded(m, [m] { m->update_weather_info(); }); },
         [](MyPyQtForm* m) { m->update_count_down_list_by_api(); },

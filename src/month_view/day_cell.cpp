@@ -61,7 +61,7 @@ void DayCell::update_names()
         name += QStringLiteral(" 今天");
     if (accessibleName() != name)
         setAccessibleName(name);
-    const QString tip = lunar_line().elided ? name : QString();
+    const QString tip = lunar_line().elided ? name : day_.personal.join(QLatin1Char('\n'));
     if (toolTip() != tip)
         setToolTip(tip);
 }
@@ -108,6 +108,12 @@ QRect DayCell::badge_rect() const
 {
     const int side = QFontMetrics(badge_font()).height();
     return QRect(width() - padding - side, padding, side, side);
+}
+
+QRect DayCell::personal_mark_rect() const
+{
+    const int side = qMax(5, QFontMetrics(badge_font()).height() / 2);
+    return QRect(padding + 1, padding + 1, side, side);
 }
 
 QSize DayCell::sizeHint() const
@@ -181,6 +187,18 @@ void DayCell::paintEvent(QPaintEvent*)
     painter.setFont(line.font);
     painter.setPen(under);
     painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.shown);
+
+    if (!day_.personal.isEmpty()) {
+        // Orange: neither the red of days off nor the blue of make-up days.
+        QColor mark = dark(p) ? QColor(255, 183, 77) : QColor(230, 81, 0);
+        if (look_.other_month)
+            mark = faded(mark, p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark);
+        painter.drawEllipse(personal_mark_rect());
+        painter.setBrush(Qt::NoBrush);
+    }
 
     if (!day_.badge.isEmpty()) {
         const QRect badge = badge_rect();

@@ -584,19 +584,37 @@ private slots:
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);  // the start-up slide out
         QVERIFY(panel->tray_icon);
-        QVERIFY(panel->tray_icon->toolTip().isEmpty());
+        // The program's name as a person reads it, not the command's.
+        QCOMPARE(panel->tray_icon->toolTip(), QStringLiteral("Vantor的桌面工具"));
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
-                                     "服务设置", "显示设置", "退出"}));
+        QCOMPARE(texts, (QStringList{"显示面板", "城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录",
+                                     "说明", "服务设置", "显示设置", "纪念日", "退出"}));
         // Reminders are off until switched on: the entry shows it.
-        QVERIFY(actions[4]->isCheckable());
-        QVERIFY(!actions[4]->isChecked());
+        QVERIFY(actions[5]->isCheckable());
+        QVERIFY(!actions[5]->isChecked());
 
-        actions[5]->trigger();
+        // The first entry toggles the panel and says what it does next, also when the panel goes out
+        // by another way.
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, true);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        settle(panel);
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+        panel->command_requested(SingleInstance::Request::show);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        panel->keyboard_active(QStringLiteral("11"));
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+
         actions[6]->trigger();
+        actions[7]->trigger();
         QCOMPARE(fixture.boxes.size(), 2);
         QCOMPARE(fixture.boxes[0].kind, message_box::Kind::information);
         QCOMPARE(fixture.boxes[0].title, QStringLiteral("更新记录"));
@@ -661,8 +679,8 @@ private slots:
 
         const QPointer<MonthView> first(month);
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
-        QCOMPARE(actions[1]->text(), QStringLiteral("月历"));
-        actions[1]->trigger();
+        QCOMPARE(actions[2]->text(), QStringLiteral("月历"));
+        actions[2]->trigger();
         QVERIFY(!first);
         QVERIFY(shown_window<MonthView>());
     }
