@@ -23,6 +23,9 @@ test_packages=(
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   # Screens that change (xrandr) and a dark desktop (qt5ct's palettes): tests/desktop/test_screens_and_looks.sh.
   x11-xserver-utils qt5ct
+  # A real notification server whose bubbles must stay visible above the slid-in panel, and a terminal
+  # that records every byte it is sent (tests/desktop/focus_cycles.sh).
+  xfce4-notifyd xterm
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
   # Which files the panel opens (tests/desktop/test_outside_text.sh).
@@ -57,6 +60,8 @@ test_packages=(
   # The wake-up bench's neighbour (bench/wakeups.sh), a reader of screenshots where a screen reader
   # sees nothing, the package's metainfo check, and a real reader of the calendar export.
   conky-std tesseract-ocr-chi-sim appstream python3-icalendar
+  # GNOME's own interface font, for the texts' test at the desktops' fonts (GNOME: Cantarell 11).
+  fonts-cantarell
 )
 case "${1:-}" in
   --build) ;;

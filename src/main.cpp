@@ -1,17 +1,22 @@
 // Entry point of the panel.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <csignal>
 #include <exception>
 
+#include "calendar/holiday_notice.h"
+#include "config/holiday_year_files.h"
 #include "module/drink_counter.h"
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
 #include "platform/console.h"
 #include "platform/display_lock.h"
+#include "platform/failure.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
+#include "platform/quit_deadline.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
@@ -141,6 +146,35 @@ QString unguarded_text(const QString& why, bool display_lock)
                                : QStringLiteral("没有X显示服务器可代替它: 再次启动可能打开第二个面板。"));
 }
 
+// --import-holidays FILE: reads the notice's text, says what it read and keeps it as the year's file in the
+// working folder the panel reads. 0 when written, 1 when refused or not written (nothing is then written).
+int import_holidays(const QString& file_name)
+{
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        console::err(QStringLiteral("无法打开 %1: %2").arg(file_name, file.errorString()));
+        return 1;
+    }
+    // A notice is a few kB; four bytes a character is the most UTF-8 takes.
+    const QByteArray bytes = file.read(qint64(holiday_notice::max_text_length) * 4 + 1);
+    const QString text = QString::fromUtf8(bytes);
+    QString folder_error;
+    if (!app_folders::enter_working_folder(&folder_error))
+        console::err(folder_error);
+    try {
+        const holiday_notice::Notice notice = holiday_notice::read(text);
+        console::out(QStringLiteral("%1年的放假安排:").arg(notice.year));
+        for (const QString& line : holiday_notice::summary(notice))
+            console::out(QStringLiteral("  ") + line);
+        holiday_year_files::store(notice.year, notice.bytes);
+        console::out(QStringLiteral("已写入 %1").arg(holiday_year_files::path(notice.year)));
+        return 0;
+    } catch (const Failure& e) {
+        console::err(e.message());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -157,6 +191,8 @@ int main(int argc, char* argv[])
     }
     // A file size limit (ulimit -f) must fail a write with its error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (!options.import_holidays.isEmpty())
+        return import_holidays(options.import_holidays);
     // Started from the desktop's menu, the working folder is the home folder: the program works in its
     // own data folder instead. Everything it writes (log.log first) goes there; when that folder cannot
     // be had, it works where it was started and says so in that folder's log.
@@ -173,6 +209,11 @@ int main(int argc, char* argv[])
     // window all the same: with Mesa's software driver, some 50 MB more and 50 ms more before it shows.
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     const QList<QByteArray> idle_settings = choose_light_idle_settings();
+    // A quit arms a deadline (see MyPyQtForm::quit_before); it is off once everything below, the
+    // toolkit's own end included, is gone.
+    struct DisarmAtReturn {
+        ~DisarmAtReturn() { quit_deadline::disarm(); }
+    } disarm_at_return;
     QApplication app(argc, argv);
     for (const QByteArray& name : idle_settings)
         qunsetenv(name.constData());
@@ -220,6 +261,12 @@ int main(int argc, char* argv[])
     SingleInstance instance(SingleInstance::default_folder(&folder_note), SingleInstance::default_name());
     if (!folder_note.isEmpty())
         log_line(Logger::ERROR, folder_note);
+    // A quit that does not end in time still leaves no lock or socket behind. Once the instance is gone
+    // (it removed them itself), nothing is left to do.
+    quit_deadline::start(MyPyQtForm::quit_deadline_ms, [&instance] { instance.remove_files(); });
+    struct ForgetStepsAtReturn {
+        ~ForgetStepsAtReturn() { quit_deadline::set_steps({}); }
+    } forget_steps_at_return;
     QString instance_error;
     const SingleInstance::Claim claim = instance.claim(&instance_error, 3000, request_of(options.verb));
     for (const QString& note : instance.notes())
@@ -293,6 +340,12 @@ int main(int argc, char* argv[])
     struct ForgetAtReturn {
         ~ForgetAtReturn() { x_gone::forget(); }
     } forget_at_return;
+    // From here on, a quit cut off by its deadline still ends the log with the end line.
+    quit_deadline::set_steps([&instance, end_line = panel->app_name + QStringLiteral("已退出")] {
+        if (!quit_deadline::end_written())
+            log_line(Logger::INFO, end_line);
+        instance.remove_files();
+    });
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
     if (!platform_overridden.isEmpty())

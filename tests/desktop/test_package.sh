@@ -36,8 +36,10 @@ expected=(
   /usr/share/$name/img/weather/blue80_1_1.png
   /usr/share/$name/autostart/$name.desktop
   /usr/share/applications/$name.desktop
+  /usr/share/metainfo/invalid.vantor_desktop_tool.VantorDesktopTool.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/$name.svg
   /usr/share/man/man1/$name.1.gz
+  /usr/share/man/zh_CN/man1/$name.1.gz
   /usr/share/doc/$name/copyright
   /usr/share/doc/$name/changelog.gz
   /usr/share/doc/$name/README.md
