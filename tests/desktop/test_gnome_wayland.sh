@@ -206,7 +206,7 @@ wait_for 10 grep -q "$extension_line" "$work/log.log" ||
 # service after the program's process id; the extension keeps an empty place for a while for the icon
 # of a panel that ended).
 icon_point() {
-  local name=StatusNotifierItem-$panel_pid-
+  local name=StatusNotifierItem-${1:-$panel_pid}-
   shell_eval "const shown = Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator && String(i._indicator.uniqueId).includes('$name') && i.mapped && i.width > 0).map(i => { const [x, y] = i.get_transformed_position(); return [Math.round(x + i.width / 2), Math.round(y + i.height / 2)]; }); if (!shown.length) throw new Error('none'); shown[0].join(' ')" | grep .
 }
 wait_for 20 icon_point >/dev/null || fail "no AppIndicator icon of the panel in the top bar (icons: $(shell_eval "Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator).map(i => String(i._indicator.uniqueId)).join(' ')"))"
@@ -286,6 +286,10 @@ echo "4. with the extension off the panel said so once in log.log and once in a 
 # ---- 5. QT_QPA_PLATFORM=wayland in the environment ----
 kill "$panel_pid"
 wait_exit "$panel_pid" 10
+# The ended panel's icon gone first: the new one comes where it stays.
+ended_pid=$panel_pid
+icon_gone() { ! icon_point "$ended_pid" >/dev/null; }
+wait_for 15 icon_gone || fail "the icon of the panel that ended stays in the top bar"
 as_user gnome-extensions enable vantor-focus@vantor-desktop-tool || fail "gnome-extensions could not switch the extension on"
 start_the_panel QT_QPA_PLATFORM=wayland
 wait_for 10 panel_x_is $parked_x || fail "with QT_QPA_PLATFORM=wayland the panel is not parked beyond the right edge (geometry: $(panel_geometry))"
