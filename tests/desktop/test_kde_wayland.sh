@@ -9,7 +9,8 @@
 #    on its icon in Plasma's tray slides it in, the second out.
 # 2. Ten times: the desktop's shortcut slides the panel in; a click into the Wayland window slides it
 #    out within a second (KWin's script reports the window that became active).
-# 3. A click on the slid-in panel works and keeps it in.
+# 3. A click on the slid-in panel works and keeps it in; a notice while it is in stands left of it,
+#    whole (Plasma puts it at the bottom right, where the panel stands).
 # 4. With QT_QPA_PLATFORM=wayland in the environment, the panel still runs through XWayland, says so
 #    once, parks beyond the right edge and docks right there; its end unloads the script from KWin.
 #
@@ -214,6 +215,29 @@ cp "$session_home/panel-in.png" "$VANTOR_ARTIFACTS/kde-wayland.png"
 click_at $target_x $target_y
 wait_for 5 panel_x_is $parked_x || fail "a click into the Wayland window did not slide the panel out after a click on it"
 echo "3. a click on the panel kept it in; the next into the Wayland window took it out (screenshot: $VANTOR_ARTIFACTS/kde-wayland.png)"
+# ---- 3b. A notice while the panel is in ----
+# Plasma shows it at the bottom right, where the panel stands: it is seen left of the panel, whole.
+press_shortcut
+wait_for 5 panel_x_is $in_x || fail "the shortcut did not slide the panel in (x = $(panel_x))"
+sleep 0.6
+kwin_screenshot_of "$session_home/before-notice.png" 0 0 $width $height
+as_user notify-send -a 测试 "一条通知" "面板滑入时也能看到"
+notice_box() {
+  kwin_screenshot_of "$session_home/notice.png" 0 0 $width $((height - bar_h)) || return 1
+  # Left of the panel only: its clock's seconds change too. A notice cut by the panel reaches the
+  # panel's edge.
+  read -r nx ny nw nh <<<"$(convert "$session_home/before-notice.png" "$session_home/notice.png" -crop ${in_x}x$((height - bar_h))+0+0 \
+    +repage -compose difference -composite -colorspace gray -threshold 15% -trim \
+    -format '%X %Y %w %h' info: 2>/dev/null | tr -d '+')"
+  [ -n "$nw" ] && [ "$nw" -gt 100 ] && [ "$nh" -gt 30 ]
+}
+wait_for 5 notice_box || fail "no notice came up while the panel was in (or only under it)"
+[ $((nx + nw)) -lt $((in_x - 2)) ] || fail "the notice at $nx,$ny (${nw}x$nh) reaches under the panel (x = $in_x)"
+panel_x_is $in_x || fail "the notice slid the panel out (x = $(panel_x))"
+cp "$session_home/notice.png" "$VANTOR_ARTIFACTS/kde-wayland-notice.png"
+click_at $target_x $target_y
+wait_for 5 panel_x_is $parked_x || fail "a click into the Wayland window did not slide the panel out after the notice"
+echo "3b. a notice while the panel was in stood at $nx,$ny (${nw}x$nh), left of the panel (screenshot: $VANTOR_ARTIFACTS/kde-wayland-notice.png)"
 grep -c "$script_line" "$work/log.log" | grep -qx 1 || fail "log.log does not say once that KWin reports the focus"
 if grep -q '不是KWin的焦点报告' "$work/log.log"; then
   fail "the panel refused KWin's own reports: $(grep -m1 '不是KWin的焦点报告' "$work/log.log")"
