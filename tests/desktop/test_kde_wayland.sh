@@ -13,6 +13,8 @@
 #    whole (Plasma puts it at the bottom right, where the panel stands).
 # 4. With QT_QPA_PLATFORM=wayland in the environment, the panel still runs through XWayland, says so
 #    once, parks beyond the right edge and docks right there; its end unloads the script from KWin.
+# 5. A scale of 125 % set while the panel runs (kscreen-doctor): the panel says once that a restart
+#    shows it (Qt 5 reads the scale at start).
 #
 # Without kwin-wayland, the portals or Plasma's fake-input protocol the session cannot start: the run
 # is skipped (exit code 77). Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, KWIN_SCREENSHOT,
@@ -261,4 +263,14 @@ click_at $target_x $target_y
 wait_for 5 panel_x_is $parked_x || fail "with QT_QPA_PLATFORM=wayland a click into the Wayland window did not slide the panel out"
 grep -c 'QT_QPA_PLATFORM=wayland' "$work/log.log" | grep -qx 1 || fail "log.log says more than once that the platform was set aside"
 echo "4. with QT_QPA_PLATFORM=wayland the panel ran through XWayland (said once), docked right and slid out on a click elsewhere; its end had unloaded the script"
+
+# ---- 5. A scale changed while the panel runs ----
+# Plasma sets the new scale for X11 programs as Xft.dpi, which Qt 5 reads only at start: the panel
+# says once, in its log and in a notice, that a restart shows it.
+as_user kscreen-doctor output.Virtual-0.scale.1.25 >/dev/null 2>&1 || fail "kscreen-doctor could not set the scale"
+wait_for 10 grep -q '显示缩放已改为 120 dpi' "$work/log.log" ||
+  fail "the panel did not say that the new scale shows after a restart; Xft.dpi: $(as_user xrdb -query | grep -i dpi)"
+sleep 1
+[ "$(grep -c '显示缩放已改为' "$work/log.log")" = 1 ] || fail "the panel said more than once that the scale changed"
+echo "5. at 125 % the panel said once that a restart shows the new scale (Xft.dpi 120)"
 echo "the run took $(( ($(date +%s%N) - started) / 1000000 )) ms from the session's start"
