@@ -114,12 +114,12 @@ undo_on_ring() {
   wait_for 3 eval '! ring_menu_open' || fail "the ring's menu did not close"
 }
 
-# open_record_window: the tray menu's 喝水记录 (the fourth entry). Sets record_window.
+# open_record_window: the tray menu's 喝水记录 (the fifth entry). Sets record_window.
 open_record_window() {
   click_tray_icon 3
   wait_for 3 menu_open || fail "the tray menu did not open"
   local i
-  for i in 1 2 3 4; do
+  for i in 1 2 3 4 5; do
     xdotool key Down
     sleep 0.1
   done
@@ -208,7 +208,7 @@ notices() {
   sleep 1
   todays_count_is "$work" 1 || fail "喝了一杯 stored more than one cup: $(cat "$work/config/drinking_config.json")"
   notices_are "$service_log" 2 || fail "more notices came: $(cat "$service_log")"
-  [ "$(grep -c '通知服务' "$work/log.log")" = 1 ] || fail "the log says more than once which way reminders go"
+  [ "$(grep -c '喝水提醒通过桌面的通知服务' "$work/log.log")" = 1 ] || fail "the log says more than once which way reminders go"
   echo "喝了一杯 on the notice: today's record 0 -> 1"
 }
 
@@ -260,7 +260,7 @@ own_window() {
   click_tray_icon 3
   wait_for 3 menu_open || fail "the tray menu did not open"
   local i
-  for i in 1 2 3 4 5; do
+  for i in 1 2 3 4 5 6; do
     xdotool key Down
     sleep 0.1
   done

@@ -118,6 +118,13 @@ private slots:
                                                   << QStringLiteral("a\\tb\\x1b[2Jc\\x00d\\x7f");
         QTest::newRow("C1 next line and the Unicode line separator")
             << QStringLiteral("a\u0085b\u2028c\u2029d") << QStringLiteral("a\\x85b\\u2028c\\u2029d");
+        QTest::newRow("a right-to-left override in a monitor name")
+            << QStringLiteral("显示器 HDMI\u202e1-A") << QStringLiteral("显示器 HDMI\\u202e1-A");
+        QTest::newRow("direction marks, embeddings and isolates")
+            << QStringLiteral("a\u200eb\u200fc\u202ad\u202ce\u2066f\u2067g\u2068h\u2069i\u061cj")
+            << QStringLiteral("a\\u200eb\\u200fc\\u202ad\\u202ce\\u2066f\\u2067g\\u2068h\\u2069i\\u061cj");
+        QTest::newRow("zero-width and other format characters")
+            << QStringLiteral("a\u200bb\ufeffc\u2060d\u00ade") << QStringLiteral("a\\u200bb\\ufeffc\\u2060d\\xade");
         QTest::newRow("Chinese text and backslashes stay as they are")
             << QStringLiteral("config\\city_setting.json 杭州") << QStringLiteral("config\\city_setting.json 杭州");
     }
@@ -170,6 +177,29 @@ private slots:
         QVERIFY(Logger::turn_over(dir.file("log.log")));
         QCOMPARE(dir.read("log.log").size(), turned ? 0 : size);
         QCOMPARE(dir.read("log.log.1"), turned ? old_log : QByteArray("the run before"));
+    }
+
+    // A flood of lines costs the disk nothing: of a burst, the first lines of each 10 s are written, and
+    // the next line after it says how many were left out.
+    void a_burst_is_written_in_part()
+    {
+        TempWorkdir dir;
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::CRITICAL, Logger::DEBUG);
+            for (int i = 0; i < 5000; ++i)
+                logger.info(QStringLiteral("外观: 深色 %1").arg(i));
+            QCOMPARE(dir.read("log.log").count('\n'), Logger::burst_lines);
+            QTest::qWait(int(Logger::burst_ms) + 100);
+            logger.info(QStringLiteral("after"));
+        });
+        const QList<QByteArray> lines = dir.read("log.log").split('\n');
+        QCOMPARE(lines.size(), Logger::burst_lines + 3);  // the burst's, the note, the next, the empty end
+        QVERIFY(lines.at(Logger::burst_lines - 1).endsWith(QByteArray::number(Logger::burst_lines - 1)));
+        QCOMPARE(lines.at(Logger::burst_lines),
+                 QStringLiteral("[2023-02-04 09:30:00] [WARNING] 日志过于频繁: 前10秒内有%1条未写入")
+                     .arg(5000 - Logger::burst_lines)
+                     .toUtf8());
+        QCOMPARE(lines.at(Logger::burst_lines + 1), QByteArray("[2023-02-04 09:30:00] [INFO] after"));
     }
 
     // A logger that runs for weeks turns its own file over, and goes on writing into the new one.
