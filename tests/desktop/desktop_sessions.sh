@@ -265,8 +265,10 @@ panel_log() { echo "$session_home/.local/share/vantor-desktop-tool/log.log"; }
 # request_logout: asks the session manager to log out, without a confirmation, as its menu's 注销 does.
 request_logout() {
   case "$session_name" in
-    kde_x11) in_session dbus-send --session --dest=org.kde.ksmserver /KSMServer org.kde.KSMServerInterface.logout \
-      int32:0 int32:0 int32:0 >/dev/null 2>&1 || true ;;
+    # (KSMServer's own logout method is not followed in this headless session; Plasma's shutdown
+    # service, which its menu's 注销 calls, ends it.)
+    kde_x11) in_session dbus-send --session --print-reply --dest=org.kde.Shutdown /Shutdown org.kde.Shutdown.logout \
+      >/dev/null 2>&1 || true ;;
     gnome_x11) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
       org.gnome.SessionManager.Logout uint32:1 >/dev/null 2>&1 || true ;;
     ukui) in_session dbus-send --session --dest=org.gnome.SessionManager /org/gnome/SessionManager \
