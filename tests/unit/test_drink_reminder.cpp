@@ -3,6 +3,7 @@
 // reminder's part of the settings window, and where its own window stands beside the tray.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 #include "calendar/reminder_timing.h"
 #include "config/drink_reminder_setting.h"
 #include "config/json_file.h"
+#include "drink_reminder/drink_reminder.h"
 #include "drink_reminder/reminder_setting_section.h"
 #include "drink_reminder/reminder_window.h"
 #include "setting.h"
@@ -276,6 +278,36 @@ private slots:
         }
         // What the panel read is in the file; an untouched file is left as it was.
         QCOMPARE(dir.read("config/drink_reminder.json"), file.isNull() || moved_aside ? default_file : file);
+    }
+
+    // An edit of the file by hand counts from the next minute, without a restart; a minute without an
+    // edit reads nothing anew (a broken edit is moved aside as at start-up, and the defaults stand).
+    void hand_edit_is_followed()
+    {
+        TempWorkdir dir;
+        dir.write("config/drink_reminder.json", R"({"enabled": false, "minutes": 60})");
+        DayKinds days;
+        const QDateTime now(QDate(2027, 1, 4), QTime(10, 0));
+        DrinkReminder reminder(
+            days, [now] { return now; }, {[] { return 0; }, [] { return 8; }, [] { return QRect(); }}, QIcon(),
+            QDBusConnection(QStringLiteral("no bus")));
+        QSignalSpy switched(&reminder, &DrinkReminder::enabled_changed);
+        reminder.start();
+        QVERIFY(!reminder.enabled());
+        reminder.minute_passed();
+        QCOMPARE(reminder.setting().minutes, 60);
+
+        dir.write("config/drink_reminder.json", R"({"enabled": true, "minutes": 45, "workdays_only": false})");
+        reminder.minute_passed();
+        QVERIFY(reminder.enabled());
+        QCOMPARE(reminder.setting().minutes, 45);
+        QVERIFY(!reminder.setting().workdays_only);
+        QCOMPARE(switched.count(), 1);
+
+        dir.write("config/drink_reminder.json", R"({"enabled": true, "minutes": 0})");
+        reminder.minute_passed();
+        QCOMPARE(reminder.setting().minutes, 60);
+        QCOMPARE(errors.size(), 1);
     }
 
     void setting_written_whole()
