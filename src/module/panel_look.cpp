@@ -150,6 +150,9 @@ void apply(MyPyQtForm* main_window)
     // The panel's own scroll bar and those of the cards that scroll when the card area is short.
     for (QScrollArea* area : {m->panel_scroll, m->scroll_area, m->looking_area, m->reading_area})
         restyle(area->verticalScrollBar(), scroll_bar_style(l));
+    // The panel's own, in its right margin (panel_fit).
+    if (auto* bar = m->findChild<QScrollBar*>(QStringLiteral("panel_scroll_bar"), Qt::FindDirectChildrenOnly))
+        restyle(bar, scroll_bar_style(l));
     if (m->weather_label)
         restyle(m->weather_label, QStringLiteral("color: %1;").arg(rgb(l.muted_text)));
     if (m->holiday_note_label)
