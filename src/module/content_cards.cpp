@@ -227,6 +227,8 @@ void show_change(MyPyQtForm* m)
         return;
     for (const auto& card : cards)
         card.second->setVisible(m->see_card == QLatin1String(card.first));
+    // The card area's note of what shows there has done its part.
+    m->push_button_info->setText(QString());
 }
 
 void push_button_looking_click(MyPyQtForm* m)

@@ -54,6 +54,12 @@ void place_cards(MyPyQtForm* m)
     m->scroll_area->hide();
     m->looking_area->hide();
     m->reading_area->hide();
+    // Until a card is chosen the card area says what shows there (show_change clears it).
+    QFont hint = m->push_button_info->font();
+    hint.setPointSize(9);
+    m->push_button_info->setFont(hint);
+    m->push_button_info->setText(
+        QStringLiteral("点击上方的 微博热搜、60秒读世界、Looking 或 Reading,\n内容在这里显示"));
     // The Looking and Reading buttons keep their places when the card area is shorter than they need:
     // the card scrolls.
     m->scrollAreaWidgetContents_2->setMinimumHeight(81);

@@ -377,6 +377,22 @@ private slots:
         QVERIFY(!dir.read("log.log").contains("weather_page_base"));
     }
 
+    // Before a card is chosen the empty card area says what shows there; a card chosen, it is gone.
+    void empty_card_area_says_what_shows_there()
+    {
+        PanelFixture fixture;
+        MyPyQtForm& panel = fixture.start_panel(PanelFixture::shown);
+        QCOMPARE(panel.push_button_info->text(),
+                 QStringLiteral("点击上方的 微博热搜、60秒读世界、Looking 或 Reading,\n内容在这里显示"));
+        QVERIFY(panel.push_button_info->isVisible());
+        const QFontMetrics metrics(panel.push_button_info->font());
+        for (const QString& line : panel.push_button_info->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) + 16 <= panel.push_button_info->width(), qPrintable(line));
+        panel.push_button_looking_click();
+        QTRY_VERIFY(panel.looking_area->isVisible());
+        QCOMPARE(panel.push_button_info->text(), QString());
+    }
+
     // A first start with the weather service down and no forecast kept: no weather label shows the
     // layout's placeholder forecast, and the strip says that the weather could not be read.
     void startup_without_weather_shows_no_fake_forecast()
