@@ -52,6 +52,18 @@ on_screen() {
   read -r x y w h <<<"$(window_geometry "$1")"
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le 768 ]
 }
+# tooltip_shown: a tooltip of the program is on screen (an unmanaged window of its own, not the panel,
+# a line or two high).
+tooltip_shown() {
+  local panel id
+  panel=$(panel_window)
+  for id in $(xdotool search --onlyvisible --classname 'vantor-desktop-tool' 2>/dev/null); do
+    [ "$id" != "$panel" ] || continue
+    xwininfo -id "$id" | grep 'Override Redirect State: yes' >/dev/null || continue
+    window_geometry "$id" | awk '$4 < 80 {found=1} END {exit !found}' && return 0
+  done
+  return 1
+}
 # extents TITLE NAME ROLE: where a screen reader says the object is.
 extents() { /usr/bin/python3 "$screen_reader" "$1" "$2" "$3"; }
 
@@ -61,6 +73,13 @@ xdotool key alt+1
 wait_for 3 panel_x_is 966 || fail "Alt+1 did not slide the panel in (geometry: $(panel_geometry))"
 sleep 0.5
 shoot desktop-font-panel.png "$(panel_window)"
+# Slid in by Alt+1 and not clicked: the date block's tooltip shows under the pointer all the same.
+xdotool mousemove 1020 50
+sleep 0.3
+xdotool mousemove 1030 55
+wait_for 5 tooltip_shown || fail "no tooltip over the date block after Alt+1"
+echo "the date block's tooltip shows after Alt+1, without a click"
+xdotool mousemove 600 400
 xdotool key alt+1
 wait_for 3 panel_x_is 1366 || fail "Alt+1 did not slide the panel out"
 
