@@ -70,12 +70,12 @@ QStringList empty_address_lines()
 {
     QStringList lines;
     for (const service_settings::Setting& setting : service_settings::all()) {
-        if (setting.secret || !service_settings::value(setting).isEmpty())
+        // The yearly holiday files' address is no button's: without it the kept files serve, and
+        // nothing is said.
+        if (setting.secret || setting.id == Id::holiday_year || !service_settings::value(setting).isEmpty())
             continue;
-        lines << QStringLiteral("%1未设置 (%2): %3; 请在托盘菜单的“服务设置”中填写")
-                     .arg(QString::fromUtf8(setting.label), QString::fromUtf8(setting.name),
-                          setting.id == Id::holiday_year ? QStringLiteral("不下载节假日年度文件, 只用已保存的")
-                                                         : QStringLiteral("用到它的按钮会报错"));
+        lines << QStringLiteral("%1未设置 (%2): 用到它的按钮会报错; 请在托盘菜单的“服务设置”中填写")
+                     .arg(QString::fromUtf8(setting.label), QString::fromUtf8(setting.name));
     }
     return lines;
 }

@@ -353,7 +353,7 @@ private slots:
     }
 
     // Each service address left empty is told in log.log before "…启动完成", with where to set it; the
-    // ones that are set are not.
+    // ones that are set are not, nor the optional one of the yearly holiday files.
     void empty_addresses_are_told_before_startup_ends()
     {
         PanelFixture fixture;
@@ -369,10 +369,8 @@ private slots:
         const int content = messages.indexOf(QStringLiteral(
             "[INFO] 内容接口地址未设置 (content_api_base): 用到它的按钮会报错; 请在托盘菜单的“服务设置”中填写"));
         QVERIFY2(content >= 0 && content < done, qPrintable(messages.join('|')));
-        const int years = messages.indexOf(
-            QStringLiteral("[INFO] 节假日年度文件地址未设置 (holiday_year_base): 不下载节假日年度文件, 只用已保存的; "
-                           "请在托盘菜单的“服务设置”中填写"));
-        QVERIFY2(years >= 0 && years < done, qPrintable(messages.join('|')));
+        // The yearly files' address is optional: without it the kept files serve, and nothing is said.
+        QVERIFY(!dir.read("log.log").contains("holiday_year_base"));
         // The weather's address is set: nothing is said of it.
         QVERIFY(!dir.read("log.log").contains("weather_page_base"));
     }
