@@ -23,6 +23,9 @@ test_packages=(
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   # Screens that change (xrandr) and a dark desktop (qt5ct's palettes): tests/desktop/test_screens_and_looks.sh.
   x11-xserver-utils qt5ct
+  # A real notification server whose bubbles must stay visible above the slid-in panel, and a terminal
+  # that records every byte it is sent (tests/desktop/focus_cycles.sh).
+  xfce4-notifyd xterm
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
   # Which files the panel opens (tests/desktop/test_outside_text.sh).
@@ -45,6 +48,8 @@ test_packages=(
   locales dbus-x11 libnotify-bin
   gnome-shell mutter gnome-shell-extension-appindicator gnome-session gnome-session-bin
   gnome-settings-daemon gnome-terminal gsettings-desktop-schemas adwaita-icon-theme
+  # GNOME Shell's notification service runs in gjs, which gnome-shell only recommends.
+  gjs
   xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk
   kwin-x11 kwin-wayland plasma-workspace plasma-workspace-wayland plasma-desktop plasma-integration
   breeze kde-spectacle konsole xdg-desktop-portal-kde qml-module-org-kde-kitemmodels

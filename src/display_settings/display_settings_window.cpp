@@ -31,6 +31,7 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     : QWidget(parent, Qt::Window),
       appearance_(new QComboBox(this)),
       screen_(new QComboBox(this)),
+      week_start_(new QComboBox(this)),
       note_(new QLabel(this)),
       login_(new QCheckBox(QStringLiteral("登录时启动"), this)),
       ok_(new QPushButton(QStringLiteral("确定"), this))
@@ -70,6 +71,12 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     }
     screen_->setAccessibleName(QStringLiteral("显示在"));
 
+    week_start_->setObjectName(QStringLiteral("combo_box_week_start"));
+    week_start_->addItem(QStringLiteral("周一"), int(Qt::Monday));
+    week_start_->addItem(QStringLiteral("周日"), int(Qt::Sunday));
+    week_start_->setCurrentIndex(current.first_weekday == Qt::Sunday ? 1 : 0);
+    week_start_->setAccessibleName(QStringLiteral("每周第一天"));
+
     note_->setObjectName(QStringLiteral("label_system_look"));
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
@@ -84,6 +91,7 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     form->addRow(QStringLiteral("外观"), appearance_);
     form->addRow(QString(), note_);
     form->addRow(QStringLiteral("显示在"), screen_);
+    form->addRow(QStringLiteral("每周第一天"), week_start_);
     form->addRow(QString(), login_);
     auto* buttons = new QDialogButtonBox(this);
     ok_->setObjectName(QStringLiteral("push_button_ok"));
@@ -106,6 +114,7 @@ DisplaySetting DisplaySettingsWindow::choice() const
     DisplaySetting setting;
     setting.appearance = DisplaySetting::Appearance(appearance_->currentData().toInt());
     setting.screen = screen_->currentData().toString();
+    setting.first_weekday = Qt::DayOfWeek(week_start_->currentData().toInt());
     return setting;
 }
 

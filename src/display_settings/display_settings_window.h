@@ -27,6 +27,7 @@ public:
 
     QComboBox* appearance_box() const { return appearance_; }
     QComboBox* screen_box() const { return screen_; }
+    QComboBox* week_start_box() const { return week_start_; }
     // 登录时启动: checked while the user's autostart entry starts the panel; 确定 writes or removes it.
     QCheckBox* login_box() const { return login_; }
 
@@ -42,6 +43,7 @@ private:
 
     QComboBox* appearance_;
     QComboBox* screen_;
+    QComboBox* week_start_;
     QLabel* note_;
     QCheckBox* login_;
     QPushButton* ok_;

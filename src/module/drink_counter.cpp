@@ -9,7 +9,7 @@
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
 #include "module/drink_paint.h"
-#include "module/drink_reminders.h"
+#include "module/panel_drink_count.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "platform/json_value.h"
@@ -63,6 +63,7 @@ void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Chan
         m->schedule_unsaved = true;
     }
     m->refresh_drink_card();
+    panel_drink_count::tell_changed(m, what == Change::added);
     try {
         store(m);
     } catch (const std::exception& e) {
@@ -161,6 +162,7 @@ void enter_day(MyPyQtForm* main_object, const QDate& day)
     m->schedule = count;
     m->schedule_date = day;
     m->schedule_unsaved = false;
+    panel_drink_count::tell_changed(m);
 }
 
 void init_config(MyPyQtForm* main_object)
@@ -174,14 +176,13 @@ void init_config(MyPyQtForm* main_object)
         m->schedule_date = QDate();
     enter_day(m, today);
     m->refresh_drink_card();
+    panel_drink_count::tell_changed(m);
 }
 
 void add_cup(MyPyQtForm* main_object)
 {
     change_and_store(
         main_object, [](int count) { return count + 1; }, Change::added);
-    // The reminder's interval starts again at a cup.
-    drink_reminders::cup_counted(main_object);
 }
 
 void remove_cup(MyPyQtForm* main_object)

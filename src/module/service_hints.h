@@ -12,8 +12,7 @@ namespace service_hints {
 void refresh(MyPyQtForm* main_object);
 
 // The log's lines at start-up about the service addresses left empty, one an address: which, what it
-// means, and where to set it (the visitor tokens are no addresses, and the yearly holiday files' address
-// is optional: neither is told).
+// means, and where to set it (the visitor tokens are no addresses and are not told).
 QStringList empty_address_lines();
 
 }  // namespace service_hints

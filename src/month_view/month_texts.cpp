@@ -31,10 +31,10 @@ QDate first_day() { return QDate(1901, 1, 1); }
 QDate last_day() { return QDate(2100, 12, 31); }
 bool in_range(const QDate& date) { return date.isValid() && date >= first_day() && date <= last_day(); }
 
-QDate first_shown(int year, int month)
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday)
 {
     const QDate first(year, month, 1);
-    return first.addDays(1 - first.dayOfWeek());
+    return first.addDays(-((first.dayOfWeek() - first_weekday + 7) % 7));
 }
 
 Day day(const QDate& date, const DayKinds& kinds)
@@ -72,6 +72,13 @@ Day day(const QDate& date, const DayKinds& kinds)
         name << d.badge;
     d.accessible_name = name.join(QLatin1Char(' '));
     return d;
+}
+
+void add_personal(Day& day, const QStringList& lines)
+{
+    day.personal = lines;
+    for (const QString& line : lines)
+        day.accessible_name += QLatin1Char(' ') + line;
 }
 
 QString date_text(const QDate& date)

@@ -23,8 +23,9 @@ QDate first_day();  // 1901-01-01
 QDate last_day();   // 2100-12-31
 bool in_range(const QDate& date);
 
-// The first day of the six weeks shown for a month: the Monday on or before its first day.
-QDate first_shown(int year, int month);
+// The first day of the six weeks shown for a month: the Monday (or, with weeks from Sunday, the Sunday) on
+// or before its first day.
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday = Qt::Monday);
 
 enum class Under {
     lunar_day,    // 初二 .. 三十
@@ -41,9 +42,20 @@ struct Day {
     DayKind kind;
     QString badge;            // 休 on a day off, 班 on a make-up working day, else empty
     QString accessible_name;  // "2027年2月6日 春节 休"
+    QStringList personal;     // the user's own dates on the day, as detail lines
+
+    bool operator==(const Day& o) const
+    {
+        return date == o.date && under == o.under && under_kind == o.under_kind && kind == o.kind && badge == o.badge &&
+               accessible_name == o.accessible_name && personal == o.personal;
+    }
+    bool operator!=(const Day& o) const { return !(*this == o); }
 };
 
 Day day(const QDate& date, const DayKinds& kinds);
+// The user's own dates of the day (PersonalDateBook::detail_lines): kept with the day and read after its
+// other names: "2026年4月24日 初八 妈妈生日 (农历三月初八) · 62 岁".
+void add_personal(Day& day, const QStringList& lines);
 
 // 2027年2月6日
 QString date_text(const QDate& date);

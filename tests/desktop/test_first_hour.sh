@@ -80,7 +80,7 @@ run_desktop() {
   wait_for 3 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 
   # 2. The picker opens on the stored county.
-  tray_menu_entry 1 Down
+  tray_menu_entry 2 Down
   wait_for 10 window_named "$picker_title" || fail "城市选择 opened no picker"
   must_read "$picker_title" '黄山风景区'
   must_read "$picker_title" '选择县/区：'

@@ -243,16 +243,16 @@ tray_pick() {
   for _ in $(seq "$1"); do xdotool key Down; sleep 0.1; done
   xdotool key Return
 }
-tray_pick 3 # 喝水设置
+tray_pick 4 # 喝水设置
 wait_for 10 window_named "$drink_title" || fail "喝水设置 did not open"
 sleep 0.5
 read -r sx sy sw sh <<<"$(window_geometry "$(window_named "$drink_title")")"
 import -window root -crop "${sw}x$sh+$sx+$sy" +repage "$artifacts/window-alone.png"
 xdotool key Escape
-tray_pick 1 # 城市选择
+tray_pick 2 # 城市选择
 wait_for 10 window_named "$city_title" || fail "选择城市 did not open"
 sleep 0.3
-tray_pick 3
+tray_pick 4
 wait_for 10 window_named "$drink_title" || fail "喝水设置 did not open again"
 sleep 0.5
 read -r tx ty tw th <<<"$(window_geometry "$(window_named "$drink_title")")"

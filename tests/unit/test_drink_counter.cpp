@@ -348,25 +348,33 @@ private slots:
     }
 
     // Counts stay within 0..max_cups: ＋ at the maximum changes nothing, and a stored count outside the
-    // range is no record of ours (the file is moved aside whole, as a file of another shape is).
+    // range is the user's all the same: kept, brought into range, the file as it was copied aside once.
     void counts_stay_in_range_data()
     {
         QTest::addColumn<QByteArray>("records");
-        QTest::addColumn<bool>("moved_aside");
+        QTest::addColumn<bool>("copied_aside");
         QTest::addColumn<int>("after_add");
-        QTest::newRow("the maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 999}])") << false << 999;
-        QTest::newRow("one below") << QByteArray(R"([{"date": "2023-02-04", "count": 998}])") << false << 999;
-        QTest::newRow("int's maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 2147483647}])") << true << 1;
+        QTest::addColumn<QByteArray>("also_kept");  // another day's record, as the file holds it after the add
+        QTest::newRow("the maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 999}])") << false << 999
+                                     << QByteArray();
+        QTest::newRow("one below") << QByteArray(R"([{"date": "2023-02-04", "count": 998}])") << false << 999
+                                   << QByteArray();
+        QTest::newRow("int's maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 2147483647}])") << true << 999
+                                       << QByteArray();
+        QTest::newRow("beyond int") << QByteArray(R"([{"date": "2023-02-04", "count": 99999999999}])") << true << 999
+                                    << QByteArray();
         QTest::newRow("above the maximum, another day")
-            << QByteArray(R"([{"date": "2023-02-03", "count": 1000}, {"date": "2023-02-04", "count": 4}])") << true
-            << 1;
-        QTest::newRow("negative") << QByteArray(R"([{"date": "2023-02-04", "count": -3}])") << true << 1;
+            << QByteArray(R"([{"date": "2023-02-03", "count": 1000}, {"date": "2023-02-04", "count": 4}])") << true << 5
+            << QByteArray(R"({"date": "2023-02-03", "count": 999})");
+        QTest::newRow("negative") << QByteArray(R"([{"date": "2023-02-04", "count": -3}])") << true << 1
+                                  << QByteArray();
     }
     void counts_stay_in_range()
     {
         QFETCH(QByteArray, records);
-        QFETCH(bool, moved_aside);
+        QFETCH(bool, copied_aside);
         QFETCH(int, after_add);
+        QFETCH(QByteArray, also_kept);
         TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", records);
         MyPyQtForm& panel = start_panel();
@@ -374,11 +382,44 @@ private slots:
         panel.push_button_add_click();
         QCOMPARE(panel.schedule, after_add);
         const QStringList aside = QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"});
-        QCOMPARE(aside.size(), moved_aside ? 1 : 0);
-        if (moved_aside)
+        QCOMPARE(aside.size(), copied_aside ? 1 : 0);
+        if (copied_aside) {
             QCOMPARE(dir.read("config/" + aside.at(0)), records);
-        QVERIFY(dir.read("config/drinking_config.json")
-                    .contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(after_add).toUtf8()));
+            QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("超出 0 到 999")));
+        }
+        const QByteArray stored = dir.read("config/drinking_config.json");
+        QVERIFY(stored.contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(after_add).toUtf8()));
+        if (!also_kept.isEmpty())
+            QVERIFY2(stored.contains(also_kept), stored.constData());
+    }
+
+    // One bad record never hides the others: every good record stays, in its place, today's count is
+    // right, each dropped record is named by its date in the log, and the file as it was is copied aside
+    // once (a second start finds a clean file and copies nothing more).
+    void bad_records_are_dropped_alone()
+    {
+        TempWorkdir& dir = fixture->workdir;
+        const QByteArray records = R"([{"date": "2023-02-01", "count": 3}, {"date": "2023-02-02", "count": 5000}, )"
+                                   R"({"date": "2023-02-03", "count": "many"}, {"count": 4}, 17, )"
+                                   R"({"date": "2023-02-04", "count": 2}])";
+        dir.write("config/drinking_config.json", records);
+        MyPyQtForm& panel = start_panel();
+        QCOMPARE(panel.schedule, 2);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-01", "count": 3}, {"date": "2023-02-02", "count": 999}, )"
+                            R"({"date": "2023-02-04", "count": 2}])"));
+        const QStringList aside = QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(dir.read("config/" + aside.at(0)), records);
+        const QString log = QString::fromUtf8(dir.read("log.log"));
+        QVERIFY2(log.contains(QStringLiteral("日期 2023-02-03 的记录没有有效的杯数, 已丢弃")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("(没有日期)")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("不是一条记录: 17")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("日期 2023-02-02 的杯数 5000 超出 0 到 999, 按 999 杯保存")),
+                 qPrintable(log));
+        panel.push_button_add_click();
+        QCOMPARE(panel.schedule, 3);
+        QCOMPARE(QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"}).size(), 1);
     }
 
     // A store that fails (no config folder, a full disk or a file size limit) keeps the change and says

@@ -15,6 +15,7 @@
 #include "drink_reminder/reminder_setting_section.h"
 #include "drink_reminder/reminder_window.h"
 #include "setting.h"
+#include "util/drink_count.h"
 #include "widgets/message_box.h"
 #include "workdir.h"
 
@@ -47,6 +48,14 @@ const QByteArray default_file =
     R"({"enabled": false, "minutes": 60, "from": "09:00", "to": "18:00", "workdays_only": true})";
 
 }  // namespace
+
+// A day without a cup yet, its goal 8.
+class NoCups : public DrinkCount {
+public:
+    int cups_today() const override { return 0; }
+    int goal() const override { return 8; }
+    void add_cup() override {}
+};
 
 class TestDrinkReminder : public QObject {
     Q_OBJECT
@@ -288,8 +297,9 @@ private slots:
         dir.write("config/drink_reminder.json", R"({"enabled": false, "minutes": 60})");
         DayKinds days;
         const QDateTime now(QDate(2027, 1, 4), QTime(10, 0));
+        NoCups count;
         DrinkReminder reminder(
-            days, [now] { return now; }, {[] { return 0; }, [] { return 8; }, [] { return QRect(); }}, QIcon(),
+            days, [now] { return now; }, count, [] { return QRect(); }, QIcon(),
             QDBusConnection(QStringLiteral("no bus")));
         QSignalSpy switched(&reminder, &DrinkReminder::enabled_changed);
         reminder.start();

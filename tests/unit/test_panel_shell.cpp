@@ -352,8 +352,8 @@ private slots:
         QVERIFY(holiday_failure > done);
     }
 
-    // Each service address left empty is told in log.log before "…启动完成", with where to set it; the
-    // ones that are set are not, nor the optional one of the yearly holiday files.
+    // Each service address left empty is told in log.log before "…启动完成", with where to set it (the
+    // yearly holiday files' with what their absence means); the ones that are set are not.
     void empty_addresses_are_told_before_startup_ends()
     {
         PanelFixture fixture;
@@ -369,8 +369,10 @@ private slots:
         const int content = messages.indexOf(QStringLiteral(
             "[INFO] 内容接口地址未设置 (content_api_base): 用到它的按钮会报错; 请在托盘菜单的“服务设置”中填写"));
         QVERIFY2(content >= 0 && content < done, qPrintable(messages.join('|')));
-        // The yearly files' address is optional: without it the kept files serve, and nothing is said.
-        QVERIFY(!dir.read("log.log").contains("holiday_year_base"));
+        const int years = messages.indexOf(
+            QStringLiteral("[INFO] 节假日年度文件地址未设置 (holiday_year_base): 不下载节假日年度文件, 只用已保存的; "
+                           "请在托盘菜单的“服务设置”中填写"));
+        QVERIFY2(years >= 0 && years < done, qPrintable(messages.join('|')));
         // The weather's address is set: nothing is said of it.
         QVERIFY(!dir.read("log.log").contains("weather_page_base"));
     }
@@ -620,19 +622,37 @@ private slots:
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);  // the start-up slide out
         QVERIFY(panel->tray_icon);
-        QVERIFY(panel->tray_icon->toolTip().isEmpty());
+        // The program's name as a person reads it, not the command's.
+        QCOMPARE(panel->tray_icon->toolTip(), QStringLiteral("Vantor的桌面工具"));
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
-                                     "服务设置", "显示设置", "退出"}));
+        QCOMPARE(texts, (QStringList{"显示面板", "城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录",
+                                     "说明", "服务设置", "显示设置", "纪念日", "退出"}));
         // Reminders are off until switched on: the entry shows it.
-        QVERIFY(actions[4]->isCheckable());
-        QVERIFY(!actions[4]->isChecked());
+        QVERIFY(actions[5]->isCheckable());
+        QVERIFY(!actions[5]->isChecked());
 
-        actions[5]->trigger();
+        // The first entry toggles the panel and says what it does next, also when the panel goes out
+        // by another way.
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, true);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        settle(panel);
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+        panel->command_requested(SingleInstance::Request::show);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        panel->keyboard_active(QStringLiteral("11"));
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+
         actions[6]->trigger();
+        actions[7]->trigger();
         QCOMPARE(fixture.boxes.size(), 2);
         QCOMPARE(fixture.boxes[0].kind, message_box::Kind::information);
         QCOMPARE(fixture.boxes[0].title, QStringLiteral("更新记录"));
@@ -697,8 +717,8 @@ private slots:
 
         const QPointer<MonthView> first(month);
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
-        QCOMPARE(actions[1]->text(), QStringLiteral("月历"));
-        actions[1]->trigger();
+        QCOMPARE(actions[2]->text(), QStringLiteral("月历"));
+        actions[2]->trigger();
         QVERIFY(!first);
         QVERIFY(shown_window<MonthView>());
     }
