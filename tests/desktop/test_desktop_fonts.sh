@@ -26,12 +26,15 @@ EOF
 export XDG_CONFIG_HOME=$config QT_QPA_PLATFORMTHEME=qt5ct
 
 # tray_entry TEXT: picks the tray menu's entry TEXT with the keyboard, counted from the menu's first
-# entry in the order the program lists them.
+# entry in the order the program lists them (its table in icon_tool.cpp, after 显示面板/隐藏面板, which
+# comes first).
 tray_entry() {
-  local steps
+  local steps first
   steps=$(grep -o '{"[^"]*", &MyPyQtForm::\|{"[^"]*", nullptr}' "$VANTOR_SOURCE/src/module/icon_tool.cpp" |
     sed 's/^{"\([^"]*\)".*/\1/' | grep -nx -- "$1" | cut -d: -f1)
   [ -n "$steps" ] || fail "no tray entry '$1'"
+  first=$(grep -c 'panel_action = new QAction' "$VANTOR_SOURCE/src/module/icon_tool.cpp" || true)
+  steps=$((steps + first))
   click_tray_icon 3
   wait_for 3 menu_open || fail "the tray menu did not open"
   for _ in $(seq "$steps"); do

@@ -89,7 +89,7 @@ run_desktop() {
   wait_for 3 closed "$picker_title" || fail "✕ did not close the picker"
 
   # 1. The service settings window.
-  tray_menu_entry 3 Up
+  tray_menu_entry 4 Up # 退出, 纪念日, 显示设置, 服务设置
   wait_for 10 window_named "$settings_title" || fail "服务设置 opened no window"
   must_read "$settings_title" $'^text\t内容接口地址\t$'
   must_read "$settings_title" '由环境变量 VANTOR_HOT_SEARCH_BASE 设置'

@@ -160,11 +160,11 @@ run_size() {
       close_box "$first"
       wait_for 3 panel_right_is "$width" || bring_in "$width"
     done
-    # 服务设置 (three up from the menu's foot: 退出, 显示设置, 服务设置): the window fits the work area and
-    # Enter stores.
+    # 服务设置 (four up from the menu's foot: 退出, 纪念日, 显示设置, 服务设置): the window fits the work
+    # area and Enter stores.
     click_tray_icon 3
     wait_for 3 menu_open || fail "the tray menu did not open"
-    for _ in 1 2 3; do xdotool key Up; sleep 0.1; done
+    for _ in 1 2 3 4; do xdotool key Up; sleep 0.1; done
     xdotool key Return
     local settings='Vantor的桌面工具 - 服务设置'
     wait_for 10 window_named "$settings" || fail "服务设置 opened no window"
