@@ -28,8 +28,12 @@ const QHash<QChar, QChar>& simplified_forms()
     return forms;
 }
 
+// Dates of an item replaced by one character each, from the Private Use Area.
+constexpr ushort first_token = 0xE000;
+bool is_token(QChar c) { return c.unicode() >= first_token && c.unicode() < first_token + 0x100; }
+
 // The text as the reader reads it: simplified characters, half-width punctuation and digits (NFKC),
-// no blanks inside a line, 。 as a full stop.
+// no blanks inside a line, 。 as a full stop, no character of the ones that stand for dates.
 QString normalized(const QString& text)
 {
     QString simple = text;
@@ -47,6 +51,11 @@ QString normalized(const QString& text)
             continue;
         if (c != QLatin1Char('\n') && c.isSpace())
             continue;
+        // The characters that stand for dates while an item is read are never the text's own.
+        if (is_token(c)) {
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
         out += c == QChar(0x3002) ? QLatin1Char('.') : c;
     }
     return out;
@@ -80,10 +89,6 @@ QString day_text(const QDate& date, int year)
         return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
     return QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
 }
-
-// Dates of an item replaced by one character each, from the Private Use Area.
-constexpr ushort first_token = 0xE000;
-bool is_token(QChar c) { return c.unicode() >= first_token && c.unicode() < first_token + 0x100; }
 
 struct Tokens {
     QString text;        // the item's text with each date one character

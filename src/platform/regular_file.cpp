@@ -119,6 +119,17 @@ Outcome open(const QString& path, Mode mode, qint64 max_bytes, Owner owner)
 std::optional<QByteArray> read_all(const QString& path, qint64 max_bytes, QString* why, Owner owner)
 {
     why->clear();
+    // A picture built into the program (":/…") is no file of the file system: nothing can be planted there.
+    if (path.startsWith(QLatin1String(":/"))) {
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        if (max_bytes >= 0 && resource.size() > max_bytes) {
+            *why = QStringLiteral("文件有 %1 字节, 最多 %2 字节").arg(resource.size()).arg(max_bytes);
+            return std::nullopt;
+        }
+        return resource.readAll();
+    }
     Outcome outcome = open(path, Mode::read, max_bytes, owner);
     if (!outcome.ok()) {
         *why = outcome.refused;

@@ -25,24 +25,6 @@ fixed="DejaVu Sans Mono,13,-1,5,50,0,0,0,0,0"
 EOF
 export XDG_CONFIG_HOME=$config QT_QPA_PLATFORMTHEME=qt5ct
 
-# tray_entry TEXT: picks the tray menu's entry TEXT with the keyboard, counted from the menu's first
-# entry in the order the program lists them (its table in icon_tool.cpp, after 显示面板/隐藏面板, which
-# comes first).
-tray_entry() {
-  local steps first
-  steps=$(grep -o '{"[^"]*", &MyPyQtForm::\|{"[^"]*", nullptr}' "$VANTOR_SOURCE/src/module/icon_tool.cpp" |
-    sed 's/^{"\([^"]*\)".*/\1/' | grep -nx -- "$1" | cut -d: -f1)
-  [ -n "$steps" ] || fail "no tray entry '$1'"
-  first=$(grep -c 'panel_action = new QAction' "$VANTOR_SOURCE/src/module/icon_tool.cpp" || true)
-  steps=$((steps + first))
-  click_tray_icon 3
-  wait_for 3 menu_open || fail "the tray menu did not open"
-  for _ in $(seq "$steps"); do
-    xdotool key Down
-    sleep 0.1
-  done
-  xdotool key Return
-}
 closed() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # shoot NAME ID: a screenshot of one window.
 shoot() {
@@ -91,7 +73,7 @@ for entry in 城市选择 月历 喝水设置 喝水记录 服务设置 显示�
     城市选择) title="${prefix}天气城市设置" ;;
     *) title="${prefix}$entry" ;;
   esac
-  tray_entry "$entry"
+  tray_menu_pick "$entry"
   wait_for 10 window_named "$title" || fail "$entry opened no window '$title'"
   id=$(window_named "$title")
   sleep 0.5

@@ -6,8 +6,9 @@
 #    window, its form on today.
 # 2. A name typed, 历法 turned to 农历 (the form shows today's lunar date), the reminder time 00:00, 添加.
 # 3. config/personal_dates.json holds the lunar date; the month view's day is read with the date's
-#    line; the day's cell shows the mark (screenshot); the notice "今天是…" comes, once, with 知道了 and
-#    明天再提醒.
+#    line; the day's cell shows the mark (screenshot); the notice "今天是…" comes with 知道了 and 明天再提醒.
+# 4. Meanwhile 导入放假通知: a short notice for next year typed in, 读取, 在月历中预览 (the preview reads
+#    1月1日 as 元旦 休), 写入: holidays/<year>.json is written. A minute after the notice, no second one.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, NOTIFICATION_SERVICE (set by ctest).
 source "$(dirname "$0")/lib.sh"
 artifacts=$VANTOR_ARTIFACTS
@@ -105,9 +106,45 @@ notice=$(grep '^notify' "$notices" | sed -n 1p)
 [ "$(cut -f6 <<<"$notice")" = 纪念日提醒 ] || fail "the notice's summary: $notice"
 cut -f7 <<<"$notice" | grep -Fq "今天是$line" || fail "the notice's body: $notice"
 [ "$(cut -f8 <<<"$notice")" = 'done,知道了,tomorrow,明天再提醒' ] || fail "the notice's actions: $notice"
-sleep 61  # a minute on: no second notice
+notice_at=$SECONDS
+echo "the notice came: $(cut -f6,7 <<<"$notice")"
+
+# 4. 导入放假通知, with a notice of next year's 元旦 typed as a person would paste it.
+import_title='Vantor的桌面工具 - 导入放假通知'
+year=$(($(date +%Y) + 1))
+weekday=$(printf '一二三四五六日' | cut -c$(( ($(date -d "$year-01-01" +%u) - 1) * 3 + 1 ))-$(( $(date -d "$year-01-01" +%u) * 3 )))
+read -r x y <<<"$(where "$month_title" 导入放假通知 'push button')"
+click_at "$x" "$y"
+wait_for 10 window_named "$import_title" || fail "导入放假通知 opened no window"
+read -r x y <<<"$(where "$import_title" 通知全文 text)"
+click_at "$x" "$y"
+xdotool type --delay 60 "现将${year}年元旦的具体安排通知如下。"
+xdotool key Return
+xdotool type --delay 60 "一、元旦：1月1日（周${weekday}）放假，共1天。"
+read -r x y <<<"$(where "$import_title" 读取 'push button')"
+click_at "$x" "$y"
+must_read_text "$import_title" "读到 $year 年的放假安排"
+must_read_text "$import_title" "元旦: 放假 1月1日 (1天)"
+read -r x y <<<"$(where "$import_title" 在月历中预览 'push button')"
+click_at "$x" "$y"
+preview_title="Vantor的桌面工具 - ${year}年放假安排预览"
+wait_for 10 window_named "$preview_title" || fail "在月历中预览 opened no month view"
+must_read "$preview_title" $'^push button\t'"${year}年1月1日 元旦 休"
+xdotool key Escape
+wait_for 3 eval '! window_named "$preview_title"' || fail "Esc did not close the preview"
+[ ! -e "$work/holidays/$year.json" ] || fail "the year file was written before 写入"
+read -r x y <<<"$(where "$import_title" 写入 'push button')"
+click_at "$x" "$y"
+must_read_text "$import_title" "已写入"
+/usr/bin/python3 -c 'import json, sys; f = json.load(open(sys.argv[1], encoding="utf-8"));
+assert f["year"] == int(sys.argv[2]) and f["days"] == [{"name": "元旦", "date": sys.argv[2] + "-01-01", "isOffDay": True}]' \
+  "$work/holidays/$year.json" "$year" || fail "the year file: $(cat "$work/holidays/$year.json" 2>/dev/null)"
+wait_for 5 grep -q "放假通知已导入: 节假日年度文件 $year 已更新" "$work/log.log" || fail "the panel did not take the year file"
+echo "导入放假通知: typed, read, previewed ($year年1月1日 元旦 休), written to holidays/$year.json"
+
+while [ $((SECONDS - notice_at)) -lt 61 ]; do sleep 1; done  # a minute on: no second notice
 [ "$(grep -c '^notify' "$notices")" = 1 ] || fail "the reminder came again: $(cat "$notices")"
-echo "the notice came once: $(cut -f6,7 <<<"$notice")"
+echo "the notice came once"
 quit_from_tray_menu
 wait_exit "$panel_pid" 5
 [ "$exit_code" = 0 ] || fail "退出 ended the panel with '$exit_code'"

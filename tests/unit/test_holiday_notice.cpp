@@ -180,6 +180,10 @@ private slots:
         QTest::newRow("an unknown festival")
             << QStringLiteral("现将2026年元旦的具体安排通知如下。\n一、元宵节：3月3日放假，共1天。\n")
             << QStringLiteral("第一条的节日 \"元宵节\" 不是已知的节日");
+        // A character of the ones that stand for dates while an item is read (found by fuzzing).
+        QTest::newRow("a private-use character")
+            << QStringLiteral("现将2017年元旦的具体安排通知如下:\n一,元旦:1月1日%1放假.\n").arg(QChar(0xE047))
+            << QStringLiteral("第一条读不懂: \"1月1日\uFFFD放假\"");
         QTest::newRow("too long") << QString(holiday_notice::max_text_length + 1, QLatin1Char('x'))
                                   << QStringLiteral("文字有 20001 个字, 通知不会超过 20000 个字");
     }

@@ -50,6 +50,24 @@ QList<Event> parsed(const QByteArray& ics)
     return events;
 }
 
+// What libical, the parser of the GNOME calendar stack, reads of the export: "events N alarms N errors N"
+// and each error.
+QStringList libical_reading(const QByteArray& ics)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        qFatal("no temporary file");
+    file.write(ics);
+    file.flush();
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {source_path(QStringLiteral("tests/support/ical_libical_check.py")), file.fileName()});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        qFatal("libical's reader failed: %s %s", reader.readAllStandardOutput().constData(),
+               reader.readAllStandardError().constData());
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 PersonalDate personal(const QString& name, personal_dates::Calendar calendar, int month, int day,
                       std::optional<int> origin)
 {
@@ -242,6 +260,13 @@ private slots:
         QCOMPARE(find(QDate(2027, 2, 28)).summary, QStringLiteral("闰日 · 27 岁"));
         QCOMPARE(find(QDate(2027, 6, 7)).summary, QStringLiteral("考试"));
         QVERIFY(find(QDate(2027, 6, 7)).triggers.isEmpty());
+
+        // libical reads every event and alarm, and finds nothing it cannot parse.
+        int alarm_count = 0;
+        for (const Event& e : events)
+            alarm_count += e.triggers.size();
+        const QStringList libical = libical_reading(ics);
+        QCOMPARE(libical.value(0), QStringLiteral("events %1 alarms %2 errors 0").arg(events.size()).arg(alarm_count));
 
         // The same export again: the same UIDs, so a calendar replaces the events it has.
         QCOMPARE(ical_export::calendar(days, {mother, wedding, leap_day, once}, {2026, 2027}, stamp), ics);

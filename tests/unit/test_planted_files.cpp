@@ -147,6 +147,18 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_size, before.st_size);
     }
+
+    // A picture built into the program (the tray icon's own copy) is no file of the file system that
+    // anything could be planted in: it is read as it is.
+    void built_in_picture_is_read()
+    {
+        Q_INIT_RESOURCE(resources);
+        QString why;
+        const std::optional<QByteArray> bytes = regular_file::read_all(
+            QStringLiteral(":/img/icon/icon.ico"), 16 * 1024 * 1024, &why, regular_file::Owner::installed);
+        QVERIFY2(bytes.has_value(), qPrintable(why));
+        QVERIFY(bytes->startsWith(QByteArray("\0\0\1\0", 4)));  // an ICO file's header
+    }
 };
 
 QTEST_MAIN(TestPlantedFiles)
