@@ -105,12 +105,14 @@ void CityWindow::fit_to_names()
 
 bool CityWindow::show_stored_choice()
 {
-    // Nothing stored: the county the weather strip shows then, the default one.
+    // No county stored (no file, or the empty record the weather's first refresh writes): the county
+    // the weather strip shows then, the default one.
     QString province_code = QStringLiteral("21");
     QString city_code = QStringLiteral("2101");
     QString county_code = QStringLiteral("101210101");
     try {
-        if (const std::optional<nlohmann::ordered_json> stored = stored_city_setting()) {
+        const std::optional<nlohmann::ordered_json> stored = stored_city_setting();
+        if (stored && stored->contains("county") && !text_of(stored->at("county")).isEmpty()) {
             county_code = text_of(stored->at("county"));
             province_code = stored->contains("province") ? text_of(stored->at("province")) : QString();
             city_code = stored->contains("city") ? text_of(stored->at("city")) : QString();

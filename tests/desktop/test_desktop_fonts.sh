@@ -2,7 +2,7 @@
 # Each window of the program under qt5ct's fonts, as a person whose desktop sets a larger font sees it
 # (icewm, qt5ct as the platform theme, its general font Noto Sans CJK SC 13): opened from the tray
 # menu with real clicks and keys, on screen whole, and in 喝水设置 each label clear of the field it names
-# (where a screen reader says they are). A screenshot of the panel and of every window goes to the
+# (where a screen reader says they are); the city picker on the weather's county. A screenshot of the panel and of every window goes to the
 # artifacts folder (desktop-font-*.png), to be looked at.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
@@ -79,6 +79,11 @@ for entry in 城市选择 月历 喝水设置 喝水记录 服务设置 显示�
   sleep 0.5
   shoot "desktop-font-$entry.png" "$id"
   on_screen "$id" || fail "$entry is not whole on the screen: $(window_geometry "$id")"
+  # Nothing chosen yet: the picker opens on the county the weather strip shows, 杭州.
+  if [ "$entry" = 城市选择 ]; then
+    must_read "$title" $'^combo box\t浙江\t'
+    must_read "$title" $'^combo box\t杭州\t'
+  fi
   if [ "$entry" = 喝水设置 ]; then
     # Each label ends before the field it names begins.
     # (A combo box is read by its current text.)

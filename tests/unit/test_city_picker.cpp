@@ -263,6 +263,10 @@ private slots:
             << dq("{'province': '08', 'city': '0805', 'county': '101081101', 'countyName': '乌兰浩特'}")
             << QStringList{"内蒙古", "兴安盟", "乌兰浩特"};
         QTest::newRow("nothing stored: the weather's county") << QByteArray() << QStringList{"浙江", "杭州", "杭州"};
+        // The empty record the weather strip's first refresh writes.
+        QTest::newRow("an empty record: the weather's county")
+            << dq("{'province': '', 'city': '', 'county': '', 'countyName': ''}")
+            << QStringList{"浙江", "杭州", "杭州"};
         QTest::newRow("a county stored alone")
             << dq("{'county': '101210404', 'countyName': '余姚'}") << QStringList{"浙江", "宁波", "余姚"};
         QTest::newRow("a county not in the table")
@@ -280,7 +284,8 @@ private slots:
                               picker->combo_box_county->currentText()}),
                  shown);
         // OK at once stores the same choice again.
-        if (file.contains("province") && !shown.first().startsWith(QLatin1String("--"))) {
+        if (file.contains("\"province\"") && file.contains("\"county\": \"1") &&
+            !shown.first().startsWith(QLatin1String("--"))) {
             picker->push_button_ok->click();
             QCOMPARE(stored(),
                      file.replace("余姚", "\\u4f59\\u59da").replace("乌兰浩特", "\\u4e4c\\u5170\\u6d69\\u7279"));
