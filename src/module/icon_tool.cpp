@@ -1,5 +1,6 @@
 #include "module/icon_tool.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QImageReader>
 #include <QMenu>
@@ -8,6 +9,7 @@
 
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
+#include "platform/regular_file.h"
 #include "platform/tray_host_watch.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
@@ -18,7 +20,16 @@ namespace {
 QIcon icon_from(const QString& path)
 {
     QIcon icon;
-    QImageReader reader(path, "ico");
+    // Checked before it is read: a FIFO or a device in the icon's place must not hang the start.
+    QString why;
+    const std::optional<QByteArray> bytes =
+        regular_file::read_all(path, 16 * 1024 * 1024, &why, regular_file::Owner::installed);
+    if (!bytes)
+        return icon;
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     reader.setAutoDetectImageFormat(false);
     QImage image;
     for (int i = 0; reader.jumpToImage(i) && reader.read(&image); ++i)
@@ -84,6 +95,7 @@ void set_tray_icon(MyPyQtForm* main_object)
         {"说明", &MyPyQtForm::open_about_view},
         {"服务设置", &MyPyQtForm::open_service_setting_view},
         {"显示设置", &MyPyQtForm::open_display_setting_view},
+        {"纪念日", &MyPyQtForm::open_personal_dates_view},
         {"退出", &MyPyQtForm::quit_before},
     };
     for (const auto& e : entries) {
