@@ -210,7 +210,7 @@ void MyPyQtForm::slide_in_active()
     if (focus_watch_)
         focus_watch_->ask_free_areas();
     if (kwin_focus_)
-        kwin_focus_->panel_came_in();
+        kwin_focus_->panel_came_in(qRound(dock_in_rect.x() * devicePixelRatioF()));
     if (gnome_focus_)
         gnome_focus_->panel_came_in();
     // The time of the request as the X server counts it now. A request for the keyboard is granted
@@ -629,6 +629,8 @@ void MyPyQtForm::panel_slid()
         panel_action->setText(show_form ? QStringLiteral("隐藏面板") : QStringLiteral("显示面板"));
     if (!show_form && notification_stacking_)
         notification_stacking_->stop();
+    if (!show_form && kwin_focus_)
+        kwin_focus_->panel_went_out();
 }
 
 void MyPyQtForm::watch_compositor_focus()
