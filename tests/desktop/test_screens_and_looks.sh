@@ -16,6 +16,8 @@
 # 3. Screens that change: the resolution set smaller and larger while the panel is parked and while it
 #    is in, and a monitor set up with xrandr --setmonitor made the primary and taken away again: within
 #    a second the panel is where it belongs, nothing of it on screen while parked; a new Xft.dpi is told.
+#    That monitor made wider while the panel is parked (no event says so): the next slide-in comes to
+#    its new edge.
 #    A monitor chosen in config/display_setting.json ("显示在") is followed by name: back to the primary
 #    while it is gone.
 # 4. A tray that reserves no room (trayer at the top right under openbox): the slid-in panel leaves the
@@ -305,6 +307,16 @@ within 1000 panel_parked_beyond 1920 || fail "parked on LEFT, the panel is on a 
 bring_in 960
 xdotool key alt+1
 wait_for 3 panel_parked_beyond 1920 || fail "the panel slid out onto the other monitor ($(panel_geometry))"
+# LEFT made wider while parked: xrandr --setmonitor raises no event, and nothing looks at the monitors
+# between events, so the next slide-in reads them and comes in at LEFT's new edge.
+xrandr --delmonitor LEFT
+xrandr --setmonitor '*LEFT' 1280/339x1080/286+0+0 none
+sleep 1.5
+panel_parked_beyond 1920 || fail "LEFT made wider while parked: the panel came onto a screen ($(panel_geometry))"
+bring_in 1280
+xdotool key alt+1
+wait_for 3 panel_parked_beyond 1920 || fail "the panel slid out onto the other monitor ($(panel_geometry))"
+echo "   LEFT made wider with no event: the next slide-in came to its new edge"
 xrandr --delmonitor LEFT
 within 1000 panel_x_is 1920 || fail "LEFT taken away: the panel is not back at the screen's edge within a second ($(panel_geometry))"
 bring_in 1920
