@@ -195,8 +195,11 @@ measure() {
     $1 == "refreshes" { sub(/^refreshes /, ""); refreshes = $0 }
     $1 == "clock_sets" { clock_sets = $2 }
     END {
-      printf "%-8s panel %6.1f a minute (goal: at most %d; %d children)   conky %6.1f a minute   %s\n",
-        label, per["panel"], goal, kids["panel"], per["conky"], (per["panel"] <= goal ? "met" : "NOT MET")
+      # The minute thread wakes once for each set of the system clock (by anyone): that part is the
+      # machine, not the panel: shown apart.
+      own = per["panel"] - (clock_sets ~ /^[0-9]+$/ ? clock_sets * 60 / s : 0)
+      printf "%-8s panel %6.1f a minute, %.1f less the clock sets (goal: at most %d; %d children)   conky %6.1f a minute   %s\n",
+        label, per["panel"], own, goal, kids["panel"], per["conky"], (per["panel"] <= goal ? "met" : (own <= goal ? "met but for the clock sets" : "NOT MET"))
       printf "  refresh minutes in the window: %s; the system clock was set %s times (each wakes the minute thread)\n", refreshes, clock_sets
     }' <<<"$out"
   sed -e "/^refreshes /d" -e "/^clock_sets /d" -e "s/^\(panel\|conky\) .*/  \1, per thread:/" <<<"$out"
