@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers of src/ (docs/architecture.md, Layers) as the includes see them. Every folder of src/ has
 # its place in the order below and includes only headers of its own layer and of those below it, in
-# quotes ("module/init_module.h") as in angle brackets; below the UI nothing includes a Qt Widgets
+# quotes ("module/init_module.h", or "../module/init_module.h" beside the file, found where the compiler
+# finds it: beside the including file first, then from src/) as in angle brackets; below the UI nothing includes a Qt Widgets
 # header (<QtWidgets/QLabel>, <QWidget>, <QtWidgets>). A folder without a place fails the check, so that
 # a new one is placed on purpose. Prints each include that breaks the rule as FILE:LINE and exits 1 if
 # any does.
@@ -19,8 +20,10 @@ layers=(
   "get_info"                                             # one reader per outside service
   "appearance"                                           # the looks (the lowest part of the UI)
   "widgets my_pyqt util thread_list"                     # the UI's helpers and the panel's own widgets
-  "month_view drink_reminder drink_chart display_settings" # components: what they need comes through
-                                                         # their constructors, never the panel
+  "month_view drink_reminder drink_chart display_settings cards personal_dates holiday_import" # components:
+                                                         # what they need comes through their
+                                                         # constructors (a card: its CardHost), never
+                                                         # the panel
   "module"                                               # what a click or a tick does to the panel
   "."                                                    # the windows and the entry point
 )
@@ -75,6 +78,18 @@ widgets_headers=""
     }
     function folder_of(path) { return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : "." }
     function exists(path) { return (system("test -e \"" path "\"") == 0) }
+    # PATH with its "." and ".." parts resolved; ".." when it leaves src/.
+    function normal(path,    parts, k, m, out, depth, stack) {
+      m = split(path, parts, "/"); depth = 0
+      for (k = 1; k <= m; k++) {
+        if (parts[k] == "" || parts[k] == ".") continue
+        if (parts[k] == "..") { if (depth == 0) return ".."; depth--; continue }
+        stack[++depth] = parts[k]
+      }
+      out = ""
+      for (k = 1; k <= depth; k++) out = out (k > 1 ? "/" : "") stack[k]
+      return out
+    }
     {
       file = $0; sub(/:.*/, "", file)
       rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
@@ -84,9 +99,13 @@ widgets_headers=""
       r = index(module_files, " " file " ") ? module_rank : rank[folder]
       if (match(text, /"[^"]+"/)) {
         target = substr(text, RSTART + 1, RLENGTH - 2)
+        # As the compiler does: first beside the including file, then from src/.
+        dir = (folder == ".") ? "" : file
+        if (dir != "") sub(/\/[^\/]*$/, "", dir)
+        beside = normal((dir == "" ? "" : dir "/") target)
+        if (beside == "..") next
+        if (beside != "" && exists(src "/" beside)) target = beside
         tf = folder_of(target)
-        dir = file; sub(/\/[^\/]*$/, "", dir)
-        if (tf == "." && folder != "." && exists(src "/" dir "/" target)) next
         if (tf in rank) tr = rank[tf]
         else if (exists(src "/" target)) tr = n + 1
         else next

@@ -23,6 +23,9 @@ test_packages=(
   xvfb icewm openbox xfwm4 trayer xdotool x11-utils x11-apps imagemagick dbus-daemon
   # Screens that change (xrandr) and a dark desktop (qt5ct's palettes): tests/desktop/test_screens_and_looks.sh.
   x11-xserver-utils qt5ct
+  # A real notification server whose bubbles must stay visible above the slid-in panel, and a terminal
+  # that records every byte it is sent (tests/desktop/focus_cycles.sh).
+  xfce4-notifyd xterm
   # What a screen reader reads (tests/desktop/test_screen_reader.sh).
   at-spi2-core python3-pyatspi
   # Which files the panel opens (tests/desktop/test_outside_text.sh).
@@ -45,6 +48,8 @@ test_packages=(
   locales dbus-x11 libnotify-bin
   gnome-shell mutter gnome-shell-extension-appindicator gnome-session gnome-session-bin
   gnome-settings-daemon gnome-terminal gsettings-desktop-schemas adwaita-icon-theme
+  # GNOME Shell's notification service runs in gjs, which gnome-shell only recommends.
+  gjs
   xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk
   kwin-x11 kwin-wayland plasma-workspace plasma-workspace-wayland plasma-desktop plasma-integration
   breeze kde-spectacle konsole xdg-desktop-portal-kde qml-module-org-kde-kitemmodels
@@ -53,8 +58,11 @@ test_packages=(
   peony mate-terminal qt5-ukui-platformtheme qt5-styles-ukui ukui-notification-daemon ukui-sidebar
   ukui-power-manager
   # The wake-up bench's neighbour (bench/wakeups.sh), a reader of screenshots where a screen reader
-  # sees nothing, the package's metainfo check, and a real reader of the calendar export.
-  conky-std tesseract-ocr-chi-sim appstream python3-icalendar
+  # sees nothing, the package's metainfo check, and two real readers of the calendar export: Python's
+  # icalendar and libical, the parser the GNOME calendar stack imports with (through its GObject bindings).
+  conky-std tesseract-ocr-chi-sim appstream python3-icalendar gir1.2-ical-3.0
+  # GNOME's own interface font, for the texts' test at the desktops' fonts (GNOME: Cantarell 11).
+  fonts-cantarell
 )
 case "${1:-}" in
   --build) ;;

@@ -1,17 +1,22 @@
 // Entry point of the panel.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <csignal>
 #include <exception>
 
+#include "calendar/holiday_notice.h"
+#include "config/holiday_year_files.h"
 #include "module/drink_counter.h"
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
 #include "platform/console.h"
 #include "platform/display_lock.h"
+#include "platform/failure.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
+#include "platform/quit_deadline.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
@@ -42,13 +47,20 @@ void log_line(Logger::Level level, const QString& message)
 // only X11 (XWayland included) lets a program do. In a Wayland session Qt would pick its Wayland
 // platform by itself: the panel asks for X11 (XWayland) instead, on every compositor alike. Without
 // X11 the program says so and ends, rather than crashing in the toolkit. A platform chosen on purpose
-// (QT_QPA_PLATFORM) is left alone.
-bool window_system_usable()
+// (QT_QPA_PLATFORM) is left alone, but for the Wayland one that a session often sets for all its
+// programs ("wayland", "wayland;xcb"): as a Wayland client the panel could neither dock nor stay on
+// top (a window mid-screen, in the taskbar), so it goes through XWayland all the same; *overridden
+// says what was set, for the log.
+bool window_system_usable(QString* overridden)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool wayland_chosen = chosen.startsWith(QLatin1String("wayland"));
+    if (!chosen.isEmpty() && !wayland_chosen)
         return true;
     QString reason;
     if (window_system::x11_display_reachable(&reason)) {
+        if (wayland_chosen)
+            *overridden = chosen;
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
     }
@@ -134,6 +146,35 @@ QString unguarded_text(const QString& why, bool display_lock)
                                : QStringLiteral("没有X显示服务器可代替它: 再次启动可能打开第二个面板。"));
 }
 
+// --import-holidays FILE: reads the notice's text, says what it read and keeps it as the year's file in the
+// working folder the panel reads. 0 when written, 1 when refused or not written (nothing is then written).
+int import_holidays(const QString& file_name)
+{
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        console::err(QStringLiteral("无法打开 %1: %2").arg(file_name, file.errorString()));
+        return 1;
+    }
+    // A notice is a few kB; four bytes a character is the most UTF-8 takes.
+    const QByteArray bytes = file.read(qint64(holiday_notice::max_text_length) * 4 + 1);
+    const QString text = QString::fromUtf8(bytes);
+    QString folder_error;
+    if (!app_folders::enter_working_folder(&folder_error))
+        console::err(folder_error);
+    try {
+        const holiday_notice::Notice notice = holiday_notice::read(text);
+        console::out(QStringLiteral("%1年的放假安排:").arg(notice.year));
+        for (const QString& line : holiday_notice::summary(notice))
+            console::out(QStringLiteral("  ") + line);
+        holiday_year_files::store(notice.year, notice.bytes);
+        console::out(QStringLiteral("已写入 %1").arg(holiday_year_files::path(notice.year)));
+        return 0;
+    } catch (const Failure& e) {
+        console::err(e.message());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -150,13 +191,16 @@ int main(int argc, char* argv[])
     }
     // A file size limit (ulimit -f) must fail a write with its error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (!options.import_holidays.isEmpty())
+        return import_holidays(options.import_holidays);
     // Started from the desktop's menu, the working folder is the home folder: the program works in its
     // own data folder instead. Everything it writes (log.log first) goes there; when that folder cannot
     // be had, it works where it was started and says so in that folder's log.
     QString folder_error;
     if (!app_folders::enter_working_folder(&folder_error))
         log_line(Logger::ERROR, folder_error);
-    if (!window_system_usable())
+    QString platform_overridden;
+    if (!window_system_usable(&platform_overridden))
         return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -165,6 +209,11 @@ int main(int argc, char* argv[])
     // window all the same: with Mesa's software driver, some 50 MB more and 50 ms more before it shows.
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     const QList<QByteArray> idle_settings = choose_light_idle_settings();
+    // A quit arms a deadline (see MyPyQtForm::quit_before); it is off once everything below, the
+    // toolkit's own end included, is gone.
+    struct DisarmAtReturn {
+        ~DisarmAtReturn() { quit_deadline::disarm(); }
+    } disarm_at_return;
     QApplication app(argc, argv);
     for (const QByteArray& name : idle_settings)
         qunsetenv(name.constData());
@@ -212,6 +261,12 @@ int main(int argc, char* argv[])
     SingleInstance instance(SingleInstance::default_folder(&folder_note), SingleInstance::default_name());
     if (!folder_note.isEmpty())
         log_line(Logger::ERROR, folder_note);
+    // A quit that does not end in time still leaves no lock or socket behind. Once the instance is gone
+    // (it removed them itself), nothing is left to do.
+    quit_deadline::start(MyPyQtForm::quit_deadline_ms, [&instance] { instance.remove_files(); });
+    struct ForgetStepsAtReturn {
+        ~ForgetStepsAtReturn() { quit_deadline::set_steps({}); }
+    } forget_steps_at_return;
     QString instance_error;
     const SingleInstance::Claim claim = instance.claim(&instance_error, 3000, request_of(options.verb));
     for (const QString& note : instance.notes())
@@ -285,8 +340,18 @@ int main(int argc, char* argv[])
     struct ForgetAtReturn {
         ~ForgetAtReturn() { x_gone::forget(); }
     } forget_at_return;
+    // From here on, a quit cut off by its deadline still ends the log with the end line.
+    quit_deadline::set_steps([&instance, end_line = panel->app_name + QStringLiteral("已退出")] {
+        if (!quit_deadline::end_written())
+            log_line(Logger::INFO, end_line);
+        instance.remove_files();
+    });
     if (!signals_error.isEmpty())
         panel->info_logger->error(signals_error);
+    if (!platform_overridden.isEmpty())
+        panel->info_logger->info(QStringLiteral("环境中设置了 QT_QPA_PLATFORM=%1: 面板仍通过XWayland(xcb)运行, "
+                                                "Wayland窗口无法停靠在屏幕边缘")
+                                     .arg(platform_overridden));
     if (const QString missing = fonts::missing_chinese_face(); !missing.isEmpty())
         panel->info_logger->error(missing);
     QObject::connect(&instance, &SingleInstance::activation_requested, panel.get(), &MyPyQtForm::bring_in);

@@ -1,5 +1,6 @@
 #include "my_pyqt_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -16,10 +17,12 @@
 
 #include "appearance/appearance.h"
 #include "calendar/day_kinds.h"
+#include "calendar/personal_date_book.h"
 #include "city.h"
 #include "config/display_setting.h"
 #include "config/json_file.h"
 #include "display_settings/display_settings_window.h"
+#include "holiday_import/holiday_import_window.h"
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
 #include "module/drink_paint.h"
@@ -28,14 +31,23 @@
 #include "module/icon_tool.h"
 #include "module/init_module.h"
 #include "module/panel_fit.h"
+#include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "month_view/month_view.h"
 #include "my_pyqt/panel_content.h"
+#include "personal_dates/personal_dates_window.h"
 #include "platform/clock.h"
 #include "platform/compositor_focus_watch.h"
+#include "platform/desktop_notifications.h"
 #include "platform/global_shortcut_portal.h"
+#include "platform/gnome_focus_extension.h"
+#include "platform/kwin_focus_script.h"
+#include "platform/quit_deadline.h"
 #include "platform/window_system.h"
+#include "platform/x11_active_window_watch.h"
+#include "platform/x11_hotkey_grab.h"
+#include "platform/x11_notification_stacking.h"
 #include "record.h"
 #include "setting.h"
 #include "thread_list/keyboard_thread.h"
@@ -74,12 +86,29 @@ const QString update_text = QStringLiteral(
     "V2.1.0: 天气可以选择城市（之前是写死）\n"
     "V2.1.1: 增加说明菜单\n"
     "\n"
-    "计划: 增加快捷键设置菜单、修改弹出框样式\n");
+    "计划: 增加快捷键设置菜单、修改弹出框样式\n"
+    "\n"
+    "V2.1.1 还新增了:\n"
+    "月历: 点击日期或托盘菜单【月历】打开，有农历、节气、节日和休/班，周数按周一所在的周计\n"
+    "喝水提醒: 在【喝水设置】里设置间隔、时段和是否只在工作日，托盘菜单【喝水提醒】随时开关\n"
+    "清零可以撤销: 〇或清零之后，圆环旁的【撤销】或右键菜单【撤销清零】找回原来的杯数\n"
+    "显示设置: 外观可选跟随系统、浅色、深色，可选面板停靠的显示器，可勾选登录时启动\n"
+    "服务设置: 各服务的地址在这里填写，【检查】可以先试一下能不能用\n"
+    "深色外观: 桌面是深色时自动使用，也可以在【显示设置】里选\n");
 
 const QString about_text = QStringLiteral(
     "说明：\n"
     "1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
-    "2. 使用快捷键Alt+1可以隐藏和展示\n");
+    "2. 使用快捷键Alt+1可以隐藏和展示\n"
+    "3. 点击日期打开月历；右键点击喝水圆环可以撤销一杯、清零和撤销清零\n"
+    "4. 托盘菜单【服务设置】里填好各服务的地址，下方的内容按钮才能使用\n"
+    "5. 各桌面上打开面板:\n"
+    "   KDE Plasma、UKUI、Xfce: 点击托盘图标，或按Alt+1\n"
+    "   GNOME: 装上AppIndicator扩展才有托盘图标；Wayland下Alt+1到不了面板时，"
+    "在 设置→键盘→自定义快捷键 把命令 vantor-desktop-tool --toggle 设为Alt+1\n"
+    "   sway等平铺窗口管理器: 在配置里绑定 vantor-desktop-tool --toggle，"
+    "例如 bindsym Mod1+1 exec vantor-desktop-tool --toggle\n"
+    "6. 显示设置里勾选【登录时启动】，以后登录时面板自动启动\n");
 
 }  // namespace
 
@@ -124,6 +153,7 @@ MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces) : FramelessWindow(
     panel_scroll->setWidget(panel_content);
     titleBar->raise();
     day_kinds = new DayKinds(this);
+    personal_date_book = new PersonalDateBook(this);
     // The two flat buttons have a transparent background; Qt's Fusion style (the Linux default) then
     // paints their bevel black. Without a border of their own they look as on other desktops. (On the
     // buttons themselves: a style sheet on the panel would put every widget of it under the slower
@@ -158,9 +188,10 @@ void MyPyQtForm::show_hide_form(int click_button)
     // Fully out and at rest: a slide that has just started has not moved the panel yet.
     if (!show_form && !sliding()) {
         slide_in_active();
-    } else if (compositor_keeps_focus_ && show_form && !sliding()) {
-        // Where the panel does not take the keyboard as it comes in (below), no loss of activation
-        // follows a second click on the icon: the click itself takes the panel out.
+    } else if ((compositor_keeps_focus_ || !isActiveWindow()) && show_form && !sliding()) {
+        // Where the panel does not have the keyboard (a Wayland session, or a window manager that
+        // kept it), no loss of activation follows a second click on the icon: the click itself takes
+        // the panel out.
         slide_out();
     }
 }
@@ -178,10 +209,24 @@ void MyPyQtForm::slide_in_active()
 {
     if (focus_watch_)
         focus_watch_->ask_free_areas();
-    if (window_system::is_x11())
-        slide_in_press_time_ = QX11Info::appUserTime();
+    if (kwin_focus_)
+        kwin_focus_->panel_came_in();
+    if (gnome_focus_)
+        gnome_focus_->panel_came_in();
+    // The time of the request as the X server counts it now. A request for the keyboard is granted
+    // only when it is no older than the last change of focus: a tray click that arrives over the
+    // session bus (StatusNotifierItem Activate), a --show or an Alt+1 brings no X event of its own, and
+    // the time of the last event the program saw is older than the focus a click into another window
+    // gave that window. With it the request is refused, and the panel comes in without the keyboard.
+    if (window_system::is_x11()) {
+        slide_in_press_time_ = quint32(QX11Info::getTimestamp());
+        QX11Info::setAppTime(slide_in_press_time_);
+        QX11Info::setAppUserTime(slide_in_press_time_);
+    }
     in_animation(this);
     raise();
+    if (notification_stacking_)
+        notification_stacking_->follow(native_window());
     // In a Wayland session the compositor decides who has the keyboard: the X server's focus that the
     // panel would take is given back at once to the window the compositor chose, and the panel,
     // deactivated, would slide out again as soon as it came in. It comes in as on Alt+1 there; where
@@ -222,17 +267,17 @@ void MyPyQtForm::slide_out()
 void MyPyQtForm::keyboard_active(const QString&)
 {
     // Where the desktop binds the shortcut, it is the desktop's: one press toggles once.
-    if (desktop_binds_hotkey_)
+    if (desktop_binds_hotkey_ || !listener_toggles_)
         return;
-    if (show_form) {
+    toggle_with_keyboard();
+}
+
+void MyPyQtForm::toggle_with_keyboard()
+{
+    if (show_form)
         slide_out();
-    } else {
-        if (focus_watch_)
-            focus_watch_->ask_free_areas();
-        in_animation(this);
-        raise();
-        wake_clock();
-    }
+    else
+        slide_in_active();
 }
 
 void MyPyQtForm::pointer_pressed(const QPoint& root, int button, quint32 time)
@@ -240,15 +285,19 @@ void MyPyQtForm::pointer_pressed(const QPoint& root, int button, quint32 time)
     const QPoint at = window_system::to_logical(root);
     // X server times wrap around after 49 days: "not after" is a signed difference.
     const bool brought_it_in = qint32(time - slide_in_press_time_) <= 0;
-    if (!show_form || !isActiveWindow() || brought_it_in || frameGeometry().contains(at))
+    if (!show_form || brought_it_in || frameGeometry().contains(at))
         return;
     // A press on a window of our own (the tray icon, its menu) is handled by that window: a right click
     // on the icon opens the menu, which must keep the keyboard until it closes (tray_menu_closed).
+    // Without the keyboard (a window manager kept it) the press still takes the panel out.
     const QWidget* own = QApplication::widgetAt(at);
-    if (!own)
+    if (!isActiveWindow()) {
+        // Nothing to give back.
+    } else if (!own) {
         give_up_focus(root);
-    else if (button == Qt::LeftButton)
+    } else if (button == Qt::LeftButton) {
         give_up_focus(std::nullopt);
+    }
     out_animation(this);
     refresh_drink_card();
 }
@@ -296,6 +345,9 @@ void MyPyQtForm::take_focus()
     if (window_system::is_x11()) {
         if (const window_system::WindowId active = window_system::active_window(native_window()))
             focus_before_ = active;
+        // Qt asks for the keyboard with the time of the last event it saw, which may be older than
+        // the focus another window was given since: the server's time now is never refused.
+        QX11Info::setAppTime(quint32(QX11Info::getTimestamp()));
     }
     activateWindow();
 }
@@ -375,11 +427,25 @@ void MyPyQtForm::open_month_view()
 {
     drop_stay_on_top(this);
     month_win = std::make_unique<MonthView>(*day_kinds, [] { return clock_source::now().date(); });
+    month_win->set_personal_dates(personal_date_book);
+    month_win->set_first_weekday(get_display_setting().first_weekday);
+    connect(month_win.get(), &MonthView::add_personal_date_requested, this,
+            [this](const QDate& day) { personal_dates_panel::open_window(this, day); });
+    connect(month_win.get(), &MonthView::import_notice_requested, this,
+            [this] { personal_dates_panel::open_import(this); });
+    connect(month_win.get(), &MonthView::export_requested, this,
+            [this] { personal_dates_panel::export_calendar(this); });
     // Left of where the panel stands in, at the top of the work area of the panel's screen.
     const QRect screen = window_system::panel_screen(screen_choice).geometry;
     const int in_x = dock_logical_origin.x() + qRound((dock_in_rect.x() - dock_monitor_origin.x()) / dock_scale);
     month_win->place(QRect(screen.x(), desktop_top, in_x + width() - screen.x(), panel_height), in_x);
     month_win->show();
+}
+
+void MyPyQtForm::open_personal_dates_view()
+{
+    drop_stay_on_top(this);
+    personal_dates_panel::open_window(this);
 }
 
 void MyPyQtForm::open_drinking_setting_view()
@@ -419,6 +485,7 @@ void MyPyQtForm::open_display_setting_view()
     DisplaySetting current;
     current.appearance = appearance->choice();
     current.screen = screen_choice;
+    current.first_weekday = get_display_setting().first_weekday;
     const QString system_look =
         QStringLiteral("现在是%1 (%2)")
             .arg(appearance->desktop_scheme() == look::Scheme::dark ? QStringLiteral("深色") : QStringLiteral("浅色"),
@@ -433,6 +500,8 @@ void MyPyQtForm::open_display_setting_view()
             return;
         }
         appearance->set_choice(chosen.appearance);
+        if (month_win)
+            month_win->set_first_weekday(chosen.first_weekday);
         screen_choice = chosen.screen;
         remeasure_screen(this);
         info_logger->info(QStringLiteral("显示设置已保存: 外观 %1, 显示在 %2")
@@ -447,14 +516,47 @@ void MyPyQtForm::open_about_view() { message_box::information(this, QStringLiter
 
 void MyPyQtForm::quit_before()
 {
+    // The whole quit is bounded (armed already when a signal asked for it): whatever the X server, the
+    // bus or a thread does, the process is gone 1.6 s from now, its lock and socket removed.
+    quit_deadline::arm();
     // An answer still being prepared is dropped when it is ready: nothing more is shown.
     worker_answer::end_for(this);
+    // Both threads are asked at once, and waited for together.
+    ask_to_stop(time_thread_object);
+    ask_to_stop(keyboard_thread_object);
     setVisible(false);
-    close_one_thread(time_thread_object);
-    close_one_thread(keyboard_thread_object);
+    const QDeadlineTimer deadline(thread_stop_ms);
+    const bool time_stopped = wait_until_stopped(time_thread_object, deadline);
+    const bool keys_stopped = wait_until_stopped(keyboard_thread_object, deadline);
+    if (time_stopped && keys_stopped) {
+        if (info_logger)
+            info_logger->info(app_name + QStringLiteral("已退出"));
+        quit_deadline::note_end_written();
+        QApplication::quit();
+        return;
+    }
+    // A thread blocked where it cannot be woken (an Xlib call waiting on a stopped X server, say) is
+    // left as it is: the day's record is stored, the end written, and the process ends without
+    // destroying anything that thread may still use.
+    QStringList stuck;
+    if (!time_stopped)
+        stuck << QStringLiteral("计时线程");
+    if (!keys_stopped)
+        stuck << QStringLiteral("全局快捷键监听线程");
+    if (info_logger)
+        info_logger->error(QStringLiteral("%1在%2毫秒内没有结束: 保存今天的喝水记录后直接退出")
+                               .arg(stuck.join(QStringLiteral("和")))
+                               .arg(thread_stop_ms));
+    try {
+        drink_counter::store_today(this);
+    } catch (const std::exception& e) {
+        if (info_logger)
+            info_logger->error(QString::fromUtf8(e.what()));
+    }
     if (info_logger)
         info_logger->info(app_name + QStringLiteral("已退出"));
-    QApplication::quit();
+    quit_deadline::note_end_written();
+    quit_deadline::end_now(0);
 }
 
 void MyPyQtForm::start_thread_list()
@@ -476,17 +578,104 @@ void MyPyQtForm::start_thread_list()
         ask_desktop_for_hotkey();
     if (compositor_keeps_focus_ && !focus_watch_)
         watch_compositor_focus();
+    if (window_system::is_x11() && !compositor_keeps_focus_ && !hotkey_grab_)
+        watch_x11_desktop();
+}
+
+void MyPyQtForm::watch_x11_desktop()
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const quint32 root = quint32(QX11Info::appRootWindow());
+    hotkey_grab_ = new X11HotkeyGrab(connection, root, this);
+    switch (hotkey_grab_->grab()) {
+        case X11HotkeyGrab::Outcome::grabbed:
+            listener_toggles_ = false;
+            hotkey_grab_->watch_application_events();
+            connect(hotkey_grab_, &X11HotkeyGrab::pressed, this, [this] { toggle_with_keyboard(); });
+            info_logger->info(QStringLiteral("全局快捷键Alt+1: 已向X服务器注册, 按键只给本程序, 不会传给当前窗口"));
+            break;
+        case X11HotkeyGrab::Outcome::held_elsewhere:
+            listener_toggles_ = false;
+            info_logger->info(
+                QStringLiteral("全局快捷键Alt+1已被其他程序占用(例如桌面的快捷键设置中绑定了 "
+                               "vantor-desktop-tool --toggle): 由它切换面板, 本程序不再另外响应"));
+            break;
+        case X11HotkeyGrab::Outcome::failed:
+            info_logger->info(QStringLiteral("全局快捷键Alt+1无法注册, 改用RECORD扩展监听: 按键也会传给当前窗口"));
+            break;
+    }
+    // A click into another window slides the panel out also where the window manager kept the
+    // keyboard from it: the window manager names the window it made active.
+    active_watch_ = new X11ActiveWindowWatch(connection, root, {}, this);
+    connect(active_watch_, &X11ActiveWindowWatch::focus_moved, this, [this] {
+        if (!show_form)
+            return;
+        out_animation(this);
+        refresh_drink_card();
+    });
+    if (!active_watch_->start())
+        info_logger->info(QStringLiteral("窗口管理器不报告活动窗口(_NET_ACTIVE_WINDOW): 只有面板失去键盘时才收起"));
+    notification_stacking_ = new X11NotificationStacking(connection, root, this);
+}
+
+void MyPyQtForm::panel_slid()
+{
+    if (panel_action)
+        panel_action->setText(show_form ? QStringLiteral("隐藏面板") : QStringLiteral("显示面板"));
+    if (!show_form && notification_stacking_)
+        notification_stacking_->stop();
 }
 
 void MyPyQtForm::watch_compositor_focus()
 {
     // The panel never has the keyboard in a Wayland session, so no loss of it tells of a click into
-    // another window; where the compositor reports who has the keyboard, that does instead.
-    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
-    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, [this] {
+    // another window; where the compositor reports who has the keyboard, that does instead: sway on
+    // its IPC socket, KWin through a script of the panel's, GNOME Shell through the panel's extension.
+    const auto slide_out_on_focus = [this] {
         if (show_form)
             slide_out();
-    });
+    };
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    const bool sway = !CompositorFocusWatch::sway_socket().isEmpty();
+    if (!sway && desktops.contains(QLatin1String("KDE"))) {
+        auto* script = kwin_focus_ = new KwinFocusScript(QDBusConnection::sessionBus(), this);
+        connect(script, &KwinFocusScript::focus_moved, this, slide_out_on_focus);
+        connect(script, &KwinFocusScript::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自KWin脚本)"));
+        });
+        connect(script, &KwinFocusScript::unavailable, this, [this](const QString& why) {
+            info_logger->info(QStringLiteral("Wayland会话: KWin不报告焦点变化(%1), 点击别处不会收起面板; "
+                                             "用快捷键或托盘图标收起")
+                                  .arg(why));
+        });
+        connect(script, &KwinFocusScript::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是KWin的焦点报告, 已忽略: %1").arg(why));
+        });
+        script->start();
+        return;
+    }
+    if (!sway && desktops.contains(QLatin1String("GNOME"))) {
+        auto* extension = gnome_focus_ = new GnomeFocusExtension(QDBusConnection::sessionBus(), this);
+        connect(extension, &GnomeFocusExtension::focus_moved, this, slide_out_on_focus);
+        connect(extension, &GnomeFocusExtension::watching, this, [this] {
+            info_logger->info(QStringLiteral("Wayland会话: 点击其他窗口时收起面板(焦点变化来自GNOME Shell扩展)"));
+        });
+        connect(extension, &GnomeFocusExtension::unavailable, this, [this](const QString& why) {
+            const QString text = QStringLiteral(
+                                     "%1: 点击别处不会收起面板, 请用快捷键或托盘图标收起。"
+                                     "启用方法: gnome-extensions enable %2, 然后注销并重新登录")
+                                     .arg(why, GnomeFocusExtension::uuid());
+            info_logger->info(QStringLiteral("Wayland会话: ") + text);
+            tell_once(text);
+        });
+        connect(extension, &GnomeFocusExtension::refused, this, [this](const QString& why) {
+            info_logger->error(QStringLiteral("不是GNOME Shell的焦点报告, 已忽略: %1").arg(why));
+        });
+        extension->start();
+        return;
+    }
+    focus_watch_ = new CompositorFocusWatch(CompositorFocusWatch::sway_socket(), this);
+    connect(focus_watch_, &CompositorFocusWatch::focus_moved, this, slide_out_on_focus);
     // The bars of a Wayland session reserve their room with the compositor alone: the panel keeps to
     // the area that the visible workspace leaves free.
     connect(focus_watch_, &CompositorFocusWatch::free_areas, this, [this](const QList<QRect>& areas) {
@@ -505,6 +694,26 @@ void MyPyQtForm::watch_compositor_focus()
         info_logger->info(QStringLiteral("Wayland会话: 合成器不报告焦点变化(%1), 点击别处不会收起面板; "
                                          "用快捷键或托盘图标收起")
                               .arg(why));
+}
+
+void MyPyQtForm::tell_once(const QString& text)
+{
+    // A notice of the desktop's own, once the notification service has answered.
+    auto* notices = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+    connect(notices, &DesktopNotifications::ready, this, [this, notices, text] {
+        DesktopNotifications::Notice notice;
+        notice.app_name = app_name;
+        notice.app_icon = QStringLiteral("vantor-desktop-tool");
+        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
+        notice.summary = app_name;
+        notice.body = text;
+        notices->show(notice);
+    });
+    connect(notices, &DesktopNotifications::missing, this, [this, notices](const QString& reason) {
+        info_logger->info(QStringLiteral("没有桌面通知服务(%1)").arg(reason));
+        notices->deleteLater();
+    });
+    notices->probe();
 }
 
 void MyPyQtForm::ask_desktop_for_hotkey()

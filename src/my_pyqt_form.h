@@ -24,10 +24,20 @@
 class Appearance;
 class DayKinds;
 class DisplaySettingsWindow;
+class HolidayImportWindow;
+class PersonalDateBook;
+class PersonalDateReminder;
+class PersonalDatesWindow;
+class DrinkCount;
 class DrinkReminder;
 class QAction;
 class GlobalShortcutPortal;
 class CompositorFocusWatch;
+class X11ActiveWindowWatch;
+class X11HotkeyGrab;
+class X11NotificationStacking;
+class KwinFocusScript;
+class GnomeFocusExtension;
 class QDialog;
 class QScrollArea;
 class QSequentialAnimationGroup;
@@ -60,6 +70,9 @@ public:
 
     // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
+    // A quit ends within quit_deadline_ms whatever happens; the worker threads get thread_stop_ms of it.
+    static constexpr int quit_deadline_ms = 1600;
+    static constexpr int thread_stop_ms = 1200;
     // The scroll area that fills the panel and the widget in it that holds the layout's widgets.
     QScrollArea* panel_scroll = nullptr;
     QWidget* panel_content = nullptr;
@@ -115,7 +128,11 @@ public:
     QDateTime last_tick;
     // The drinking reminder (a child of the panel; made at the end of start-up) and its tray entry.
     DrinkReminder* drink_reminder = nullptr;
+    // Today's count as components see it (module/panel_drink_count), a child of the panel.
+    DrinkCount* drink_count = nullptr;
     QAction* drink_reminder_action = nullptr;
+    // The tray menu's first entry: 显示面板, or 隐藏面板 while the panel is in (panel_slid).
+    QAction* panel_action = nullptr;
     // The small windows of the tray menu, each made anew at each opening in place of the former.
     std::unique_ptr<SettingWindow> setting_win;
     std::unique_ptr<RecordWindow> record_win;
@@ -126,6 +143,12 @@ public:
     // The look shown (light or dark) and what decides it (appearance/appearance.h); a child of the panel.
     Appearance* appearance = nullptr;
     std::unique_ptr<DisplaySettingsWindow> display_setting_win;  // 显示设置, made anew at each opening
+    // The user's own dates (纪念日), for the month view, the 纪念日 window and the reminders alike (a child
+    // of the panel), and the windows of module/personal_dates_panel.
+    PersonalDateBook* personal_date_book = nullptr;
+    PersonalDateReminder* personal_date_reminder = nullptr;  // their reminders (a child of the panel)
+    std::unique_ptr<PersonalDatesWindow> personal_dates_win;
+    std::unique_ptr<HolidayImportWindow> holiday_import_win;
 
     // The panel's X11 window as it is now: a change of its flags (drop_stay_on_top) gives it a new native
     // window, which the widget's own winId() goes on reporting the old id of.
@@ -137,6 +160,8 @@ public:
     void fit_to_height() override;
     // Into log.log, and as a message of the tray icon where there is one.
     void tell_about_screens(const QString& text) override;
+    // The panel has started to slide in or out: the tray menu's entry says what a click on it does now.
+    void panel_slid() override;
 
 public slots:
     // Slide and visibility
@@ -163,6 +188,8 @@ public slots:
     void open_service_setting_view();
     // The look and the monitor the panel docks on.
     void open_display_setting_view();
+    // 纪念日: the user's own dates.
+    void open_personal_dates_view();
     void open_update_view();
     void open_about_view();
     void quit_before();
@@ -219,6 +246,12 @@ private:
     void ask_desktop_for_hotkey();
     // Slides the panel out when the compositor gives the keyboard to another window (Wayland sessions).
     void watch_compositor_focus();
+    // On X11: Alt+1 grabbed as our own shortcut, and the active window and notifications followed.
+    void watch_x11_desktop();
+    // Alt+1 (or --toggle): out when in, else in with the keyboard.
+    void toggle_with_keyboard();
+    // Says `text` once in a notice of the desktop's (its notification service).
+    void tell_once(const QString& text);
     // A slide is under way, even before its first step has moved the panel.
     bool sliding() const;
     void wake_clock();
@@ -235,10 +268,20 @@ private:
     const bool compositor_keeps_focus_ = window_system::wayland_session();
     GlobalShortcutPortal* shortcut_portal_ = nullptr;  // the desktop's shortcut (Wayland sessions)
     CompositorFocusWatch* focus_watch_ = nullptr;      // sway's focus reports and free areas
-    bool desktop_binds_hotkey_ = false;         // the desktop's own shortcut toggles the panel, not Alt+1 seen here
+    KwinFocusScript* kwin_focus_ = nullptr;            // KWin's, through a script of the panel's
+    GnomeFocusExtension* gnome_focus_ = nullptr;       // GNOME Shell's, through the panel's extension
+    bool desktop_binds_hotkey_ = false;  // the desktop's own shortcut toggles the panel, not Alt+1 seen here
+    // X11: Alt+1 grabbed on the root (the key is ours alone), the window manager's active window, and
+    // the panel kept beneath notification windows while it is in.
+    X11HotkeyGrab* hotkey_grab_ = nullptr;
+    X11ActiveWindowWatch* active_watch_ = nullptr;
+    X11NotificationStacking* notification_stacking_ = nullptr;
+    // Whether the listener's Alt+1 toggles the panel: only where no grab is possible and no other
+    // program holds the key (one press, one toggle).
+    bool listener_toggles_ = true;
     window_system::WindowId focus_before_ = 0;  // the window that had the keyboard before the panel took it
-    // The X server time of the click on the tray icon that last slid the panel in: the listener reports
-    // that same press too, later, and it is no click elsewhere.
+    // The X server time when the panel was last asked in (a fresh time of the server's, taken then): the
+    // listener reports the press that asked for it (a tray click) later, and it is no click elsewhere.
     quint32 slide_in_press_time_ = 0;
 
     qint64 shown_second_ = -1;  // the second the time label shows, since the epoch

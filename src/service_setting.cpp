@@ -75,9 +75,18 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
         QStringLiteral("各服务的地址 (http:// 或 https:// 开头, 末尾不带 /)。每项会发出哪些请求、读取答复的哪些字段, "
                        "见 %1。保存在 %2。")
             .arg(doc_link, service_settings::file_path().toHtmlEscaped()));
+    // As many lines as the desktop's font makes of the text, the rows under them.
+    label_docs->resize(label_docs->width(), label_docs->heightForWidth(label_docs->width()));
+    widget_rows->move(widget_rows->x(), label_docs->geometry().bottom() + 5);
     label_docs->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label_docs->setOpenExternalLinks(false);
-    connect(label_docs, &QLabel::linkActivated, this, [](const QString& link) { browser_util::open_url(link); });
+    connect(label_docs, &QLabel::linkActivated, this, [this](const QString& link) {
+        // Without a program to open it (no browser, no desktop's opener), the box says where it is.
+        if (!browser_util::open_url(link))
+            message_box::information(
+                this, QStringLiteral("services.md"),
+                QStringLiteral("没有找到能打开它的程序。说明文件在:\n%1").arg(QUrl(link).toLocalFile()));
+    });
 
     int line = 0;
     for (const Setting& setting : service_settings::all()) {
@@ -116,12 +125,23 @@ ServiceSettingWindow::ServiceSettingWindow(QWidget* parent) : FramelessWindow(pa
             row.field->setReadOnly(true);
             show_status(row, QStringLiteral("由环境变量 %1 设置, 这里不能修改").arg(QString::fromUtf8(setting.env_var)),
                         note_color());
-        } else if (row.field->text().isEmpty()) {
+        } else {
             // No button needs the year files: without them the kept ones and the built-in days serve.
-            show_status(row,
-                        setting.id == Id::holiday_year ? QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的")
-                                                       : QStringLiteral("未设置: 用到它的按钮会报错"),
-                        note_color());
+            const QString unset = setting.id == Id::holiday_year
+                                      ? QStringLiteral("未设置: 不下载节假日年度文件, 只用已保存的")
+                                      : QStringLiteral("未设置: 用到它的按钮会报错");
+            if (row.field->text().isEmpty())
+                show_status(row, unset, note_color());
+            // The hint goes once an address is typed, and comes back when the field is emptied.
+            QLabel* status = row.status;
+            connect(row.field, &QLineEdit::textChanged, status, [status, unset](const QString& text) {
+                if (!text.isEmpty() && status->text() == unset)
+                    status->clear();
+                else if (text.isEmpty() && status->text().isEmpty()) {
+                    status->setStyleSheet(QStringLiteral("color: %1;").arg(note_color()));
+                    status->setText(unset);
+                }
+            });
         }
         grid_rows->addWidget(row.status, line + 1, 1, 1, 2);
         rows_ << row;
@@ -201,11 +221,15 @@ void ServiceSettingWindow::check_click(Id id)
         if (it != typed.constEnd() && service_settings::problem_with(setting, it.value()).isEmpty())
             values.insert(it.key(), service_settings::normalized(setting, it.value()));
     }
-    r.check->setEnabled(false);
+    // The button stays as it is (a disabled button would hand the keyboard focus on to the next
+    // field); a click while the check runs starts no second one.
+    if (r.check->property("checking").toBool())
+        return;
+    r.check->setProperty("checking", true);
     show_status(r, QStringLiteral("检查中…"), note_color());
     service_check::check(this, id, values, stored_county(), [this, id](const service_check::Result& result) {
         const Row& done = row(id);
-        done.check->setEnabled(true);
+        done.check->setProperty("checking", false);
         show_status(done, result.text, result.works ? works_color() : fails_color(), result.detail);
     });
 }

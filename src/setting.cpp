@@ -36,11 +36,13 @@ SettingWindow::SettingWindow(QWidget* parent) : FramelessWindow(parent)
     spin_box_drinking_count->setValue(target);  // clamped to 1..100 by the spin box
     combo_box_view_message->setCurrentText(mode == QLatin1String("positive") ? counting_up : counting_down);
 
-    // The reminder's part under the target and the mode, the confirm button under it.
+    // The reminder's part under the target and the mode, the confirm button under it; the window as
+    // large as the desktop's font makes its texts.
     reminder_section_ = new ReminderSettingSection(this);
-    reminder_section_->setGeometry(12, 124, width() - 24, reminder_section_->sizeHint().height());
-    push_button_ok->move(push_button_ok->x(), reminder_section_->geometry().bottom() + 14);
-    resize(width(), push_button_ok->geometry().bottom() + 16);
+    layout_window->insertWidget(layout_window->indexOf(push_button_ok), reminder_section_);
+    layout_window->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(sizeHint().expandedTo(minimumSize()));
+    layout_window->activate();
     try {
         reminder_section_->set_setting(get_drink_reminder_setting());
     } catch (const std::exception& e) {

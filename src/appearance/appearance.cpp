@@ -1,6 +1,7 @@
 #include "appearance/appearance.h"
 
 #include <QApplication>
+#include <QEvent>
 
 Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), desktop_palette_(QGuiApplication::palette()), portal_(new AppearancePortal(bus, this))
@@ -11,6 +12,22 @@ Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
         apply(false);
     });
     connect(portal_, &AppearancePortal::unavailable, this, &Appearance::portal_unavailable);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool Appearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        const QPalette now = QGuiApplication::palette();
+        if (!set_palette_ || now != *set_palette_) {
+            // The platform theme set a new palette: it is the desktop's now, and the look follows it.
+            desktop_palette_ = now;
+            set_palette_ = now;
+            apply(false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Appearance::start(DisplaySetting::Appearance choice)
@@ -64,6 +81,7 @@ void Appearance::apply(bool always)
         look::is_dark(desktop_palette_) == (scheme == look::Scheme::dark) ? desktop_palette_ : look::palette(scheme);
     const bool changed_scheme = scheme != scheme_;
     scheme_ = scheme;
+    set_palette_ = wanted;
     if (QGuiApplication::palette() != wanted)
         QApplication::setPalette(wanted);
     if (changed_scheme || always)

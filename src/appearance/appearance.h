@@ -6,7 +6,8 @@
 // where no portal tells it, the lightness of the palette the desktop gives Qt (KDE, qt5ct). The
 // desktop's palette is kept wherever its lightness is the look's; elsewhere the program's own palette
 // of that look (look::palette) stands in, so that every window and box reads. Changes of the scheme
-// while the program runs are followed.
+// while the program runs are followed: the portal's, and a new palette that the desktop's platform
+// theme gives the running program (UKUI's style switch, qt5ct, KDE without the portal).
 #include <QDBusConnection>
 #include <QObject>
 #include <QPalette>
@@ -42,10 +43,16 @@ signals:
     // The portal gave no colour scheme (why), once: the palette decides.
     void portal_unavailable(const QString& reason);
 
+protected:
+    // Sees the application's palette change: one that is not the palette set here came from the desktop.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void apply(bool always);
 
     QPalette desktop_palette_;
+    // The palette this object last set as the application's, to tell its own change from the desktop's.
+    std::optional<QPalette> set_palette_;
     AppearancePortal* portal_;
     DisplaySetting::Appearance choice_ = DisplaySetting::Appearance::system;
     std::optional<AppearancePortal::ColorScheme> desktop_scheme_;

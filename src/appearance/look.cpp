@@ -29,22 +29,24 @@ const Look light_look{
     QColor(0x55, 0x55, 0x55),
 };
 
-// The same layout in dark cards with light text; every text reads at 4.5 : 1 or more on its card.
+// The same layout in dark cards with light text; every text reads at 4.5 : 1 or more on its card, and
+// the cards stand out from the panel (1.2 : 1 or more) whatever a see-through panel lets show behind it,
+// a light desktop as a dark one.
 const Look dark_look{
     Scheme::dark,
-    QColor(30, 32, 36, 215),
+    QColor(30, 32, 36, 235),
     QColor(30, 32, 36),
-    QColor(44, 46, 51),
-    QColor(44, 46, 51, 204),
+    QColor(66, 69, 76),
+    QColor(66, 69, 76, 230),
     QColor(236, 236, 236),
-    QColor(176, 176, 176),
+    QColor(186, 186, 186),
     QColor(245, 176, 96),
     QColor(58, 61, 67),
     QColor(150, 150, 150),
     255,
     QColor(230, 230, 230),
     QColor(120, 180, 255),
-    QColor(110, 180, 255),
+    QColor(125, 190, 255),
     QColor(110, 200, 120),
     QColor(255, 120, 110),
     QColor(185, 185, 185),

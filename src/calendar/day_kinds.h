@@ -35,6 +35,12 @@ struct DayKind {
     bool off = false;      // a day off for a holiday (not a plain weekend)
     bool make_up = false;  // a make-up working day
     DaySource source = DaySource::weekday;
+
+    bool operator==(const DayKind& o) const
+    {
+        return kind == o.kind && off == o.off && make_up == o.make_up && source == o.source;
+    }
+    bool operator!=(const DayKind& o) const { return !(*this == o); }
 };
 
 class DayKinds : public QObject {

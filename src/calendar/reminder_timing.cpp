@@ -38,19 +38,12 @@ void ReminderTiming::restart()
     snoozed_until_.reset();
 }
 
-void ReminderTiming::cup_counted()
-{
-    counted_from_ = now_minute();
-    snoozed_until_.reset();
-}
+// A cup and a reminder start the count anew, as a restart does.
+void ReminderTiming::cup_counted() { restart(); }
 
 void ReminderTiming::snooze() { snoozed_until_ = now_minute() + snooze_minutes; }
 
-void ReminderTiming::reminded()
-{
-    counted_from_ = now_minute();
-    snoozed_until_.reset();
-}
+void ReminderTiming::reminded() { restart(); }
 
 QDateTime ReminderTiming::next_due() const
 {

@@ -50,6 +50,9 @@ DisplaySetting get_display_setting()
     const json defaults = {{"appearance", "system"}, {"screen", ""}};
     const json stored = json_file::read_or_default(path(), defaults, has_setting_shape);
     DisplaySetting setting;
+    const auto week_start = stored.find("week_start");
+    if (week_start != stored.end() && week_start->is_string() && week_start->get<std::string>() == "sunday")
+        setting.first_weekday = Qt::Sunday;
     setting.appearance = appearance_from_key(QString::fromStdString(stored.at("appearance").get<std::string>()));
     setting.screen = QString::fromStdString(stored.at("screen").get<std::string>());
     return setting;
@@ -58,5 +61,6 @@ DisplaySetting get_display_setting()
 void set_display_setting(const DisplaySetting& setting)
 {
     json_file::write(path(), json{{"appearance", appearance_key(setting.appearance).toStdString()},
-                                  {"screen", setting.screen.left(max_screen_name).toStdString()}});
+                                  {"screen", setting.screen.left(max_screen_name).toStdString()},
+                                  {"week_start", setting.first_weekday == Qt::Sunday ? "sunday" : "monday"}});
 }

@@ -3,6 +3,8 @@
 // {"appearance": "system", "screen": ""}
 //   appearance  "system" (跟随系统: the desktop's colour scheme), "light" (浅色) or "dark" (深色)
 //   screen      "" for the primary monitor (主显示器), else a monitor's output name ("HDMI-1")
+//   week_start  "monday" (周一) or "sunday" (周日): the first day of the month view's weeks; a file
+//               without it (written before it was a setting) reads as "monday"
 #include <QMetaType>
 #include <QString>
 
@@ -10,6 +12,7 @@ struct DisplaySetting {
     enum class Appearance { system, light, dark };
     Appearance appearance = Appearance::system;
     QString screen;
+    Qt::DayOfWeek first_weekday = Qt::Monday;  // Monday or Sunday
 };
 
 Q_DECLARE_METATYPE(DisplaySetting)

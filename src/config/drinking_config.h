@@ -2,8 +2,9 @@
 // config/drinking_config.json: one record per day, [{"date": "2023-02-04", "count": 3}, ...].
 #include <nlohmann/json.hpp>
 
-// The most cups a record counts. A record whose count is not a whole number from 0 to this is not one
-// of ours: the file is refused (moved aside) as a file of another shape is. A person cannot drink so
+// The most cups a record counts. A count above it (or below 0) is the user's all the same: it is kept,
+// brought into range, and said in the log. A record that is no record (no date, no count) is dropped
+// alone, with its date in the log; the file as it was is copied aside first. A person cannot drink so
 // many cups in a day (the daily target goes up to 100), and the ring's text still fits the card.
 constexpr int drinking_config_max_count = 999;
 

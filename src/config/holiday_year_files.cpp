@@ -7,16 +7,13 @@
 #include <algorithm>
 
 #include "platform/failure.h"
+#include "platform/regular_file.h"
 #include "platform/write_fully.h"
 
 namespace holiday_year_files {
 namespace {
 
 bool in_range(int year) { return year >= first_year && year <= last_year; }
-
-// At most one byte more than a year file may have: enough for the check to refuse a larger one,
-// without reading a huge file whole.
-QByteArray read_capped(QFile& file) { return file.read(year_file::max_bytes + 1); }
 
 }  // namespace
 
@@ -31,27 +28,25 @@ Kept load_all()
     if (!folder.exists())
         return kept;
     static const QRegularExpression name(QStringLiteral("^([0-9]{4})\\.json$"));
-    for (const QString& entry : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    // Every entry, not only files: a FIFO, a link or a folder with a year's name is said in the log.
+    const QStringList entries = folder.entryList({QStringLiteral("*.json")},
+                                                 QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
         const QRegularExpressionMatch match = name.match(entry);
         if (!match.hasMatch() || !in_range(match.captured(1).toInt()))
             continue;
         const int year = match.captured(1).toInt();
         const QString file_path = folder.filePath(entry);
-        QFile file(file_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            kept.problems << QStringLiteral("无法读取节假日年度文件 %1: %2")
-                                 .arg(QDir::toNativeSeparators(file_path), file.errorString());
-            continue;
-        }
-        if (file.size() > year_file::max_bytes) {
-            kept.problems << QStringLiteral("节假日年度文件 %1 未使用: 文件有 %2 字节, 最多 %3 字节")
-                                 .arg(QDir::toNativeSeparators(file_path))
-                                 .arg(file.size())
-                                 .arg(year_file::max_bytes);
+        QString why;
+        const std::optional<QByteArray> bytes = regular_file::read_all(file_path, year_file::max_bytes, &why);
+        if (!bytes) {
+            if (!why.isEmpty())
+                kept.problems
+                    << QStringLiteral("节假日年度文件 %1 未使用: %2").arg(QDir::toNativeSeparators(file_path), why);
             continue;
         }
         try {
-            kept.files << year_file::parse(read_capped(file), year);
+            kept.files << year_file::parse(*bytes, year);
         } catch (const Failure& e) {
             kept.problems
                 << QStringLiteral("节假日年度文件 %1 未使用: %2").arg(QDir::toNativeSeparators(file_path), e.message());
@@ -64,10 +59,8 @@ Kept load_all()
 
 QByteArray kept_bytes(int year)
 {
-    QFile file(path(year));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return read_capped(file);
+    QString why;
+    return regular_file::read_all(path(year), year_file::max_bytes, &why).value_or(QByteArray());
 }
 
 year_file::YearFile store(int year, const QByteArray& bytes)
@@ -82,6 +75,8 @@ year_file::YearFile store(int year, const QByteArray& bytes)
     if (!QDir().mkpath(folder_path()))
         throw Failure(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
                           .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(folder_path())));
+    if (const std::optional<QString> why = regular_file::replace_refusal(target))
+        throw Failure(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(target), *why));
     QSaveFile out(target);
     // Every byte written before commit(): commit() alone reports success for a file that only partly
     // reached the disk.

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/regular_file.h"
 #include "platform/write_fully.h"
 
 namespace json_file {
@@ -36,7 +37,7 @@ void append_value(std::string& out, const json& value, int depth)
 {
     // The readers refuse deeper files; a value built deeper in the program is not written either.
     if ((value.is_object() || value.is_array()) && depth > bounded_json::max_depth)
-        throw std::invalid_argument("value nested deeper than " + std::to_string(bounded_json::max_depth) + " levels");
+        throw Failure("value nested deeper than " + std::to_string(bounded_json::max_depth) + " levels");
     switch (value.type()) {
         case json::value_t::object: {
             out += '{';
@@ -65,7 +66,7 @@ void append_value(std::string& out, const json& value, int depth)
             break;
         }
         case json::value_t::binary:
-            throw std::invalid_argument("binary values have no JSON text form");
+            throw Failure("binary values have no JSON text form");
         default:
             out += scalar_text(value);
     }
@@ -84,31 +85,11 @@ Failure cannot_read(const QString& path, int error)
     return Failure(QStringLiteral("无法读取文件 %1: %2").arg(shown_path(path), qt_error_string(error)).toStdString());
 }
 
-// What an entry that is no regular file is, for the log.
-QString kind_of(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("符号链接");
-    if (S_ISDIR(mode))
-        return QStringLiteral("文件夹");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("命名管道");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("套接字");
-    return QStringLiteral("设备文件");
-}
-
 // Why the entry at path is not read, or nothing when it is a regular file of the user's of at most
 // max_bytes.
 std::optional<QString> refusal(const struct stat& info, qint64 max_bytes)
 {
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("它是%1, 不是普通文件").arg(kind_of(info.st_mode));
-    if (info.st_uid != ::getuid())
-        return QStringLiteral("它属于另一个用户 (uid %1)").arg(info.st_uid);
-    if (info.st_size > max_bytes)
-        return QStringLiteral("文件有 %1 字节, 最多 %2 字节").arg(info.st_size).arg(max_bytes);
-    return std::nullopt;
+    return regular_file::refusal(info, max_bytes);
 }
 
 // The bytes of the regular file at path; nothing when it is missing or was moved aside (what it is
@@ -238,6 +219,9 @@ void write(const QString& path, const json& value, Access access)
         throw Failure(QStringLiteral("无法写入文件 %1: 无法创建文件夹 %2")
                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder))
                           .toStdString());
+    // A link in the file's place is not written through, nor anything that is no file of the user's.
+    if (const std::optional<QString> why = regular_file::replace_refusal(path))
+        throw Failure(QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), *why).toStdString());
     QSaveFile file(path);
     // Every byte written and flushed before commit(): commit() alone reports success for a file that
     // only partly reached the disk (a full disk, a file size limit), and would put it in place.
@@ -293,6 +277,36 @@ QString move_aside(const QString& path, const QString& reason)
                 .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target), qt_error_string(errno))
                 .toStdString());
     log_error(QStringLiteral("文件 %1 无法使用(%2),已移到 %3")
+                  .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target)));
+    return target;
+}
+
+QString copy_aside(const QString& path, const QString& reason)
+{
+    QString why;
+    const std::optional<QByteArray> bytes = regular_file::read_all(path, max_records_bytes, &why);
+    if (!bytes)
+        throw Failure(QStringLiteral("文件 %1 无法复制: %2")
+                          .arg(QDir::toNativeSeparators(path), why.isEmpty() ? QStringLiteral("文件不存在") : why)
+                          .toStdString());
+    const QString base =
+        path + QStringLiteral(".corrupt-") + clock_source::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    struct stat taken {};
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &taken) == 0; ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    QSaveFile copy(target);
+    const bool written = copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         copy.setPermissions(QFile::permissions(path)) &&
+                         write_fully(copy, bytes->constData(), bytes->size()) && copy.commit();
+    if (!written) {
+        const QString error = copy.errorString();
+        copy.cancelWriting();
+        throw Failure(QStringLiteral("文件 %1 无法复制到 %2: %3")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target), error)
+                          .toStdString());
+    }
+    log_error(QStringLiteral("文件 %1 有无法使用的内容(%2): 原文件已复制到 %3")
                   .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(target)));
     return target;
 }

@@ -65,6 +65,11 @@ QStringList remove_leftover_temporaries();
 // both files and the reason. Returns the new path; throws std::runtime_error when the move fails.
 QString move_aside(const QString& path, const QString& reason);
 
+// Copies the file at path (a regular file of the user's) to a free name "<path>.corrupt-<stamp>" and logs
+// one error line naming both files and the reason: for a file that is kept, but mended, before the next
+// write. Returns the new path; throws Failure when the copy cannot be made.
+QString copy_aside(const QString& path, const QString& reason);
+
 // Where the error lines of this layer go. The panel points it at its log; until then, and after
 // set_error_log({}), they go to standard error.
 using ErrorLog = std::function<void(const QString& message)>;

@@ -1,5 +1,6 @@
 #include "display_settings/display_settings_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,6 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/autostart.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -27,7 +31,9 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     : QWidget(parent, Qt::Window),
       appearance_(new QComboBox(this)),
       screen_(new QComboBox(this)),
+      week_start_(new QComboBox(this)),
       note_(new QLabel(this)),
+      login_(new QCheckBox(QStringLiteral("登录时启动"), this)),
       ok_(new QPushButton(QStringLiteral("确定"), this))
 {
     qRegisterMetaType<DisplaySetting>();
@@ -65,15 +71,28 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     }
     screen_->setAccessibleName(QStringLiteral("显示在"));
 
+    week_start_->setObjectName(QStringLiteral("combo_box_week_start"));
+    week_start_->addItem(QStringLiteral("周一"), int(Qt::Monday));
+    week_start_->addItem(QStringLiteral("周日"), int(Qt::Sunday));
+    week_start_->setCurrentIndex(current.first_weekday == Qt::Sunday ? 1 : 0);
+    week_start_->setAccessibleName(QStringLiteral("每周第一天"));
+
     note_->setObjectName(QStringLiteral("label_system_look"));
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
     note_->setText(QStringLiteral("跟随系统: %1").arg(system_look));
 
+    login_->setObjectName(QStringLiteral("check_box_login"));
+    login_->setToolTip(autostart::entry_path());
+    // As it is now: the entry may have been made, removed or switched off elsewhere.
+    login_->setChecked(autostart::enabled());
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("外观"), appearance_);
     form->addRow(QString(), note_);
     form->addRow(QStringLiteral("显示在"), screen_);
+    form->addRow(QStringLiteral("每周第一天"), week_start_);
+    form->addRow(QString(), login_);
     auto* buttons = new QDialogButtonBox(this);
     ok_->setObjectName(QStringLiteral("push_button_ok"));
     ok_->setDefault(true);
@@ -85,7 +104,9 @@ DisplaySettingsWindow::DisplaySettingsWindow(const DisplaySetting& current,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(360);
+    // 360 wide at the default font, wider where the desktop's font needs it (an explicit minimum
+    // would squeeze the labels instead).
+    resize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
 DisplaySetting DisplaySettingsWindow::choice() const
@@ -93,11 +114,20 @@ DisplaySetting DisplaySettingsWindow::choice() const
     DisplaySetting setting;
     setting.appearance = DisplaySetting::Appearance(appearance_->currentData().toInt());
     setting.screen = screen_->currentData().toString();
+    setting.first_weekday = Qt::DayOfWeek(week_start_->currentData().toInt());
     return setting;
 }
 
 void DisplaySettingsWindow::accept()
 {
+    if (login_->isChecked() != autostart::enabled()) {
+        QString error;
+        if (!autostart::set_enabled(login_->isChecked(), &error)) {
+            message_box::error(this, QStringLiteral("错误信息"), QStringLiteral("登录时启动没有改成: %1").arg(error));
+            login_->setChecked(autostart::enabled());
+            return;
+        }
+    }
     emit chosen(choice());
     close();
 }

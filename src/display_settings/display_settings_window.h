@@ -10,6 +10,7 @@
 #include "config/display_setting.h"
 #include "platform/window_system.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,9 @@ public:
 
     QComboBox* appearance_box() const { return appearance_; }
     QComboBox* screen_box() const { return screen_; }
+    QComboBox* week_start_box() const { return week_start_; }
+    // 登录时启动: checked while the user's autostart entry starts the panel; 确定 writes or removes it.
+    QCheckBox* login_box() const { return login_; }
 
 signals:
     // 确定: the choice to store and show.
@@ -39,6 +43,8 @@ private:
 
     QComboBox* appearance_;
     QComboBox* screen_;
+    QComboBox* week_start_;
     QLabel* note_;
+    QCheckBox* login_;
     QPushButton* ok_;
 };

@@ -153,6 +153,34 @@ int DrinkChartBars::y_of(int value) const
     return p.bottom() - int(qint64(p.height()) * value / top_value());
 }
 
+QList<DrinkChartBars::DateLabel> DrinkChartBars::date_labels() const
+{
+    QList<DateLabel> labels;
+    if (days_.isEmpty())
+        return labels;
+    const QFontMetrics metrics(font());
+    const QRect p = plot();
+    const auto text_of = [](const QDate& date) { return QStringLiteral("%1/%2").arg(date.month()).arg(date.day()); };
+    int widest = 0;
+    for (const Day& day : days_)
+        widest = std::max(widest, metrics.horizontalAdvance(text_of(day.date)));
+    const int gap = std::max(4, metrics.height() / 3);
+    // Every day of a week or every fifth of a month, or a multiple of that where the dates would run
+    // together.
+    const int base = days_.size() <= 7 ? 1 : 5;
+    int step = base;
+    while (step < days_.size() && p.width() * step / days_.size() < widest + gap)
+        step += base;
+    for (int i = days_.size() - 1; i >= 0; i -= step) {
+        const QRect c = column(i);
+        const int w = widest + 2;
+        // Under its day, but not past the chart's edges.
+        const int left = std::max(0, std::min(c.center().x() - w / 2, width() - w));
+        labels.prepend({text_of(days_[i].date), QRect(left, p.bottom() + 3, w, metrics.height())});
+    }
+    return labels;
+}
+
 void DrinkChartBars::place_labels()
 {
     for (int i = 0; i < day_labels_.size(); ++i)
@@ -231,16 +259,10 @@ void DrinkChartBars::paintEvent(QPaintEvent*)
             painter.drawText(QRect(c.left(), y - metrics.height() - 1, c.width(), metrics.height()), Qt::AlignCenter,
                              count);
         }
-        // The date under every day of a week; under every fifth day, back from today, of a month.
-        const bool labelled = week || (days_.size() - 1 - i) % 5 == 0;
-        if (labelled) {
-            const QString date = QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day());
-            const int w = metrics.horizontalAdvance(date) + 4;
-            // Under its day, but not past the chart's edge.
-            const int left = std::min(c.center().x() - w / 2, width() - w);
-            painter.drawText(QRect(left, p.bottom() + 3, w, metrics.height()), Qt::AlignCenter, date);
-        }
     }
+    painter.setPen(pal.color(QPalette::Text));
+    for (const DateLabel& date : date_labels())
+        painter.drawText(date.rect, Qt::AlignCenter, date.text);
 
     // The goal across the bars, over them.
     if (goal_ > 0) {

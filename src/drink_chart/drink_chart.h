@@ -74,6 +74,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The dates written under the bars and where: under every day of a week, every fifth day (back
+    // from today) of a month, fewer where the font leaves no room for them side by side.
+    struct DateLabel {
+        QString text;
+        QRect rect;
+    };
+    QList<DateLabel> date_labels() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

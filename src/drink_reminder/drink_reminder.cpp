@@ -6,6 +6,7 @@
 #include "drink_reminder/reminder_window.h"
 #include "platform/desktop_notifications.h"
 #include "platform/session_presence.h"
+#include "util/drink_count.h"
 
 namespace {
 
@@ -22,10 +23,17 @@ QString setting_line(const ReminderSetting& s)
 
 }  // namespace
 
-DrinkReminder::DrinkReminder(const DayKinds& days, ReminderTiming::Clock clock, Hooks hooks, const QIcon& icon,
-                             const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), timing_(std::move(clock), days), hooks_(std::move(hooks)), icon_(icon), bus_(bus)
+DrinkReminder::DrinkReminder(const DayKinds& days, ReminderTiming::Clock clock, DrinkCount& count, TrayArea tray_area,
+                             const QIcon& icon, const QDBusConnection& bus, QObject* parent)
+    : QObject(parent),
+      timing_(std::move(clock), days),
+      count_(count),
+      tray_area_(std::move(tray_area)),
+      icon_(icon),
+      bus_(bus)
 {
+    connect(this, &DrinkReminder::drink_requested, &count_, &DrinkCount::add_cup);
+    connect(&count_, &DrinkCount::cup_added, this, &DrinkReminder::cup_counted);
 }
 
 DrinkReminder::~DrinkReminder() = default;
@@ -110,7 +118,7 @@ void DrinkReminder::apply(const ReminderSetting& setting)
         });
         connect(notifications_, &DesktopNotifications::failed, this, [this](const QString& reason) {
             emit log_error(QStringLiteral("喝水提醒没能通过通知服务发出(%1), 改用面板自己的小窗口").arg(reason));
-            show_in_window(body_text(hooks_.cups_today(), hooks_.goal(), true));
+            show_in_window(body_text(count_.cups_today(), count_.goal(), true));
             notifications_->probe();
         });
         connect(notifications_, &DesktopNotifications::action_invoked, this, [this](const QString& key) {
@@ -136,8 +144,8 @@ void DrinkReminder::say_route(const QString& line)
 
 void DrinkReminder::minute_passed()
 {
-    const int cups = hooks_.cups_today();
-    const int goal = hooks_.goal();
+    const int cups = count_.cups_today();
+    const int goal = count_.goal();
     const ReminderQuiet quiet = timing_.due(cups, goal);
     if (quiet == ReminderQuiet::goal_met || quiet == ReminderQuiet::off) {
         // A notice about a goal reached (a new goal, a count from another way) says nothing true now.
@@ -164,9 +172,17 @@ void DrinkReminder::remind()
         remind_when_ready_ = true;
         return;
     }
+    if (notifications_ && notifications_->worth_asking_again() && !asked_again_) {
+        // The service's answer was lost or late, once: it is asked again now, and decides this reminder.
+        asked_again_ = true;
+        remind_when_ready_ = true;
+        notifications_->probe();
+        return;
+    }
+    asked_again_ = false;
     timing_.reminded();
-    const int cups = hooks_.cups_today();
-    const int goal = hooks_.goal();
+    const int cups = count_.cups_today();
+    const int goal = count_.goal();
     if (notifications_ && notifications_->available()) {
         if (window_)
             window_->hide();
@@ -194,7 +210,7 @@ void DrinkReminder::show_in_window(const QString& body)
         connect(window_.get(), &ReminderWindow::drink_clicked, this, &DrinkReminder::drink_requested);
         connect(window_.get(), &ReminderWindow::later_clicked, this, &DrinkReminder::snooze);
     }
-    window_->show_notice(summary_text(), body, hooks_.tray_area ? hooks_.tray_area() : QRect());
+    window_->show_notice(summary_text(), body, tray_area_ ? tray_area_() : QRect());
 }
 
 void DrinkReminder::cup_counted()

@@ -5,9 +5,10 @@
 // panel counts the cup as ＋ does) or 稍后提醒 (again in 10 minutes); at most one stands, a new one takes
 // the place of the one before. When it falls due, and when it keeps quiet, ReminderTiming decides.
 //
-// The panel hands it the kind-of-day source, a clock, what it needs of the drinking count, and a
-// connection to the session bus; it tells the reminder of each minute and of each cup, and counts a cup
-// when drink_requested comes.
+// The panel hands it the kind-of-day source, a clock, today's count (a DrinkCount: the cups, the goal,
+// a cup counted and told), where the tray icon is, and a connection to the session bus; it tells the
+// reminder of each minute. A cup asked for on a notice is counted through the DrinkCount, whose
+// cup_added starts the interval anew as ＋ does.
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include "calendar/reminder_timing.h"
 
 class DayKinds;
+class DrinkCount;
 class DesktopNotifications;
 class ReminderWindow;
 class SessionPresence;
@@ -27,15 +29,12 @@ class DrinkReminder : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        std::function<int()> cups_today;
-        std::function<int()> goal;
-        // The tray icon's rectangle (empty when there is none), where the reminder's own window goes.
-        std::function<QRect()> tray_area;
-    };
+    // The tray icon's rectangle (empty when there is none), where the reminder's own window goes.
+    using TrayArea = std::function<QRect()>;
 
-    DrinkReminder(const DayKinds& days, ReminderTiming::Clock clock, Hooks hooks, const QIcon& icon,
-                  const QDBusConnection& bus, QObject* parent = nullptr);
+    // `count` outlives the reminder.
+    DrinkReminder(const DayKinds& days, ReminderTiming::Clock clock, DrinkCount& count, TrayArea tray_area,
+                  const QIcon& icon, const QDBusConnection& bus, QObject* parent = nullptr);
     ~DrinkReminder() override;
 
     // Reads config/drink_reminder.json (writing the default when there is none) and starts counting.
@@ -61,7 +60,7 @@ public slots:
     void reload();
 
 signals:
-    // 喝了一杯 was picked on a notice or in the window.
+    // 喝了一杯 was picked on a notice or in the window (the cup is counted through the DrinkCount).
     void drink_requested();
     // Switched on or off (the tray entry follows).
     void enabled_changed(bool on);
@@ -78,12 +77,14 @@ private:
     void say_route(const QString& line);
 
     ReminderTiming timing_;
-    Hooks hooks_;
+    DrinkCount& count_;
+    TrayArea tray_area_;
     QIcon icon_;
     QDBusConnection bus_;
     DesktopNotifications* notifications_ = nullptr;  // made when reminders are first on
     SessionPresence* presence_ = nullptr;
     std::unique_ptr<ReminderWindow> window_;
     bool remind_when_ready_ = false;  // a reminder fell due while the service was being asked
+    bool asked_again_ = false;        // this reminder asked a service whose answer was lost once more
     QString route_said_;              // the log's last line on which way reminders go
 };

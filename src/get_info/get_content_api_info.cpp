@@ -132,7 +132,7 @@ const ReadingRow& reading_row(ReadingButton button)
     for (const ReadingRow& row : reading_rows())
         if (row.button == button)
             return row;
-    throw std::logic_error("unknown reading button");
+    throw Failure(std::string("unknown reading button"));
 }
 
 http_client::Request reading_request(ReadingButton button, const QDate& today)
@@ -160,7 +160,7 @@ QString reading_text(ReadingButton button, const ordered_json& answer, const QDa
             case Field::riddle_list:
                 return riddle_text(list_of_data(answer));
         }
-        throw std::logic_error("unknown reading field");
+        throw Failure(std::string("unknown reading field"));
     });
 }
 

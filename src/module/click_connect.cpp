@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "module/card_table.h"
+#include "module/content_cards.h"
+#include "module/drink_counter.h"
 #include "module/drink_paint.h"
 #include "my_pyqt_form.h"
 
@@ -49,6 +52,11 @@ public:
                          &MyPyQtForm::undo_cup_click);
         QObject::connect(menu_->addAction(QStringLiteral("清零")), &QAction::triggered, panel,
                          &MyPyQtForm::push_button_clear_click);
+        QAction* undo_reset = menu_->addAction(QStringLiteral("撤销清零"));
+        QObject::connect(undo_reset, &QAction::triggered, panel, [panel] { drink_counter::undo_reset(panel); });
+        // Offered while there is a reset of today to take back.
+        QObject::connect(menu_, &QMenu::aboutToShow, undo_reset,
+                         [panel, undo_reset] { undo_reset->setEnabled(drink_counter::can_undo_reset(panel)); });
         card_->installEventFilter(this);
     }
 
@@ -78,26 +86,17 @@ void click_connect(MyPyQtForm* main_object)
         QPushButton* button;
         void (MyPyQtForm::*slot)();
     } wiring[] = {
-        {m->push_button_60s_news, &MyPyQtForm::push_button_60s_click},
-        {m->push_button_weibo_info, &MyPyQtForm::push_button_weibo_click},
-        {m->push_button_looking, &MyPyQtForm::push_button_looking_click},
-        {m->push_button_reading, &MyPyQtForm::push_button_reading_click},
-        {m->push_button_looking_fish, &MyPyQtForm::push_button_looking_fish_click},
-        {m->push_button_looking_everyday, &MyPyQtForm::push_button_looking_everyday_click},
-        {m->push_button_reading_history, &MyPyQtForm::push_button_reading_history_click},
-        {m->push_button_reading_life, &MyPyQtForm::push_button_reading_life_click},
-        {m->push_button_reading_riddle, &MyPyQtForm::push_button_reading_riddle_click},
-        {m->push_button_reading_rainbow, &MyPyQtForm::push_button_reading_rainbow_click},
-        {m->push_button_reading_morning, &MyPyQtForm::push_button_reading_morning_click},
-        {m->push_button_reading_night, &MyPyQtForm::push_button_reading_night_click},
-        {m->push_button_reading_chicken_1, &MyPyQtForm::push_button_reading_chicken_1_click},
-        {m->push_button_reading_chicken_2, &MyPyQtForm::push_button_reading_chicken_2_click},
-        {m->push_button_reading_cheesy_love, &MyPyQtForm::push_button_reading_cheesy_love_click},
         {m->label_add, &MyPyQtForm::push_button_add_click},
         {m->push_button_restart, &MyPyQtForm::push_button_clear_click},
     };
     for (const auto& w : wiring)
         QObject::connect(w.button, &QPushButton::clicked, m, w.slot);
+    // Every button of every card, as the card table says.
+    cards::CardHost* host = &content_cards::host(m);
+    for (const cards::Card& card : card_table::all())
+        for (const cards::CardButton& button : card.buttons)
+            if (QPushButton* pushed = card_table::button(m, button))
+                QObject::connect(pushed, &QPushButton::clicked, m, [host, &button] { button.click(*host); });
     // A link of the hot-search table.
     QObject::connect(m->weibo_text_browser, &QTextBrowser::anchorClicked, m, &MyPyQtForm::click_textbrowser);
 

@@ -6,16 +6,17 @@
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QUrl>
-#include <array>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
+#include "cards/card_request.h"
 #include "config/service_settings.h"
 #include "get_info/get_calendar_image_info.h"
 #include "get_info/get_daily_image_info.h"
 #include "get_info/get_micro_blog_info.h"
 #include "get_info/get_news_fallback_info.h"
+#include "module/card_table.h"
 #include "my_pyqt/MyQLabel.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
@@ -67,76 +68,61 @@ void report_failure(MyPyQtForm* m, const QString& what, const std::exception& e,
         m->open_service_setting_view();
 }
 
-// ---- A card button's request in flight ----
+// ---- The panel as the cards' host ----
 
-// While a card button's request (or chain of requests) is in flight, the button shows the wait cursor
-// and a second click on it starts nothing; everything else on the panel goes on. The callbacks of the
-// request hold the one ButtonWait of the click, which ends when the last of them is gone, or earlier
-// by end() (before a box or the viewer opens).
-const char* const waiting_property = "vantor_request_in_flight";
-
-class ButtonWait {
+// Every click on a card button (微博热搜, 60秒读世界, Looking, Reading, and each folder card's) is a new
+// choice of card. What a click asked for is shown only while no card button has been clicked since: a
+// card, a box or the viewer coming up later would take the user back to what they have left. Such a
+// result is dropped, with a line in the log.
+class PanelCardHost : public QObject, public cards::CardHost {
 public:
-    explicit ButtonWait(QWidget* button)
-        : button_(button), had_cursor_(button->testAttribute(Qt::WA_SetCursor)), cursor_(button->cursor())
+    explicit PanelCardHost(MyPyQtForm* panel) : QObject(panel), panel_(panel)
     {
-        button->setProperty(waiting_property, true);
-        button->setCursor(Qt::WaitCursor);
+        setObjectName(QStringLiteral("card_host"));
     }
-    ~ButtonWait() { end(); }
-    ButtonWait(const ButtonWait&) = delete;
-    ButtonWait& operator=(const ButtonWait&) = delete;
+    MyPyQtForm* panel() const { return panel_; }
 
-    void end()
+    QWidget* card_area() override { return panel_->panel_content ? panel_->panel_content : panel_; }
+    QObject* request_owner() override { return panel_; }
+    Logger& logger() override { return *panel_->info_logger; }
+    int choose_card() override { return ++choice_; }
+    int card_choice() const override { return choice_; }
+    bool still_on_card(int choice, const QString& what) override
     {
-        if (!button_)
-            return;
-        button_->setProperty(waiting_property, QVariant());
-        if (had_cursor_)
-            button_->setCursor(cursor_);
-        else
-            button_->unsetCursor();
-        button_ = nullptr;
+        if (worker_answer::ended_for(panel_))
+            return false;
+        if (choice_ == choice)
+            return true;
+        panel_->info_logger->info(QStringLiteral("%1到达时已切换了卡片, 不再显示").arg(what));
+        return false;
     }
-
-    // Whether a click on the button has a request in flight.
-    static bool waiting(const QWidget* button) { return button->property(waiting_property).toBool(); }
+    void show_card(const QString& see_card) override
+    {
+        panel_->see_card = see_card;
+        show_change(panel_);
+    }
+    void report_failure(const QString& what, const std::exception& e, const QStringList& missing, bool shown) override
+    {
+        content_cards::report_failure(panel_, what, e, missing, shown);
+    }
 
 private:
-    QPointer<QWidget> button_;
-    bool had_cursor_;
-    QCursor cursor_;
+    MyPyQtForm* panel_;
+    int choice_ = 0;
 };
-using Wait = std::shared_ptr<ButtonWait>;
 
-// ---- The card the user is on ----
+using cards::ButtonWait;
+using cards::Wait;
 
-// Every click on a card button (微博热搜, 60秒读世界, Looking, Reading) is a new choice of card. What a
-// click asked for is shown only while no card button has been clicked since: a card, a box or the
-// viewer coming up later would take the user back to what they have left. Such a result is dropped,
-// with a line in the log.
-const char* const card_choice_property = "vantor_card_choice";
-
-int card_choice(const MyPyQtForm* m) { return m->property(card_choice_property).toInt(); }
-
-int choose_card(MyPyQtForm* m)
+PanelCardHost& panel_host(MyPyQtForm* m)
 {
-    const int choice = card_choice(m) + 1;
-    m->setProperty(card_choice_property, choice);
-    return choice;
+    auto* made = m->findChild<PanelCardHost*>(QStringLiteral("card_host"), Qt::FindDirectChildrenOnly);
+    return made ? *made : *new PanelCardHost(m);
 }
 
-// Whether what a click asked for may still be shown: not once the panel has begun to quit, nor after
-// another card button was clicked.
-bool still_on_card(MyPyQtForm* m, int choice, const QString& what)
-{
-    if (worker_answer::ended_for(m))
-        return false;
-    if (card_choice(m) == choice)
-        return true;
-    m->info_logger->info(QStringLiteral("%1到达时已切换了卡片, 不再显示").arg(what));
-    return false;
-}
+int choose_card(MyPyQtForm* m) { return panel_host(m).choose_card(); }
+int card_choice(MyPyQtForm* m) { return panel_host(m).card_choice(); }
+bool still_on_card(MyPyQtForm* m, int choice, const QString& what) { return panel_host(m).still_on_card(choice, what); }
 
 // ---- Sixty-second news ----
 
@@ -184,49 +170,29 @@ void news_attempt(MyPyQtForm* m, const Wait& wait, int choice, http_client::Requ
         failed(e);
         return;
     }
-    http_client::start(news, m, [m, wait, choice, failed](const http_client::Result& result) {
-        http_client::Response response;
-        try {
-            response = result.value();
-        } catch (const std::exception& e) {
-            failed(e);
-            return;
-        }
-        worker_answer::prepare_outcome(
-            m, [response] { return news_for_card(response); },
-            [m, wait, choice, failed](const worker_answer::Outcome<QImage>& picture) {
-                try {
-                    const QImage& shown = picture.get();
-                    if (still_on_card(m, choice, QStringLiteral("每天60秒读懂世界")))
-                        show_news(m, shown);
-                } catch (const std::exception& e) {
-                    failed(e);
-                    return;
-                }
-                wait->end();
-            });
-    });
+    cards::fetch_for_card(
+        panel_host(m), wait, choice, QStringLiteral("每天60秒读懂世界"), news, news_for_card,
+        [m](const QImage& shown) { show_news(m, shown); }, failed);
 }
 
 }  // namespace
+
+cards::CardHost& host(MyPyQtForm* main_object) { return panel_host(main_object); }
+
+MyPyQtForm* panel_of(cards::CardHost& host) { return dynamic_cast<PanelCardHost&>(host).panel(); }
 
 // ---- Card switch ----
 
 void show_change(MyPyQtForm* m)
 {
-    const std::array<std::pair<const char*, QWidget*>, 4> cards{{
-        {"weibo", m->weibo_text_browser},
-        {"60s", m->scroll_area},
-        {"looking", m->looking_area},
-        {"reading", m->reading_area},
-    }};
+    const std::vector<cards::Card>& table = card_table::all();
     bool known = false;
-    for (const auto& card : cards)
-        known = known || m->see_card == QLatin1String(card.first);
+    for (const cards::Card& card : table)
+        known = known || m->see_card == card.see_card;
     if (!known)
         return;
-    for (const auto& card : cards)
-        card.second->setVisible(m->see_card == QLatin1String(card.first));
+    for (const cards::Card& card : table)
+        card_table::widget(m, card)->setVisible(m->see_card == card.see_card);
 }
 
 void push_button_looking_click(MyPyQtForm* m)
@@ -279,18 +245,18 @@ void push_button_weibo_click(MyPyQtForm* m)
         worker_answer::prepare_outcome(
             m, [response] { return get_micro_blog_info::card_text_from_page(response.text()); },
             [m, wait, what, choice](const worker_answer::Outcome<QString>& card) {
-                wait->end();
-                try {
-                    const QString& html = card.get();
-                    if (!still_on_card(m, choice, what))
-                        return;
-                    m->weibo_text_browser->set_card_html(html);
-                    m->info_logger->info(QStringLiteral("获取微博信息完成"));
-                    m->see_card = QStringLiteral("weibo");
-                    show_change(m);
-                } catch (const std::exception& e) {
-                    report_failure(m, what, e, {}, still_on_card(m, choice, what));
-                }
+                cards::show_on_card(
+                    panel_host(m), wait, choice, what, card,
+                    [m](const QString& html) {
+                        m->weibo_text_browser->set_card_html(html);
+                        m->info_logger->info(QStringLiteral("获取微博信息完成"));
+                        m->see_card = QStringLiteral("weibo");
+                        show_change(m);
+                    },
+                    [m, wait, what, choice](const std::exception& e) {
+                        wait->end();
+                        report_failure(m, what, e, {}, still_on_card(m, choice, what));
+                    });
             });
     });
 }
@@ -344,6 +310,18 @@ QString picture_title(PictureButton button)
     return button == PictureButton::fish ? QStringLiteral("摸鱼人日历") : QStringLiteral("必应每日一图");
 }
 
+namespace {
+
+// The picture as the viewer shows it, prepared on a worker thread: its bytes, and the picture decoded
+// and scaled for the screen, or why it could not be (the viewer tells that itself).
+struct ViewerAnswer {
+    QByteArray bytes;
+    show_image_util::ViewerPicture shown;
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
 void picture_button_click(MyPyQtForm* m, PictureButton button)
 {
     QPushButton* pushed = button == PictureButton::fish ? m->push_button_looking_fish : m->push_button_looking_everyday;
@@ -362,56 +340,47 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
     // viewer opens. The answer is read, and the picture decoded and scaled, on a worker thread.
     const int choice = card_choice(m);
     auto wait = std::make_shared<ButtonWait>(pushed);
-    http_client::start(answer, m, [m, wait, button, title, choice](const http_client::Result& result) {
-        const auto failed = [m, wait, title, choice](const std::exception& e) {
-            wait->end();
-            report_failure(m, title, e, {}, still_on_card(m, choice, title));
-        };
-        http_client::Response response;
-        try {
-            response = result.value();
-        } catch (const std::exception& e) {
-            failed(e);
-            return;
-        }
-        worker_answer::prepare_outcome(
-            m,
-            [response, button] {
-                const nlohmann::ordered_json json = response.json();
-                return button == PictureButton::fish ? get_calendar_image_info::picture_url(json)
-                                                     : get_daily_image_info::picture_url(json);
-            },
-            [m, wait, title, choice, failed](const worker_answer::Outcome<QString>& url) {
-                http_client::Request picture_request;
+    const auto failed = [m, wait, title, choice](const std::exception& e) {
+        wait->end();
+        report_failure(m, title, e, {}, still_on_card(m, choice, title));
+    };
+    const auto picture_url = [button](const http_client::Response& response) {
+        const nlohmann::ordered_json json = response.json();
+        return button == PictureButton::fish ? get_calendar_image_info::picture_url(json)
+                                             : get_daily_image_info::picture_url(json);
+    };
+    cards::fetch_prepared(
+        panel_host(m), answer, picture_url,
+        [m, wait, title, choice, failed](const worker_answer::Outcome<QString>& url) {
+            http_client::Request picture_request;
+            show_image_util::Screen screen;
+            try {
+                picture_request = get_calendar_image_info::picture_request(url.get());
+                screen = show_image_util::primary_screen();
+            } catch (const std::exception& e) {
+                failed(e);
+                return;
+            }
+            const auto for_viewer = [screen](const http_client::Response& response) {
+                ViewerAnswer answer;
+                answer.bytes = get_calendar_image_info::picture_of(response);
                 try {
-                    picture_request = get_calendar_image_info::picture_request(url.get());
-                } catch (const std::exception& e) {
-                    failed(e);
-                    return;
+                    answer.shown = show_image_util::prepare_picture(answer.bytes, screen);
+                } catch (...) {
+                    answer.failure = std::current_exception();
                 }
-                http_client::start(
-                    picture_request, m, [m, wait, title, choice, failed](const http_client::Result& result) {
-                        QByteArray picture;
-                        show_image_util::Screen screen;
-                        try {
-                            picture = get_calendar_image_info::picture_of(result.value());
-                            screen = show_image_util::primary_screen();
-                        } catch (const std::exception& e) {
-                            failed(e);
-                            return;
-                        }
-                        worker_answer::prepare_outcome(
-                            m, [picture, screen] { return show_image_util::prepare_picture(picture, screen); },
-                            [m, wait, title, choice,
-                             picture](const worker_answer::Outcome<show_image_util::ViewerPicture>& shown) {
-                                wait->end();
-                                if (still_on_card(m, choice, title))
-                                    show_image_util::show_prepared(m->dialog_fault, title, picture, shown.value,
-                                                                   shown.failure);
-                            });
-                    });
-            });
-    });
+                return answer;
+            };
+            cards::fetch_for_card(
+                panel_host(m), wait, choice, title, picture_request, for_viewer,
+                [m, wait, title](const ViewerAnswer& picture) {
+                    wait->end();
+                    show_image_util::show_prepared(m->dialog_fault, title, picture.bytes, picture.shown,
+                                                   picture.failure);
+                },
+                failed);
+        },
+        failed);
 }
 
 // ---- Reading ----
@@ -447,43 +416,31 @@ void reading_button_click(MyPyQtForm* m, ReadingButton button)
     if (ButtonWait::waiting(pushed))
         return;
     const get_content_api_info::ReadingRow& row = get_content_api_info::reading_row(button);
+    const QString title = row.title;
     const QDate today = clock_source::now().date();
     http_client::Request request;
     try {
         request = get_content_api_info::reading_request(button, today);
     } catch (const std::exception& e) {
-        report_failure(m, row.title, e);
+        report_failure(m, title, e);
         return;
     }
     const int choice = card_choice(m);
     auto wait = std::make_shared<ButtonWait>(pushed);
-    http_client::start(request, m,
-                       [m, wait, button, today, choice, title = row.title](const http_client::Result& result) {
-                           const auto shown = [m, wait, title, choice](const worker_answer::Outcome<QString>& text) {
-                               wait->end();
-                               try {
-                                   const QString& shown_text = text.get();
-                                   if (still_on_card(m, choice, title))
-                                       message_box::information(m, title, shown_text);
-                               } catch (const std::exception& e) {
-                                   report_failure(m, title, e, {}, still_on_card(m, choice, title));
-                               }
-                           };
-                           http_client::Response response;
-                           try {
-                               response = result.value();
-                           } catch (...) {
-                               shown({QString(), std::current_exception()});
-                               return;
-                           }
-                           // The answer is parsed and its text built on a worker thread.
-                           worker_answer::prepare_outcome(
-                               m,
-                               [response, button, today] {
-                                   return get_content_api_info::reading_text(button, response.json(), today);
-                               },
-                               shown);
-                       });
+    // The answer is parsed and its text built on a worker thread.
+    cards::fetch_for_card(
+        panel_host(m), wait, choice, title, request,
+        [button, today](const http_client::Response& response) {
+            return get_content_api_info::reading_text(button, response.json(), today);
+        },
+        [m, wait, title](const QString& text) {
+            wait->end();
+            message_box::information(m, title, text);
+        },
+        [m, wait, title, choice](const std::exception& e) {
+            wait->end();
+            report_failure(m, title, e, {}, still_on_card(m, choice, title));
+        });
 }
 
 bool request_in_flight(const QWidget* button) { return ButtonWait::waiting(button); }

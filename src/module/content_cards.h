@@ -1,7 +1,10 @@
 #pragma once
-// The card area: the switch between the four cards and the handlers of every card button.
+// The card area: the switch between the cards of the card table (module/card_table) and the handlers
+// of the four cards' buttons; the panel as the cards' host.
 #include <QSize>
 #include <QString>
+
+#include "cards/card.h"
 #include "get_info/get_content_api_info.h"
 
 class MyPyQtForm;
@@ -18,6 +21,10 @@ namespace content_cards {
 //   (2 s, 7 s);
 // - a reading text: 3 s to connect, 10 s in all.
 constexpr long click_budget_ms = 10000;
+
+// The panel as the cards see it (made on first use, a child of the panel), and the panel behind it.
+cards::CardHost& host(MyPyQtForm* main_object);
+MyPyQtForm* panel_of(cards::CardHost& host);
 
 // Every card button returns at once; its answer is shown when it comes. While it is awaited the button
 // shows the wait cursor and a second click on it starts nothing.

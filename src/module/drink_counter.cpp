@@ -1,12 +1,14 @@
 #include "module/drink_counter.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <exception>
 #include <functional>
 
 #include "config/drinking_config.h"
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
-#include "module/drink_reminders.h"
+#include "module/panel_drink_count.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "platform/json_value.h"
@@ -49,7 +51,7 @@ void store(MyPyQtForm* m)
 // The buttons are slots: a failed store is reported here, and the count stays in memory for the next
 // store (the minute tick, or the next click) to save. The box says so: the click has been counted, and
 // a person who clicked again "to try again" would count the cup twice.
-enum class Change { added, removed, reset };
+enum class Change { added, removed, reset, restored };
 
 void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Change what)
 {
@@ -60,13 +62,15 @@ void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Chan
         m->schedule_unsaved = true;
     }
     m->refresh_drink_card();
+    panel_drink_count::tell_changed(m, what == Change::added);
     try {
         store(m);
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         const QString done = what == Change::added ? QStringLiteral("这一杯已计入(今天第%1杯)").arg(m->schedule)
                              : what == Change::removed ? QStringLiteral("已撤销一杯(今天第%1杯)").arg(m->schedule)
-                                                       : QStringLiteral("今天的杯数已清零");
+                             : what == Change::restored ? QStringLiteral("清零已撤销(今天第%1杯)").arg(m->schedule)
+                                                        : QStringLiteral("今天的杯数已清零");
         log_error(m, QStringLiteral("保存喝水记录失败,错误信息:%1").arg(reason));
         message_box::error(m, QStringLiteral("错误信息"),
                            QStringLiteral("%1,但喝水记录没能保存:%2\n\n"
@@ -74,6 +78,48 @@ void change_and_store(MyPyQtForm* m, const std::function<int(int)>& change, Chan
                                           "或下一次按＋/〇时写入记录。")
                                .arg(done, reason));
     }
+}
+
+// What the last reset wiped, kept with the panel until it is taken back or the day is over.
+class WipedCount : public QObject {
+public:
+    explicit WipedCount(QObject* panel) : QObject(panel) { setObjectName(QStringLiteral("drink_wiped_count")); }
+    QDate date;
+    int count = 0;
+};
+
+WipedCount* wiped_count(MyPyQtForm* m)
+{
+    auto* wiped = m->findChild<WipedCount*>(QStringLiteral("drink_wiped_count"), Qt::FindDirectChildrenOnly);
+    return wiped ? wiped : new WipedCount(m);
+}
+
+// The 撤销 beside the ring, between ＋ and 〇: shown after a reset for a few seconds, a single shot of
+// its own timer (nothing wakes the panel while it is hidden).
+QPushButton* undo_button(MyPyQtForm* m)
+{
+    QWidget* card = m->panel_content ? m->panel_content : static_cast<QWidget*>(m);
+    auto* button = card->findChild<QPushButton*>(QStringLiteral("push_button_undo_reset"));
+    if (button)
+        return button;
+    button = new QPushButton(QStringLiteral("撤销"), card);
+    button->setObjectName(QStringLiteral("push_button_undo_reset"));
+    button->setAccessibleName(QStringLiteral("撤销清零"));
+    button->setToolTip(QStringLiteral("撤销清零: 恢复清零前的杯数"));
+    QFont font = button->font();
+    font.setPointSize(9);
+    button->setFont(font);
+    const QRect add = m->label_add->geometry();
+    const QRect reset = m->push_button_restart->geometry();
+    const int width = reset.left() - add.right() - 24;
+    button->setGeometry(add.right() + 12, add.top() + 3, width, add.height() - 6);
+    auto* hide = new QTimer(button);
+    hide->setObjectName(QStringLiteral("undo_reset_timer"));
+    hide->setSingleShot(true);
+    QObject::connect(hide, &QTimer::timeout, button, &QWidget::hide);
+    QObject::connect(button, &QPushButton::clicked, m, [m] { undo_reset(m); });
+    button->hide();
+    return button;
 }
 
 void load_setting(MyPyQtForm* m)
@@ -116,6 +162,7 @@ void enter_day(MyPyQtForm* main_object, const QDate& day)
     m->schedule = count;
     m->schedule_date = day;
     m->schedule_unsaved = false;
+    panel_drink_count::tell_changed(m);
 }
 
 void init_config(MyPyQtForm* main_object)
@@ -129,14 +176,13 @@ void init_config(MyPyQtForm* main_object)
         m->schedule_date = QDate();
     enter_day(m, today);
     m->refresh_drink_card();
+    panel_drink_count::tell_changed(m);
 }
 
 void add_cup(MyPyQtForm* main_object)
 {
     change_and_store(
         main_object, [](int count) { return count + 1; }, Change::added);
-    // The reminder's interval starts again at a cup.
-    drink_reminders::cup_counted(main_object);
 }
 
 void remove_cup(MyPyQtForm* main_object)
@@ -147,8 +193,42 @@ void remove_cup(MyPyQtForm* main_object)
 
 void reset_cups(MyPyQtForm* main_object)
 {
+    MyPyQtForm* m = main_object;
+    enter_day(m, clock_source::now().date());
+    const int before = m->schedule;
+    const QDate day = m->schedule_date;
     change_and_store(
-        main_object, [](int) { return 0; }, Change::reset);
+        m, [](int) { return 0; }, Change::reset);
+    if (before == 0)
+        return;
+    WipedCount* wiped = wiped_count(m);
+    wiped->date = day;
+    wiped->count = before;
+    QPushButton* button = undo_button(m);
+    button->show();
+    button->raise();
+    button->findChild<QTimer*>(QStringLiteral("undo_reset_timer"))->start(undo_shown_ms);
+}
+
+bool can_undo_reset(MyPyQtForm* main_object)
+{
+    const WipedCount* wiped = wiped_count(main_object);
+    return wiped->count > 0 && wiped->date == clock_source::now().date();
+}
+
+void undo_reset(MyPyQtForm* main_object)
+{
+    MyPyQtForm* m = main_object;
+    if (QPushButton* button = (m->panel_content ? m->panel_content : static_cast<QWidget*>(m))
+                                  ->findChild<QPushButton*>(QStringLiteral("push_button_undo_reset")))
+        button->hide();
+    if (!can_undo_reset(m))
+        return;
+    WipedCount* wiped = wiped_count(m);
+    const int count = wiped->count;
+    wiped->count = 0;
+    change_and_store(
+        m, [count](int now) { return now + count; }, Change::restored);
 }
 
 void store_today(MyPyQtForm* main_object)

@@ -29,6 +29,13 @@ void add_cup(MyPyQtForm* main_object);
 void reset_cups(MyPyQtForm* main_object);
 // The ring's 撤销一杯: one cup less (never below 0), stored at once as the buttons store.
 void remove_cup(MyPyQtForm* main_object);
+// 〇 and the ring's 清零 can be taken back: the count a reset wiped comes back (with the cups counted
+// since), stored at once, through the ring's 撤销清零 or the 撤销 shown beside the ring for a few seconds
+// after the reset. Only on the day of the reset, and once.
+bool can_undo_reset(MyPyQtForm* main_object);
+void undo_reset(MyPyQtForm* main_object);
+// How long the 撤销 beside the ring stays after a reset.
+constexpr int undo_shown_ms = 8000;
 // The minute tick's store: today's count under today's date (a new day first loads its own count).
 // Throws std::exception when the records file cannot be read or written (the minute tick logs it).
 void store_today(MyPyQtForm* main_object);

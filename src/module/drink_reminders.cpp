@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include "drink_reminder/drink_reminder.h"
+#include "module/panel_drink_count.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
 #include "util/logger.h"
@@ -15,14 +16,12 @@ namespace drink_reminders {
 void start(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
-    DrinkReminder::Hooks hooks;
-    // The count in memory is today's only when it was counted today (the first tick of a day starts it
-    // from 0).
-    hooks.cups_today = [m] { return m->schedule_date == clock_source::now().date() ? m->schedule : 0; };
-    hooks.goal = [m] { return m->drinking_count; };
-    hooks.tray_area = [m] { return m->tray_icon && m->tray_icon->isVisible() ? m->tray_icon->geometry() : QRect(); };
+    const auto tray_area = [m] {
+        return m->tray_icon && m->tray_icon->isVisible() ? m->tray_icon->geometry() : QRect();
+    };
     m->drink_reminder = new DrinkReminder(
-        *m->day_kinds, [] { return clock_source::now(); }, hooks, m->sys_icon, QDBusConnection::sessionBus(), m);
+        *m->day_kinds, [] { return clock_source::now(); }, panel_drink_count::of(m), tray_area, m->sys_icon,
+        QDBusConnection::sessionBus(), m);
     QObject::connect(m->drink_reminder, &DrinkReminder::log_info, m, [m](const QString& line) {
         if (m->info_logger)
             m->info_logger->info(line);
@@ -31,7 +30,6 @@ void start(MyPyQtForm* main_object)
         if (m->info_logger)
             m->info_logger->error(line);
     });
-    QObject::connect(m->drink_reminder, &DrinkReminder::drink_requested, m, &MyPyQtForm::push_button_add_click);
     QObject::connect(m->drink_reminder, &DrinkReminder::enabled_changed, m, [m](bool on) {
         if (m->drink_reminder_action) {
             const QSignalBlocker quiet(m->drink_reminder_action);
@@ -47,12 +45,6 @@ void minute_passed(MyPyQtForm* main_object)
 {
     if (main_object->drink_reminder)
         main_object->drink_reminder->minute_passed();
-}
-
-void cup_counted(MyPyQtForm* main_object)
-{
-    if (main_object->drink_reminder)
-        main_object->drink_reminder->cup_counted();
 }
 
 void switch_on(MyPyQtForm* main_object, bool on)

@@ -12,38 +12,75 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "util/logger.h"
+#include "util/worker_answer.h"
 
 namespace holiday_years {
 namespace {
 
+// What a year's answer comes to, made on a worker thread like every other answer: the file read and
+// checked, compared with the one kept, and stored when it is new.
+struct Taken {
+    year_file::YearFile file;
+    bool unchanged = false;
+    QString store_failure;  // the file is good, but could not be stored
+};
+
+Taken take(const http_client::Response& response, int year, bool has_file)
+{
+    Taken taken;
+    taken.file = get_holiday_year_info::year_file_of(response, year);
+    if (has_file && holiday_year_files::kept_bytes(year) == response.body) {
+        taken.unchanged = true;
+        return taken;
+    }
+    try {
+        holiday_year_files::store(year, response.body);
+    } catch (const std::exception& e) {
+        taken.store_failure = QString::fromUtf8(e.what());
+    }
+    return taken;
+}
+
+void not_updated(MyPyQtForm* m, int year, const std::exception& e)
+{
+    m->info_logger->error(QStringLiteral("节假日年度文件 %1 未更新: %2").arg(year).arg(QString::fromUtf8(e.what())));
+}
+
 // What came for a year: kept and given to DayKinds when it is a file of that year, else told.
 void take_answer(MyPyQtForm* m, int year, const http_client::Result& result)
 {
-    year_file::YearFile file;
+    http_client::Response response;
     try {
-        file = get_holiday_year_info::year_file_of(result.value(), year);
+        response = result.value();
     } catch (const std::exception& e) {
-        m->info_logger->error(
-            QStringLiteral("节假日年度文件 %1 未更新: %2").arg(year).arg(QString::fromUtf8(e.what())));
+        not_updated(m, year, e);
         return;
     }
-    const QByteArray& bytes = result.value().body;
-    if (m->day_kinds->has_year_file(year) && holiday_year_files::kept_bytes(year) == bytes) {
-        m->info_logger->info(QStringLiteral("节假日年度文件 %1 没有变化").arg(year));
-        return;
-    }
-    try {
-        holiday_year_files::store(year, bytes);
-    } catch (const std::exception& e) {
-        // The file is good: it serves this run all the same.
-        m->info_logger->error(QStringLiteral("节假日年度文件 %1 无法保存, 仅本次运行使用: %2")
-                                  .arg(year)
-                                  .arg(QString::fromUtf8(e.what())));
-    }
-    m->day_kinds->set_year_file(file);
-    m->info_logger->info(QStringLiteral("节假日年度文件 %1 已更新").arg(year));
-    // The holiday list shows the new arrangement now, not at its next refresh.
-    update_info::own_holiday_sources_changed(m);
+    const bool has_file = m->day_kinds->has_year_file(year);
+    worker_answer::prepare_outcome(
+        m, [response, year, has_file] { return take(response, year, has_file); },
+        [m, year](const worker_answer::Outcome<Taken>& outcome) {
+            try {
+                outcome.get();
+            } catch (const std::exception& e) {
+                not_updated(m, year, e);
+                return;
+            }
+            const Taken& taken = outcome.value;
+            if (taken.unchanged) {
+                m->info_logger->info(QStringLiteral("节假日年度文件 %1 没有变化").arg(year));
+                return;
+            }
+            // A good file that could not be stored serves this run all the same.
+            if (!taken.store_failure.isEmpty())
+                m->info_logger->error(QStringLiteral("节假日年度文件 %1 无法保存, 仅本次运行使用: %2")
+                                          .arg(year)
+                                          .arg(taken.store_failure));
+            m->day_kinds->set_year_file(taken.file);
+            m->info_logger->info(QStringLiteral("节假日年度文件 %1 已更新").arg(year));
+            // The holiday list shows the new arrangement now, not at its next refresh.
+            update_info::own_holiday_sources_changed(m);
+        });
 }
 
 void ask_for(MyPyQtForm* m, int year)

@@ -1,5 +1,6 @@
 #include "module/icon_tool.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QImageReader>
 #include <QMenu>
@@ -8,6 +9,7 @@
 
 #include "my_pyqt_form.h"
 #include "platform/app_folders.h"
+#include "platform/regular_file.h"
 #include "platform/tray_host_watch.h"
 #include "platform/window_system.h"
 #include "util/logger.h"
@@ -18,7 +20,16 @@ namespace {
 QIcon icon_from(const QString& path)
 {
     QIcon icon;
-    QImageReader reader(path, "ico");
+    // Checked before it is read: a FIFO or a device in the icon's place must not hang the start.
+    QString why;
+    const std::optional<QByteArray> bytes =
+        regular_file::read_all(path, 16 * 1024 * 1024, &why, regular_file::Owner::installed);
+    if (!bytes)
+        return icon;
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     reader.setAutoDetectImageFormat(false);
     QImage image;
     for (int i = 0; reader.jumpToImage(i) && reader.read(&image); ++i)
@@ -41,6 +52,8 @@ void make_tray_icon(MyPyQtForm* m, QMenu* menu)
     m->tray_icon = new QSystemTrayIcon(m);
     m->tray_icon->setIcon(m->sys_icon);
     m->tray_icon->setContextMenu(menu);
+    // The program's name as a person reads it, where the tray shows one (the icon's tooltip).
+    m->tray_icon->setToolTip(QStringLiteral("Vantor的桌面工具"));
     QObject::connect(m->tray_icon, &QSystemTrayIcon::activated, m,
                      [m](QSystemTrayIcon::ActivationReason reason) { m->show_hide_form(int(reason)); });
     m->tray_icon->show();
@@ -63,6 +76,12 @@ void set_tray_icon(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
     auto* menu = new QMenu(m);
+    // First, for the desktops whose tray opens the menu on a click (GNOME's AppIndicator): the way to
+    // the panel itself. It says what it does now (panel_slid).
+    m->panel_action = new QAction(QStringLiteral("显示面板"), m);
+    QObject::connect(m->panel_action, &QAction::triggered, m,
+                     [m] { m->command_requested(SingleInstance::Request::toggle); });
+    menu->addAction(m->panel_action);
     const struct {
         const char* text;
         void (MyPyQtForm::*slot)();
@@ -76,6 +95,7 @@ void set_tray_icon(MyPyQtForm* main_object)
         {"说明", &MyPyQtForm::open_about_view},
         {"服务设置", &MyPyQtForm::open_service_setting_view},
         {"显示设置", &MyPyQtForm::open_display_setting_view},
+        {"纪念日", &MyPyQtForm::open_personal_dates_view},
         {"退出", &MyPyQtForm::quit_before},
     };
     for (const auto& e : entries) {

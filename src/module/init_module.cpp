@@ -13,11 +13,13 @@
 #include "config/display_setting.h"
 #include "config/json_file.h"
 #include "config/service_settings.h"
+#include "module/card_table.h"
 #include "module/click_connect.h"
 #include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/panel_fit.h"
 #include "module/panel_look.h"
+#include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
@@ -50,14 +52,9 @@ void open_log(MyPyQtForm* main_object)
 
 void place_cards(MyPyQtForm* m)
 {
-    m->weibo_text_browser->hide();
-    m->scroll_area->hide();
-    m->looking_area->hide();
-    m->reading_area->hide();
-    // The Looking and Reading buttons keep their places when the card area is shorter than they need:
-    // the card scrolls.
-    m->scrollAreaWidgetContents_2->setMinimumHeight(81);
-    m->scrollAreaWidgetContents_3->setMinimumHeight(321);
+    // Every card made and hidden (the Looking and Reading buttons keep their places when the card area
+    // is shorter than they need: the card scrolls), the folder cards' buttons made.
+    card_table::make_all(m);
     // Into the card area, at the size the panel's height leaves it (full: the browser at 20, 500,
     // 361 x 511, the three areas at 18, 495, 364 x 520).
     panel_fit::fit(m);
@@ -150,6 +147,8 @@ const std::vector<Step>& later_steps()
         // The kept yearly holiday files before the holiday list, which reads the kinds of days; the
         // day's downloads are requested here.
         [](MyPyQtForm* m) { guarded(m, [m] { holiday_years::start(m); }); },
+        // The user's own dates, for the month view and their reminders.
+        [](MyPyQtForm* m) { guarded(m, [m] { personal_dates_panel::start(m); }); },
         // Both are requested here and filled in when their answers come, after the event loop has started.
         [](MyPyQtForm* m) { guarded(m, [m] { m->update_weather_info(); }); },
         [](MyPyQtForm* m) { m->update_count_down_list_by_api(); },
@@ -160,6 +159,11 @@ const std::vector<Step>& later_steps()
             m->weibo_text_browser->setOpenExternalLinks(false);
             m->weibo_text_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m->weibo_text_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Each service address left empty is told before start-up ends, where a person reads first.
+            guarded(m, [m] {
+                for (const QString& line : service_hints::empty_address_lines())
+                    m->info_logger->info(line);
+            });
             m->info_logger->info(m->app_name + QStringLiteral("启动完成"));
         },
         [](MyPyQtForm* m) {

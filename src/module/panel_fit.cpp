@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "module/card_table.h"
 #include "my_pyqt_form.h"
 
 namespace panel_fit {
@@ -13,16 +14,36 @@ namespace {
 constexpr int card_top = 490;
 constexpr int full_card_height = 531;
 constexpr int bottom_margin = layout_height - card_top - full_card_height;
+// The card buttons' row: from 12 to 385, at 440, 41 high.
+constexpr int button_row_left = 12;
+constexpr int button_row_width = 373;
+constexpr int button_row_top = 440;
+constexpr int button_height = 41;
+constexpr int button_gap = 10;
 
 // The cards' places in the card area, as start-up puts them (init_module): the browser 10 below the
 // area's top and 10 short of its foot, the three scroll areas 5 below and 6 short.
 void place_cards(MyPyQtForm* m, int card)
 {
     m->push_button_info->setGeometry(12, card_top, 376, card);
-    m->weibo_text_browser->setGeometry(20, card_top + 10, 361, card - 20);
-    for (QWidget* area : {static_cast<QWidget*>(m->scroll_area), static_cast<QWidget*>(m->looking_area),
-                          static_cast<QWidget*>(m->reading_area)})
-        area->setGeometry(18, card_top + 5, 364, card - 11);
+    const std::vector<cards::Card>& table = card_table::all();
+    for (const cards::Card& c : table) {
+        QWidget* widget = card_table::widget(m, c);
+        if (c.fit == cards::CardFit::browser)
+            widget->setGeometry(20, card_top + 10, 361, card - 20);
+        else
+            widget->setGeometry(18, card_top + 5, 364, card - 11);
+    }
+    // The card buttons above the area: the layout's four where it has them; with the folder cards, all
+    // of them side by side in the same row, 10 apart.
+    if (table.size() > 4) {
+        const int count = int(table.size());
+        const int width = (button_row_width - (count - 1) * button_gap) / count;
+        for (int i = 0; i < count; ++i)
+            if (QPushButton* button =
+                    table[i].buttons.empty() ? nullptr : card_table::button(m, table[i].buttons.front()))
+                button->setGeometry(button_row_left + i * (width + button_gap), button_row_top, width, button_height);
+    }
     // The outline beneath the card is never seen: it stays inside the card.
     const int outline = qMin(381, card_top + card - 20 - 620);
     m->push_button_copy_bottom->setVisible(outline > 0);

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "module/card_table.h"
+#include "module/content_cards.h"
 #include "my_pyqt_form.h"
 
 namespace panel_look {
@@ -36,11 +38,15 @@ QString card_like(const look::Look& l, const QColor& card)
         .arg(rgb(l.card_text), rgba(card));
 }
 
+}  // namespace
+
 void restyle(QWidget* w, const QString& sheet)
 {
     if (w->styleSheet() != sheet)
         w->setStyleSheet(sheet);
 }
+
+namespace {
 
 void retint(QLabel* label, const look::Look& l)
 {
@@ -127,29 +133,22 @@ void apply(MyPyQtForm* main_window)
         return;
     m->setProperty(shown_scheme, int(l.scheme));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m->label, m->push_button_reading, m->push_button_60s_news,
-                                                      m->push_button_weibo_info, m->push_button_schedule,
-                                                      m->push_button_looking, m->push_button_info})
+    for (QWidget* w : std::initializer_list<QWidget*>{m->label, m->push_button_schedule, m->push_button_info})
         restyle(w, card_style(l));
     restyle(m->label_5, weather_card_style(l));
-    restyle(m->scroll_area, area_style(l));
-    restyle(m->looking_area, area_style(l));
-    restyle(m->reading_area, reading_area_style(l));
-    restyle(m->looking_area_2, reading_area_style(l));
-    restyle(m->weibo_text_browser, browser_style(l));
+    // Each card: its button as a card, its widgets as the card's row says.
+    for (const cards::Card& card : card_table::all()) {
+        if (QPushButton* button = card.buttons.empty() ? nullptr : card_table::button(m, card.buttons.front()))
+            restyle(button, card_style(l));
+        if (card.restyle)
+            card.restyle(content_cards::host(m), card_table::widget(m, card), l);
+    }
     restyle(m->push_button_copy_bottom, outline_style(l));
     // The flat buttons have no border of their own (the panel's constructor).
     for (QPushButton* flat : {m->label_add, m->push_button_restart})
         restyle(flat, flat_button_style(l) + QStringLiteral("border: none;"));
-    for (QPushButton* item :
-         {m->push_button_looking_fish, m->push_button_looking_everyday, m->push_button_reading_history,
-          m->push_button_reading_life, m->push_button_reading_riddle, m->push_button_reading_rainbow,
-          m->push_button_reading_morning, m->push_button_reading_night, m->push_button_reading_chicken_1,
-          m->push_button_reading_chicken_2, m->push_button_reading_cheesy_love})
-        restyle(item, item_button_style(l));
-    // The panel's own scroll bar and those of the cards that scroll when the card area is short.
-    for (QScrollArea* area : {m->panel_scroll, m->scroll_area, m->looking_area, m->reading_area})
-        restyle(area->verticalScrollBar(), scroll_bar_style(l));
+    // The panel's own scroll bar (the cards restyle theirs).
+    restyle(m->panel_scroll->verticalScrollBar(), scroll_bar_style(l));
     if (m->weather_label)
         restyle(m->weather_label, QStringLiteral("color: %1;").arg(rgb(l.muted_text)));
     if (m->holiday_note_label)

@@ -10,6 +10,7 @@
 class MyPyQtForm;
 class QLabel;
 class QPixmap;
+class QWidget;
 
 namespace panel_look {
 
@@ -22,6 +23,9 @@ QString browser_style(const look::Look& l);
 QString outline_style(const look::Look& l);
 QString flat_button_style(const look::Look& l);
 QString item_button_style(const look::Look& l);
+
+// Sets the sheet where it is not the widget's already.
+void restyle(QWidget* w, const QString& sheet);
 
 // The panel's own scroll bar, where the work area is too short for the layout.
 QString scroll_bar_style(const look::Look& l);

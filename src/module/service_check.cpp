@@ -15,6 +15,7 @@
 #include "get_info/get_micro_blog_info.h"
 #include "get_info/get_news_fallback_info.h"
 #include "get_info/get_weather_info.h"
+#include "module/card_table.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/http_client.h"
@@ -102,6 +103,17 @@ void ask(const CheckPtr& check, const std::function<Request()>& build, Read read
 // Starts the check of the setting: its request, built and read by the reader that the panel uses for it.
 void start(const CheckPtr& check, Id id, qint64 county_code)
 {
+    // A setting that a folder card brings is checked as the card says.
+    for (const cards::Card& card : card_table::all())
+        for (const cards::ServiceCheck& own : card.checks)
+            if (own.setting == id) {
+                ask(check, own.request, [read = own.read](const Answer& answer) {
+                    require_success(answer.value());
+                    return works(read(answer.value()));
+                });
+                return;
+            }
+    // Every other setting has its case here (test_card_table asks each for its check).
     switch (id) {
         case Id::weather_page: {
             const int hour = clock_source::now().time().hour();
@@ -151,6 +163,7 @@ void start(const CheckPtr& check, Id id, qint64 county_code)
             return;
         case Id::news_image_fallback:
             ask(check, get_news_fallback_info::news_request, [](const Answer& answer) {
+                require_success(answer.value());
                 const QImage picture = get_content_api_info::news_picture_of(answer.value());
                 return works(QStringLiteral("读到新闻图片 (%1 × %2)").arg(picture.width()).arg(picture.height()));
             });
@@ -171,6 +184,7 @@ void start(const CheckPtr& check, Id id, qint64 county_code)
                     ask(
                         check, [url] { return get_calendar_image_info::picture_request(url); },
                         [](const Answer& answer) {
+                            require_success(answer.value());
                             const QByteArray picture = get_calendar_image_info::picture_of(answer.value());
                             return works(QStringLiteral("读到今天的图片 (%1 KB)").arg((picture.size() + 1023) / 1024));
                         });
@@ -193,6 +207,8 @@ void start(const CheckPtr& check, Id id, qint64 county_code)
                 });
             return;
         }
+        default:
+            break;
     }
     tell_later(check, failed_with(Failure("no check for this setting")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The content buttons whose service address is empty say so in their tooltip, before a click.
+#include <QStringList>
+
 class MyPyQtForm;
 
 namespace service_hints {
@@ -8,5 +10,9 @@ namespace service_hints {
 // tooltip naming what is missing and where to set it; clears it on the others. Reads the settings
 // anew, so a file edited by hand counts from the next call.
 void refresh(MyPyQtForm* main_object);
+
+// The log's lines at start-up about the service addresses left empty, one an address: which, what it
+// means, and where to set it (the visitor tokens are no addresses and are not told).
+QStringList empty_address_lines();
 
 }  // namespace service_hints

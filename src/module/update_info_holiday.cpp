@@ -37,7 +37,7 @@ void show_note(MyPyQtForm* m, const QStringList& notes)
     m->holiday_note_label->setText(notes.join(QStringLiteral(" ")));
     m->holiday_note_label->setToolTip(tips.join(QLatin1Char('\n')));
     m->holiday_note_label->setVisible(!notes.isEmpty());
-    constexpr int list_y = 284;
+    constexpr int list_y = 282;
     constexpr int raised_by = 7;
     QRect list = m->daily_schedule_label->geometry();
     list.moveTop(notes.isEmpty() ? list_y : list_y - raised_by);

@@ -5,6 +5,7 @@
 #include "module/drink_reminders.h"
 #include "module/holiday_years.h"
 #include "module/minute_schedule.h"
+#include "module/personal_dates_panel.h"
 #include "module/update_info.h"
 #include "my_pyqt_form.h"
 #include "util/logger.h"
@@ -82,6 +83,7 @@ void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_st
     }
     // After today's count is known, also when a step above failed.
     drink_reminders::minute_passed(main_object);
+    personal_dates_panel::minute_passed(main_object);
 }
 
 }  // namespace update_info

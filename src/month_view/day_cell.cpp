@@ -46,15 +46,10 @@ DayCell::DayCell(QWidget* parent) : QAbstractButton(parent)
 
 void DayCell::set_day(const month_texts::Day& day, const Look& look)
 {
-    const bool same = day.date == day_.date && day.under == day_.under && day.under_kind == day_.under_kind &&
-                      day.badge == day_.badge && day.kind.kind == day_.kind.kind && day.kind.off == day_.kind.off &&
-                      day.kind.make_up == day_.kind.make_up && day.kind.source == day_.kind.source &&
-                      look.other_month == look_.other_month && look.today == look_.today &&
-                      look.selected == look_.selected;
+    if (day == day_ && look == look_)
+        return;
     day_ = day;
     look_ = look;
-    if (same)
-        return;
     update_names();
     update();
 }
@@ -66,7 +61,7 @@ void DayCell::update_names()
         name += QStringLiteral(" 今天");
     if (accessibleName() != name)
         setAccessibleName(name);
-    const QString tip = lunar_line().elided ? name : QString();
+    const QString tip = lunar_line().elided ? name : day_.personal.join(QLatin1Char('\n'));
     if (toolTip() != tip)
         setToolTip(tip);
 }
@@ -113,6 +108,12 @@ QRect DayCell::badge_rect() const
 {
     const int side = QFontMetrics(badge_font()).height();
     return QRect(width() - padding - side, padding, side, side);
+}
+
+QRect DayCell::personal_mark_rect() const
+{
+    const int side = qMax(5, QFontMetrics(badge_font()).height() / 2);
+    return QRect(padding + 1, padding + 1, side, side);
 }
 
 QSize DayCell::sizeHint() const
@@ -186,6 +187,18 @@ void DayCell::paintEvent(QPaintEvent*)
     painter.setFont(line.font);
     painter.setPen(under);
     painter.drawText(line.rect, Qt::AlignHCenter | Qt::AlignTop, line.shown);
+
+    if (!day_.personal.isEmpty()) {
+        // Orange: neither the red of days off nor the blue of make-up days.
+        QColor mark = dark(p) ? QColor(255, 183, 77) : QColor(230, 81, 0);
+        if (look_.other_month)
+            mark = faded(mark, p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark);
+        painter.drawEllipse(personal_mark_rect());
+        painter.setBrush(Qt::NoBrush);
+    }
 
     if (!day_.badge.isEmpty()) {
         const QRect badge = badge_rect();

@@ -17,6 +17,12 @@ public:
         bool other_month = false;
         bool today = false;
         bool selected = false;
+
+        bool operator==(const Look& o) const
+        {
+            return other_month == o.other_month && today == o.today && selected == o.selected;
+        }
+        bool operator!=(const Look& o) const { return !(*this == o); }
     };
     void set_day(const month_texts::Day& day, const Look& look);
 
@@ -37,6 +43,8 @@ public:
     // The 休/班 badge's square, in the top right corner.
     QRect badge_rect() const;
     QFont badge_font() const;
+    // The mark of a day that holds one of the user's own dates: a dot in the top left corner.
+    QRect personal_mark_rect() const;
 
     // The red of weekends, days off, festivals and holidays, readable on the palette's base.
     static QColor red(const QPalette& palette);

@@ -31,10 +31,10 @@ QDate first_day() { return QDate(1901, 1, 1); }
 QDate last_day() { return QDate(2100, 12, 31); }
 bool in_range(const QDate& date) { return date.isValid() && date >= first_day() && date <= last_day(); }
 
-QDate first_shown(int year, int month)
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday)
 {
     const QDate first(year, month, 1);
-    return first.addDays(1 - first.dayOfWeek());
+    return first.addDays(-((first.dayOfWeek() - first_weekday + 7) % 7));
 }
 
 Day day(const QDate& date, const DayKinds& kinds)
@@ -74,23 +74,31 @@ Day day(const QDate& date, const DayKinds& kinds)
     return d;
 }
 
+void add_personal(Day& day, const QStringList& lines)
+{
+    day.personal = lines;
+    for (const QString& line : lines)
+        day.accessible_name += QLatin1Char(' ') + line;
+}
+
 QString date_text(const QDate& date)
 {
     return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
-int week_number(const QDate& monday, int year, int month)
+int week_number(const QDate& monday)
 {
-    QDate counted = monday;
-    for (int i = 0; i < 7; ++i) {
-        const QDate d = monday.addDays(i);
-        if (d.year() == year && d.month() == month) {
-            counted = d;
-            break;
-        }
-    }
-    // The date block's own counting.
-    return week_of_year(counted);
+    // The date block's own counting, of the week's first day.
+    return week_of_year(monday);
+}
+
+QString week_text(const QDate& date)
+{
+    int iso_year = 0;
+    const int iso = date.weekNumber(&iso_year);
+    const QString iso_text = iso_year == date.year() ? QStringLiteral("ISO 第 %1 周").arg(iso)
+                                                     : QStringLiteral("ISO %1年第 %2 周").arg(iso_year).arg(iso);
+    return QStringLiteral("%1 (按周一分周, %2)").arg(get_week_by_year(date), iso_text);
 }
 
 QStringList detail_lines(const QDate& date, const DayKinds& kinds)
@@ -99,7 +107,7 @@ QStringList detail_lines(const QDate& date, const DayKinds& kinds)
         return {};
     QStringList lines;
     lines << QStringLiteral("%1 %2 %3 %4")
-                 .arg(date_text(date), get_week_str(date), get_week_by_year(date), get_constellation(date));
+                 .arg(date_text(date), get_week_str(date), week_text(date), get_constellation(date));
 
     const lunar_calendar::LunarDate lunar = lunar_calendar::from_solar(date);
     if (lunar.valid) {

@@ -23,8 +23,9 @@ QDate first_day();  // 1901-01-01
 QDate last_day();   // 2100-12-31
 bool in_range(const QDate& date);
 
-// The first day of the six weeks shown for a month: the Monday on or before its first day.
-QDate first_shown(int year, int month);
+// The first day of the six weeks shown for a month: the Monday (or, with weeks from Sunday, the Sunday) on
+// or before its first day.
+QDate first_shown(int year, int month, Qt::DayOfWeek first_weekday = Qt::Monday);
 
 enum class Under {
     lunar_day,    // 初二 .. 三十
@@ -41,16 +42,31 @@ struct Day {
     DayKind kind;
     QString badge;            // 休 on a day off, 班 on a make-up working day, else empty
     QString accessible_name;  // "2027年2月6日 春节 休"
+    QStringList personal;     // the user's own dates on the day, as detail lines
+
+    bool operator==(const Day& o) const
+    {
+        return date == o.date && under == o.under && under_kind == o.under_kind && kind == o.kind && badge == o.badge &&
+               accessible_name == o.accessible_name && personal == o.personal;
+    }
+    bool operator!=(const Day& o) const { return !(*this == o); }
 };
 
 Day day(const QDate& date, const DayKinds& kinds);
+// The user's own dates of the day (PersonalDateBook::detail_lines): kept with the day and read after its
+// other names: "2026年4月24日 初八 妈妈生日 (农历三月初八) · 62 岁".
+void add_personal(Day& day, const QStringList& lines);
 
 // 2027年2月6日
 QString date_text(const QDate& date);
 
-// The panel's week number (get_week_by_year) of a row of the grid: that of the row's first day in the
-// shown month, or of its Monday when the row holds none of the month's days. Just the number.
-int week_number(const QDate& monday, int year, int month);
+// The panel's week number (get_week_by_year) of a row of the grid: that of the row's Monday, so that a
+// week across two months (or years) has one number in both months' pages. Just the number.
+int week_number(const QDate& monday);
+
+// How the detail line names a day's week: the date block's number, which count that is, and the ISO
+// week beside it ("第 2 周 (按周一分周, ISO 第 1 周)").
+QString week_text(const QDate& date);
 
 // The lines under the grid about a day: its date, weekday, week and constellation; its lunar date
 // with the stem-branch names of year, month and day, its animal, solar term and festival; its kind,

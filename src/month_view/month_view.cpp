@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "calendar/day_kinds.h"
+#include "calendar/personal_date_book.h"
 #include "month_view/day_cell.h"
 #include "month_view/month_texts.h"
 
@@ -132,6 +134,15 @@ void MonthView::build()
         for (int d = 0; d < 7; ++d) {
             auto* cell = new DayCell(grid_);
             connect(cell, &DayCell::clicked, this, [this, cell] { select_day(cell->day().date); });
+            cell->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(cell, &DayCell::customContextMenuRequested, this, [this, cell](const QPoint& at) {
+                const QDate date = cell->day().date;
+                select_day(date);
+                QMenu menu(this);
+                QAction* add = menu.addAction(QStringLiteral("添加纪念日"));
+                if (menu.exec(cell->mapToGlobal(at)) == add)
+                    emit add_personal_date_requested(date);
+            });
             cells_ << cell;
             grid->addWidget(cell, w + 1, d + 1);
         }
@@ -150,9 +161,29 @@ void MonthView::build()
     for (int i = 0; i < 3; ++i) {
         auto* line = new QLabel(this);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long line wraps under the grid rather than widening the view.
+        line->setWordWrap(true);
         detail_labels_ << line;
         root->addWidget(line);
     }
+    personal_label_ = new QLabel(this);
+    personal_label_->setWordWrap(true);
+    personal_label_->setTextFormat(Qt::PlainText);
+    personal_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines kept when empty: a day with dates of one's own and one without are laid out alike.
+    personal_label_->setMinimumHeight(2 * QFontMetrics(personal_label_->font()).lineSpacing());
+    root->addWidget(personal_label_);
+    auto* actions = new QHBoxLayout;
+    auto* import_button = new QPushButton(QStringLiteral("导入放假通知"), this);
+    auto* export_button = new QPushButton(QStringLiteral("导出日历"), this);
+    for (QPushButton* b : {import_button, export_button}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    root->addLayout(actions);
+    connect(import_button, &QPushButton::clicked, this, &MonthView::import_notice_requested);
+    connect(export_button, &QPushButton::clicked, this, &MonthView::export_requested);
     colour_headers();
 }
 
@@ -161,7 +192,8 @@ void MonthView::colour_headers()
     const QColor weekend = DayCell::red(palette());
     for (int i = 0; i < headers_.size(); ++i) {
         QPalette p = headers_[i]->palette();
-        p.setColor(QPalette::WindowText, i >= 6 ? weekend : palette().color(QPalette::WindowText));
+        const int weekday = (first_weekday_ - 1 + i - 1) % 7 + 1;  // header i >= 1 is that weekday
+        p.setColor(QPalette::WindowText, i >= 1 && weekday >= 6 ? weekend : palette().color(QPalette::WindowText));
         headers_[i]->setPalette(p);
     }
     for (QLabel* week : week_labels_) {
@@ -228,19 +260,26 @@ void MonthView::turn_page(int months)
 void MonthView::refresh()
 {
     today_ = today_fn_();
-    const QDate first = month_texts::first_shown(year_, month_);
+    const QDate first = month_texts::first_shown(year_, month_, first_weekday_);
     for (int i = 0; i < cells_.size(); ++i) {
         const QDate date = first.addDays(i);
         DayCell::Look look;
         look.other_month = date.month() != month_;
         look.today = date == today_;
         look.selected = date == selected_;
-        cells_[i]->set_day(month_texts::day(date, kinds_), look);
+        month_texts::Day day = month_texts::day(date, kinds_);
+        if (book_)
+            month_texts::add_personal(day, book_->detail_lines(date));
+        cells_[i]->set_day(day, look);
     }
     for (int w = 0; w < week_labels_.size(); ++w) {
-        const int number = month_texts::week_number(first.addDays(7 * w), year_, month_);
+        const QDate monday = first.addDays(7 * w);
+        const int number = month_texts::week_number(monday);
         week_labels_[w]->setText(QString::number(number));
-        week_labels_[w]->setAccessibleName(QStringLiteral("第 %1 周").arg(number));
+        // The year said where the week's Monday lies in another year than the page's.
+        week_labels_[w]->setAccessibleName(monday.year() == year_
+                                               ? QStringLiteral("第 %1 周").arg(number)
+                                               : QStringLiteral("%1年第 %2 周").arg(monday.year()).arg(number));
     }
     grid_->setAccessibleName(QStringLiteral("%1年%2月").arg(year_).arg(month_));
     {
@@ -264,6 +303,36 @@ void MonthView::refresh()
     const QStringList lines = month_texts::detail_lines(selected_, kinds_);
     for (int i = 0; i < detail_labels_.size(); ++i)
         detail_labels_[i]->setText(lines.value(i));
+    QStringList personal;
+    if (book_) {
+        personal = book_->detail_lines(selected_);
+        const QStringList next = book_->upcoming(today_, 3);
+        if (!next.isEmpty())
+            personal << next.join(QStringLiteral(" · "));
+    }
+    personal_label_->setText(personal.join(QLatin1Char('\n')));
+}
+
+void MonthView::set_first_weekday(Qt::DayOfWeek day)
+{
+    first_weekday_ = day == Qt::Sunday ? Qt::Sunday : Qt::Monday;
+    for (int i = 1; i < headers_.size(); ++i) {
+        const int weekday = (first_weekday_ - 1 + i - 1) % 7;  // 0 = Monday
+        headers_[i]->setText(weekday_names.mid(weekday, 1));
+        headers_[i]->setAccessibleName(QStringLiteral("星期") + weekday_names.mid(weekday, 1));
+    }
+    colour_headers();
+    refresh();
+}
+
+void MonthView::set_personal_dates(const PersonalDateBook* book)
+{
+    if (book_)
+        disconnect(book_, nullptr, this, nullptr);
+    book_ = book;
+    if (book_)
+        connect(book_, &PersonalDateBook::changed, this, &MonthView::refresh);
+    refresh();
 }
 
 void MonthView::keyPressEvent(QKeyEvent* event)

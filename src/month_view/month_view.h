@@ -17,6 +17,7 @@
 
 class DayCell;
 class DayKinds;
+class PersonalDateBook;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -43,10 +44,21 @@ public:
     static QPoint place_beside(const QRect& work_area, int right_edge, const QSize& frame_size);
     // Places the window so (place_beside), and again once the window manager has framed it.
     void place(const QRect& work_area, int right_edge);
+    // The user's own dates to show: a mark in their days' cells, their lines for the selected day, and
+    // the next ones to come. Redrawn when the book changes; it must outlive the view.
+    void set_personal_dates(const PersonalDateBook* book);
+    // The first day of the weeks: Monday (the default) or Sunday (显示设置's 每周第一天).
+    void set_first_weekday(Qt::DayOfWeek day);
+    Qt::DayOfWeek first_weekday() const { return first_weekday_; }
 
 signals:
     void selected_day_changed(const QDate& day);
     void closed();
+    // A day's context menu: 添加纪念日 on that day.
+    void add_personal_date_requested(const QDate& day);
+    // The buttons under the grid: 导入放假通知 and 导出日历.
+    void import_notice_requested();
+    void export_requested();
 
 public slots:
     // The month's page, the selected day kept on its day of the month where the month has it. Nothing
@@ -92,6 +104,9 @@ private:
     QLabel* note_label_ = nullptr;   // the year's arrangement not known
     QLabel* range_label_ = nullptr;  // at an end of the range
     QList<QLabel*> detail_labels_;
+    QLabel* personal_label_ = nullptr;  // the user's own dates of the selected day, and the next to come
+    const PersonalDateBook* book_ = nullptr;
+    Qt::DayOfWeek first_weekday_ = Qt::Monday;
     QTimer* day_watch_ = nullptr;
 
     bool anchored_ = false;

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <utility>
 
 #include "platform/dbus_answer.h"
 
@@ -18,7 +19,15 @@ constexpr int call_ms = 2000;
 
 }  // namespace
 
-AppearancePortal::AppearancePortal(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {}
+AppearancePortal::AppearancePortal(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus)
+{
+    coalesce_.setSingleShot(true);
+    coalesce_.setInterval(apply_ms);
+    connect(&coalesce_, &QTimer::timeout, this, [this] {
+        if (pending_)
+            pass_on(*std::exchange(pending_, std::nullopt));
+    });
+}
 
 QString AppearancePortal::service() { return portal_service; }
 QString AppearancePortal::path() { return portal_path; }
@@ -99,7 +108,9 @@ void AppearancePortal::read(const QString& method)
             emit unavailable(QStringLiteral("桌面门户的配色方案答复不能用(%1)").arg(why));
             return;
         }
-        emit scheme_read(*scheme);
+        // A change announced meanwhile is newer than this answer.
+        if (!pending_ && !coalesce_.isActive())
+            pass_on(*scheme);
     });
 }
 
@@ -108,6 +119,20 @@ void AppearancePortal::on_setting_changed(const QString& name_space, const QStri
     if (name_space != appearance_namespace || key != scheme_key)
         return;
     // The signal's own signature (ssv) is checked by the connection; the value inside is checked here.
-    if (const std::optional<ColorScheme> scheme = scheme_of(QVariant::fromValue(value)))
-        emit scheme_read(*scheme);
+    // A flood of changes costs nothing: the last one wins, and is passed on at most every apply_ms.
+    const std::optional<ColorScheme> scheme = scheme_of(QVariant::fromValue(value));
+    if (!scheme)
+        return;
+    pending_ = *scheme;
+    if (!coalesce_.isActive())
+        coalesce_.start();
+}
+
+void AppearancePortal::pass_on(ColorScheme scheme)
+{
+    // Told once per change of the scheme, not once per signal.
+    if (told_ && *told_ == scheme)
+        return;
+    told_ = scheme;
+    emit scheme_read(scheme);
 }

@@ -2,11 +2,13 @@
 // The desktop's colour scheme, from the freedesktop appearance setting that the desktop portal's
 // Settings interface offers (org.freedesktop.appearance color-scheme: 1 dark, 2 light, 0 no
 // preference): read once with ReadOne (Read on portals older than version 2) and followed through
-// SettingChanged. Every call is asynchronous with a time limit.
+// SettingChanged. Every call is asynchronous with a time limit. A burst of changes is coalesced: the
+// last look wins, passed on at most four times a second and only when it differs from the one before.
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 class AppearancePortal : public QObject {
@@ -37,9 +39,17 @@ signals:
 private slots:
     void on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
 
+public:
+    // Changes are passed on at most this often: the last one in each interval wins.
+    static constexpr int apply_ms = 250;
+
 private:
     void read(const QString& method);
+    void pass_on(ColorScheme scheme);
 
     QDBusConnection bus_;
     bool started_ = false;
+    QTimer coalesce_;                     // runs while changes are held back
+    std::optional<ColorScheme> pending_;  // the last change not yet passed on
+    std::optional<ColorScheme> told_;     // the scheme last passed on
 };

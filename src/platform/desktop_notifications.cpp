@@ -130,11 +130,17 @@ void DesktopNotifications::probe()
         const auto capabilities =
             arguments ? dbus_answer::read<QStringList>(arguments->at(0), QStringLiteral("as"), &why) : std::nullopt;
         if (!capabilities) {
+            // No answer in time (lost in a busy bus, a service slow to start) says nothing of the
+            // service: it is asked again at the next use, not only when its name comes anew.
+            lost_ = reply.type() == QDBusMessage::ErrorMessage &&
+                    (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                     reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
             set_missing(reply.type() == QDBusMessage::ErrorMessage
                             ? QStringLiteral("通知服务不可用: %1").arg(why)
                             : QStringLiteral("通知服务的能力列表是另一种形式: %1").arg(why));
             return;
         }
+        lost_ = false;
         ask_server_information(*capabilities);
     });
 }

@@ -38,6 +38,8 @@ public:
     bool available() const { return state_ == State::ready; }
     // The service is being asked (probe has not ended yet).
     bool asking() const { return state_ == State::probing; }
+    // Missing only because its answer was lost or late: worth asking again at the next use.
+    bool worth_asking_again() const { return state_ == State::missing && lost_; }
     // Whether the service shows the actions of a notice ("actions" among its capabilities).
     bool shows_actions() const { return capabilities_.contains(QStringLiteral("actions")); }
 
@@ -77,6 +79,7 @@ private:
 
     QDBusConnection bus_;
     State state_ = State::idle;
+    bool lost_ = false;  // the last probe had no answer in time
     QStringList capabilities_;
     QDBusServiceWatcher* watcher_ = nullptr;
     uint shown_id_ = 0;           // the notice shown last; 0 before the first

@@ -5,6 +5,7 @@
 
 #include "platform/fetch_wire.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTextCodec>
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 #include <signal.h>
@@ -63,9 +63,6 @@ QTextCodec* codec_for(const QByteArray& content_type)
     return codec ? codec : QTextCodec::codecForName("UTF-8");
 }
 
-QString helper_override;
-std::mutex helper_override_mutex;
-
 // The folder of the running program, symbolic links resolved.
 std::string program_folder()
 {
@@ -77,15 +74,13 @@ std::string program_folder()
     return folder.substr(0, folder.rfind('/'));
 }
 
-// The helper beside the program (the build folder, where the tests' and tools' folders link to it),
-// else where the installation puts it relative to the program.
-std::string helper_path(std::string& looked_in)
+// The request's own helper when it names one; else the helper beside the program (the build folder,
+// where the tests' and tools' folders link to it), else where the installation puts it relative to the
+// program.
+std::string helper_path(const QString& own, std::string& looked_in)
 {
-    {
-        std::lock_guard<std::mutex> lock(helper_override_mutex);
-        if (!helper_override.isEmpty())
-            return helper_override.toStdString();
-    }
+    if (!own.isEmpty())
+        return QFile::encodeName(own).toStdString();
     const std::string folder = program_folder();
     for (const std::string& candidate :
          {folder + "/vantor-fetch", folder + "/" VANTOR_FETCH_RELATIVE "/vantor-fetch"}) {
@@ -152,10 +147,10 @@ struct StartedHelper {
     int ours = -1;
 };
 
-StartedHelper start_helper(const QString& address)
+StartedHelper start_helper(const QString& address, const QString& own_helper)
 {
     std::string looked_in;
-    const std::string helper = helper_path(looked_in);
+    const std::string helper = helper_path(own_helper, looked_in);
     if (helper.empty())
         throw failure_of(
             address, QStringLiteral("failed"),
@@ -226,9 +221,9 @@ fetch_wire::Reply reply_or_failure(const fetch_wire::Request& request, const QSt
 
 // Starts the helper, hands it the request and reads its reply; the helper is always waited for, so
 // none is left behind.
-fetch_wire::Reply run_helper(const fetch_wire::Request& request, const QString& address)
+fetch_wire::Reply run_helper(const fetch_wire::Request& request, const QString& address, const QString& own_helper)
 {
-    const StartedHelper helper = start_helper(address);
+    const StartedHelper helper = start_helper(address, own_helper);
     FileDescriptor ours(helper.ours);
 
     std::string bytes;
@@ -325,12 +320,6 @@ std::function<void(const Request&)>& observer()
 
 void set_request_observer_for_tests(std::function<void(const Request&)> o) { observer() = std::move(o); }
 
-void set_fetch_helper_for_tests(const QString& path)
-{
-    std::lock_guard<std::mutex> lock(helper_override_mutex);
-    helper_override = path;
-}
-
 bool is_web_address(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -344,7 +333,7 @@ Response get(const Request& request)
         observer()(request);
     const QString address = full_url(request);
     const fetch_wire::Request wire = wire_request(request, address);
-    return response_of(run_helper(wire, address));
+    return response_of(run_helper(wire, address, request.fetch_helper));
 }
 
 // ---- Requests alongside the event loop ----
@@ -583,7 +572,7 @@ Fetch* start(const Request& request, QObject* owner, Done done)
     state.address = full_url(request);
     try {
         state.wire = wire_request(request, state.address);
-        const StartedHelper helper = start_helper(state.address);
+        const StartedHelper helper = start_helper(state.address, request.fetch_helper);
         state.pid = helper.pid;
         state.socket = FileDescriptor(helper.ours);
     } catch (...) {

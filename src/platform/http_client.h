@@ -42,6 +42,9 @@ struct Request {
     // noticed up to that much later.
     long low_speed_time_s = 0;
     qint64 max_body_bytes = 8 * 1024 * 1024;
+    // The helper program that runs the request; empty: the program's own vantor-fetch. A test hands a
+    // stand-in that crashes, hangs or answers nonsense.
+    QString fetch_helper;
 };
 
 struct Response {
@@ -117,8 +120,5 @@ QString full_url(const Request& request);
 // Test seam: get() and start() hand every request to the observer before it sends it, until reset with an
 // empty function.
 void set_request_observer_for_tests(std::function<void(const Request&)> observer);
-
-// Test seam: the helper program to start instead of the installed one, until reset with an empty path.
-void set_fetch_helper_for_tests(const QString& path);
 
 }  // namespace http_client

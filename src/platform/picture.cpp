@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/failure.h"
+#include "platform/regular_file.h"
 
 namespace picture {
 namespace {
@@ -103,7 +104,16 @@ QImage decode(const QByteArray& bytes)
 
 QImage read_own(const QString& path, const char* format)
 {
-    QImageReader reader(path, format);
+    // Checked before it is read: a FIFO or a device in a picture's place must not hang the panel.
+    QString why;
+    const std::optional<QByteArray> bytes =
+        regular_file::read_all(path, 64 * 1024 * 1024, &why, regular_file::Owner::installed);
+    if (!bytes)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }

@@ -1,5 +1,7 @@
 #include "platform/quit_signals.h"
 
+#include "platform/quit_deadline.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <QSocketNotifier>
@@ -18,6 +20,8 @@ extern "C" void write_signal_number(int signal_number)
     const unsigned char byte = static_cast<unsigned char>(signal_number);
     // The pipe is non-blocking: when it is full, an end has been asked for many times already.
     [[maybe_unused]] const ssize_t n = ::write(pipe_ends[1], &byte, 1);
+    // The end is bounded from this moment on, even while the GUI thread waits on a stopped X server.
+    quit_deadline::arm();
     errno = saved;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/session_presence.h"
 
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -80,22 +81,37 @@ void SessionPresence::start()
         // With the service's name: only its owner's signals are delivered.
         bus_.connect(service, QString::fromLatin1(s.path), QString::fromLatin1(s.interface),
                      QStringLiteral("ActiveChanged"), this, SLOT(on_active_changed(QDBusMessage)));
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            service, QString::fromLatin1(s.path), QString::fromLatin1(s.interface), QStringLiteral("GetActive"));
-        // Asked, not started: a screen saver that is not running is not locking the screen.
-        call.setAutoStartService(false);
-        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
-        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            const QDBusMessage reply = answer->reply();
-            if (reply.type() == QDBusMessage::ReplyMessage && dbus_answer::has_signature(reply, QStringLiteral("b"))) {
-                if (reply.arguments().at(0).toBool())
-                    active_.insert(service);
-                else
-                    active_.remove(service);
-            }
-        });
+        // A screen saver that leaves the bus (it crashed, it was replaced) locks nothing any more; a new
+        // one is asked at once, not only when it next changes.
+        auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this, s](const QString& name, const QString&, const QString& new_owner) {
+                    active_.remove(name);
+                    if (!new_owner.isEmpty())
+                        ask(s.service, s.path, s.interface);
+                });
+        ask(s.service, s.path, s.interface);
     }
+}
+
+void SessionPresence::ask(const char* service_name, const char* path, const char* interface)
+{
+    const QString service = QString::fromLatin1(service_name);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(path),
+                                                       QString::fromLatin1(interface), QStringLiteral("GetActive"));
+    // Asked, not started: a screen saver that is not running is not locking the screen.
+    call.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, call_ms), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        const QDBusMessage reply = answer->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && dbus_answer::has_signature(reply, QStringLiteral("b"))) {
+            if (reply.arguments().at(0).toBool())
+                active_.insert(service);
+            else
+                active_.remove(service);
+        }
+    });
 }
 
 void SessionPresence::on_active_changed(const QDBusMessage& message)

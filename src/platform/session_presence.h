@@ -35,6 +35,9 @@ private slots:
     void on_active_changed(const QDBusMessage& message);
 
 private:
+    // Asks one screen saver whether it is active.
+    void ask(const char* service, const char* path, const char* interface);
+
     QDBusConnection bus_;
     QSet<QString> active_;  // the screen saver services that report themselves active
     bool started_ = false;

@@ -17,6 +17,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -57,8 +58,10 @@ std::optional<SingleInstance::Request> request_of(const QByteArray& line)
 // A later start writes one short line, waits for the confirmation and goes; more than this from one
 // peer is not one of ours.
 constexpr int max_pending_bytes = 256;
-// Connections served at once; more wait in the listen queue until one of these ends.
-constexpr std::size_t max_connections = 16;
+// Connections served at once, each closed by its own deadline. A new one past this number takes the place
+// of the oldest (the nearest to its deadline anyway): the listener never stops taking connections, so a
+// request is read at once however many silent peers wait, and silent peers cannot take every descriptor.
+constexpr std::size_t max_connections = 256;
 // A connection lives this long at most: one that sends nothing (or nothing we know) is closed, so that
 // idle connections cannot keep later starts out.
 constexpr int connection_ms = 2000;
@@ -460,11 +463,6 @@ void SingleInstance::take_connections()
     if (listener_ < 0)
         return;
     for (;;) {
-        // As many as are served at once: the rest wait in the listen queue until one of them ends.
-        if (connections_.size() >= max_connections) {
-            listening_->setEnabled(false);
-            return;
-        }
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR)
@@ -478,7 +476,14 @@ void SingleInstance::take_connections()
             ::close(fd);
             continue;
         }
+        if (connections_.size() >= max_connections) {
+            const auto oldest =
+                std::min_element(connections_.begin(), connections_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.taken < b.second.taken; });
+            drop(oldest->first);
+        }
         Connection& connection = connections_[fd];
+        connection.taken = ++taken_;
         connection.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(connection.readable.get(), &QSocketNotifier::activated, this, [this, fd] { read_from(fd); });
         connection.deadline = std::make_unique<QTimer>();
@@ -547,9 +552,4 @@ void SingleInstance::drop(int fd)
     found->second.deadline.release()->deleteLater();
     connections_.erase(found);
     ::close(fd);
-    // Room again for a connection waiting in the queue.
-    if (listening_ && !listening_->isEnabled()) {
-        listening_->setEnabled(true);
-        QTimer::singleShot(0, this, &SingleInstance::take_connections);
-    }
 }

@@ -82,6 +82,7 @@ private:
         std::unique_ptr<QSocketNotifier> readable;
         std::unique_ptr<QTimer> deadline;  // the connection is closed when it runs out
         QByteArray pending;                // bytes of a line not yet ended
+        quint64 taken = 0;                 // the order it was taken in
     };
 
     bool listen(QString* error);
@@ -100,4 +101,5 @@ private:
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> listening_;
     std::map<int, Connection> connections_;
+    quint64 taken_ = 0;  // connections taken so far
 };

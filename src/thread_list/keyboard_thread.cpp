@@ -47,15 +47,21 @@ void KeyboardThread::run()
                 return;
             current_ = listener.get();
         }
+        // The listener is forgotten before it is destroyed, however this scope is left: interrupt()
+        // never reaches a listener that is gone.
+        struct Forget {
+            KeyboardThread* thread;
+            ~Forget()
+            {
+                std::lock_guard<std::mutex> lock(thread->mutex_);
+                thread->current_ = nullptr;
+            }
+        } forget{this};
         listener->set_press_handler([this](const QPoint& root, int button, unsigned long time) {
             emit pointer_press_signal(root, button, quint32(time));
         });
         const bool stopped = keyboard_thread::listen(
             *listener, [this] { emit keyboard_trigger(QStringLiteral("11")); }, &error);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            current_ = nullptr;
-        }
         // A listener only ends by itself when its connection broke; opening a new one right away
         // would fail the same way over and over, so the thread says why and ends.
         if (!stopped) {

@@ -13,14 +13,14 @@ Opener& opener()
 }
 }  // namespace
 
-void open_url(const QString& url)
+bool open_url(const QString& url)
 {
     const QUrl target(url, QUrl::TolerantMode);
     if (opener()) {
         opener()(target);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(target);
+    return QDesktopServices::openUrl(target);
 }
 
 bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base)

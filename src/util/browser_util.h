@@ -6,8 +6,9 @@
 
 namespace browser_util {
 
-// Hands the URL text to the desktop's URL opener without waiting for the browser.
-void open_url(const QString& url);
+// Hands the URL text to the desktop's URL opener without waiting for the browser; false when the
+// desktop has no opener to hand it to.
+bool open_url(const QString& url);
 
 // True when url is an http or https address on the host (and port) of the hot-search site.
 bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base);

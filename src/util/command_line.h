@@ -11,6 +11,8 @@ enum class Verb { none, toggle, show, hide };
 struct Options {
     Verb verb = Verb::none;
     bool help = false;
+    // --import-holidays FILE: the notice's text to read into holidays/<year>.json, then exit.
+    QString import_holidays;
     QString error;  // not empty: the arguments cannot be used, and why
 };
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/regular_file.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -21,14 +22,24 @@ constexpr char line_end[] = "\n";
 Logger::Logger(const QString& path, Level cmd_level, Level file_level)
     : path_(path), cmd_level_(cmd_level), file_level_(file_level), file_(std::make_unique<QFile>(path))
 {
+    open_file();
+}
+
+void Logger::open_file()
+{
+    // A FIFO, a link or another user's file in the log's place is refused, never waited on or written to.
+    regular_file::Outcome opened = regular_file::open(path_, regular_file::Mode::append);
     errno = 0;
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const int error = errno;
+    if (!opened.ok() ||
+        !file_->open(opened.file.fd(), QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        const int error = opened.ok() ? errno : opened.error;
+        const QString why = !opened.ok() && !opened.error ? opened.refused
+                            : error                       ? system_error_text(error)
+                                                          : file_->errorString();
         throw std::runtime_error(
-            QStringLiteral("无法打开日志文件 %1: %2")
-                .arg(QDir::toNativeSeparators(path), error ? system_error_text(error) : file_->errorString())
-                .toStdString());
+            QStringLiteral("无法打开日志文件 %1: %2").arg(QDir::toNativeSeparators(path_), why).toStdString());
     }
+    opened.file.release();
 }
 
 Logger::~Logger() = default;
@@ -55,8 +66,11 @@ QString Logger::one_line(const QString& message)
     // Line breaks and other control characters come from outside too (a service's text, a setting
     // typed by hand): written as they are, they would start lines of their own in the log, looking
     // like records the program never made. They are written as visible escapes instead.
+    // Format characters too (direction marks, embeddings, overrides and isolates, zero-width ones): a
+    // right-to-left override in a name would make the rest of the line read backwards.
     const auto needs_escape = [](char16_t c) {
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029;
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+               QChar::category(char32_t(c)) == QChar::Other_Format;
     };
     if (std::none_of(message.cbegin(), message.cend(), [&](QChar c) { return needs_escape(c.unicode()); }))
         return message;
@@ -117,8 +131,20 @@ void Logger::turn_over_if_large(qint64 limit)
         return;
     file_->close();
     const bool turned = turn_over(path_, limit);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Append) || !turned)
-        log(ERROR, QStringLiteral("日志文件 %1 无法轮换: %2").arg(path_, file_->errorString()));
+    QString why;
+    try {
+        open_file();
+    } catch (const std::runtime_error& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (!why.isEmpty() || !turned) {
+        const QString line =
+            QStringLiteral("日志文件 %1 无法轮换: %2").arg(path_, why.isEmpty() ? file_->errorString() : why);
+        if (file_->isOpen())
+            log(ERROR, line);
+        else
+            console::err(line);
+    }
 }
 
 void Logger::debug(const QString& message) { log(DEBUG, message); }

@@ -38,13 +38,16 @@ public:
 
     static QString level_name(Level level);
     // The message as it is written: line feed, carriage return and tab as \n, \r and \t; other
-    // control characters (C0, DEL, C1) as \xHH and the Unicode line and paragraph separators as \uHHHH.
+    // control characters (C0, DEL, C1) as \xHH, the Unicode line and paragraph separators and every
+    // format character (direction marks and overrides, isolates, zero-width characters) as \uHHHH.
     static QString one_line(const QString& message);
     // The record line without its line end, stamped with the given local time text.
     static QString record_line(const QString& stamp, Level level, const QString& message);
 
 private:
     void log(Level level, const QString& message);
+    // Opens path_ for appending; throws std::runtime_error naming the path and the reason.
+    void open_file();
 
     QString path_;
     Level cmd_level_;

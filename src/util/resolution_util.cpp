@@ -227,6 +227,7 @@ void in_animation(DockedWindow* main_window)
 {
     DockedWindow* m = main_window;
     m->show_form = true;
+    m->panel_slid();
     init_resolution(m);
     // From the monitor's right edge, also when the panel parks beyond another monitor.
     start_animation(m, m->dock_edge_x, m->dock_in_rect.y(), m->dock_in_rect.x(), m->dock_in_rect.y());
@@ -236,6 +237,7 @@ void out_animation(DockedWindow* main_window)
 {
     DockedWindow* m = main_window;
     m->show_form = false;
+    m->panel_slid();
     // From the slid-in position, also when a slide in has only begun.
     const int edge = m->dock_edge_x;
     start_animation(m, m->dock_in_rect.x(), m->dock_in_rect.y(), edge, m->dock_in_rect.y());

@@ -56,6 +56,8 @@ public:
     virtual void fit_to_height() = 0;
     // Something a person should know about the screens (a new scale that needs a new start).
     virtual void tell_about_screens(const QString& text) = 0;
+    // A slide in or out has just been asked for (show_form says which).
+    virtual void panel_slid() = 0;
 };
 
 struct Resolution {

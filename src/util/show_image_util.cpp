@@ -13,6 +13,7 @@
 #include "my_pyqt_form.h"
 #include "platform/console.h"
 #include "platform/picture.h"
+#include "platform/regular_file.h"
 #include "platform/write_fully.h"
 
 namespace show_image_util {
@@ -98,10 +99,15 @@ void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, 
         const QString path = QDir::current().filePath(temporary_file_name());
         TemporaryPicture cleanup(path);
         {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-                throw std::runtime_error(
-                    QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+            // A FIFO, a link or another user's file in the picture's place is refused, never written to.
+            regular_file::Outcome opened = regular_file::open(path, regular_file::Mode::replace);
+            QFile file;
+            if (!opened.ok() || !file.open(opened.file.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                           QFileDevice::AutoCloseHandle))
+                throw std::runtime_error(QStringLiteral("cannot write %1: %2")
+                                             .arg(path, opened.ok() ? file.errorString() : opened.refused)
+                                             .toStdString());
+            opened.file.release();
             cleanup.arm();
             if (!write_fully(file, image_data.constData(), image_data.size()))
                 throw std::runtime_error(

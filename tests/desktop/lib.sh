@@ -238,6 +238,29 @@ click_tray_icon() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "${1:-1}"
 }
 
+# tray_menu_entries: the tray menu's entries in their order, as the program makes them
+# (src/module/icon_tool.cpp): the panel's own entry first, then the table of the others.
+tray_menu_entries() {
+  local source=$VANTOR_SOURCE/src/module/icon_tool.cpp
+  sed -n 's/.*panel_action = new QAction(QStringLiteral("\([^"]*\)").*/\1/p' "$source"
+  grep -o '{"[^"]*", &MyPyQtForm::[a-z_]*}\|{"[^"]*", nullptr}' "$source" | sed 's/^{"\([^"]*\)".*/\1/'
+}
+
+# tray_menu_pick TEXT: opens the tray menu with a right click on the icon and picks its entry TEXT with
+# the keyboard (Down as many times as its place in the menu, then Return).
+tray_menu_pick() {
+  local steps
+  steps=$(tray_menu_entries | grep -nx -- "$1" | cut -d: -f1)
+  [ -n "$steps" ] || fail "no tray menu entry '$1'"
+  click_tray_icon 3
+  wait_for 3 menu_open || fail "the tray menu did not open"
+  for _ in $(seq "$steps"); do
+    xdotool key Down
+    sleep 0.1
+  done
+  xdotool key Return
+}
+
 # quit_from_tray_menu: opens the tray menu and picks its last entry, 退出.
 quit_from_tray_menu() {
   click_tray_icon 3

@@ -114,12 +114,12 @@ undo_on_ring() {
   wait_for 3 eval '! ring_menu_open' || fail "the ring's menu did not close"
 }
 
-# open_record_window: the tray menu's 喝水记录 (the fourth entry). Sets record_window.
+# open_record_window: the tray menu's 喝水记录 (the fifth entry). Sets record_window.
 open_record_window() {
   click_tray_icon 3
   wait_for 3 menu_open || fail "the tray menu did not open"
   local i
-  for i in 1 2 3 4; do
+  for i in 1 2 3 4 5; do
     xdotool key Down
     sleep 0.1
   done
@@ -260,7 +260,7 @@ own_window() {
   click_tray_icon 3
   wait_for 3 menu_open || fail "the tray menu did not open"
   local i
-  for i in 1 2 3 4 5; do
+  for i in 1 2 3 4 5 6; do
     xdotool key Down
     sleep 0.1
   done

@@ -37,17 +37,6 @@ type_into() {
   xdotool key ctrl+a
   xdotool type --delay 10 "$3"
 }
-# tray_menu_entry STEPS KEY: opens the tray menu and moves STEPS times with KEY (Up from the last entry,
-# Down from the first) before picking.
-tray_menu_entry() {
-  click_tray_icon 3
-  wait_for 3 menu_open || fail "the tray menu did not open"
-  for _ in $(seq "$1"); do
-    xdotool key "$2"
-    sleep 0.1
-  done
-  xdotool key Return
-}
 closed() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # shoot NAME ID: a screenshot of one window.
 shoot() {
@@ -80,7 +69,7 @@ run_desktop() {
   wait_for 3 panel_x_is 1920 || fail "Alt+1 did not slide the panel out"
 
   # 2. The picker opens on the stored county.
-  tray_menu_entry 1 Down
+  tray_menu_pick 城市选择
   wait_for 10 window_named "$picker_title" || fail "城市选择 opened no picker"
   must_read "$picker_title" '黄山风景区'
   must_read "$picker_title" '选择县/区：'
@@ -89,7 +78,7 @@ run_desktop() {
   wait_for 3 closed "$picker_title" || fail "✕ did not close the picker"
 
   # 1. The service settings window.
-  tray_menu_entry 3 Up
+  tray_menu_pick 服务设置
   wait_for 10 window_named "$settings_title" || fail "服务设置 opened no window"
   must_read "$settings_title" $'^text\t内容接口地址\t$'
   must_read "$settings_title" '由环境变量 VANTOR_HOT_SEARCH_BASE 设置'

@@ -4,7 +4,7 @@
 # 1. Alt+1, then a click on the date block: the month view comes up in front, beside where the panel
 #    stands, whole on the screen; its days are read with their lunar lines (today's with 今天).
 # 2. Page_Down turns to the next month: the days read change. Esc closes the view.
-# 3. The tray menu's 月历 (the second entry) opens it too.
+# 3. The tray menu's 月历 (the third entry) opens it too.
 # 4. At 192 dpi (Xft.dpi, on a screen of twice the pixels) the view is whole on screen as well.
 # Screenshots at 96 and 192 dpi go to the artifacts folder.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS (set by ctest).
@@ -114,12 +114,12 @@ echo "Esc closed the month view"
 
 click_tray_icon 3
 wait_for 3 menu_open || fail "the tray menu did not open"
-xdotool key Down
-sleep 0.1
-xdotool key Down
-sleep 0.1
+for _ in 1 2 3; do
+  xdotool key Down
+  sleep 0.1
+done
 xdotool key Return
-wait_for 10 window_named "$title" || fail "the tray menu's second entry opened no month view"
+wait_for 10 window_named "$title" || fail "the tray menu's third entry (月历) opened no month view"
 must_read "$title" $'^push button\t'"$today_name"
 close_with_escape
 echo "the tray menu's 月历 opens the month view"

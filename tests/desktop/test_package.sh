@@ -36,12 +36,16 @@ expected=(
   /usr/share/$name/img/weather/blue80_1_1.png
   /usr/share/$name/autostart/$name.desktop
   /usr/share/applications/$name.desktop
+  /usr/share/metainfo/invalid.vantor_desktop_tool.VantorDesktopTool.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/$name.svg
   /usr/share/man/man1/$name.1.gz
+  /usr/share/man/zh_CN/man1/$name.1.gz
   /usr/share/doc/$name/copyright
   /usr/share/doc/$name/changelog.gz
   /usr/share/doc/$name/README.md
   /usr/share/doc/$name/services.md
+  /usr/share/gnome-shell/extensions/vantor-focus@$name/metadata.json
+  /usr/share/gnome-shell/extensions/vantor-focus@$name/extension.js
 )
 sizes=(16 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$name.png"); done
@@ -55,6 +59,16 @@ echo "file list: the binary, its fetch helper, its pictures, the entries, ${#siz
 
 root=$(new_temp_dir)
 dpkg -x "$deb" "$root"
+# The GNOME Shell extension is of the kind this GNOME loads: Debian 12's 43 takes the imports kind,
+# and its metadata names it for that version.
+extension=$root/usr/share/gnome-shell/extensions/vantor-focus@$name
+shell_version=$(gnome-shell --version 2>/dev/null | grep -o '[0-9][0-9]*' | head -n 1)
+shell_version=${shell_version:-43}
+python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); sys.exit(not (m["uuid"] == sys.argv[2] and sys.argv[3] in m["shell-version"]))' \
+  "$extension/metadata.json" "vantor-focus@$name" "$shell_version" ||
+  fail "the extension's metadata does not name it for this GNOME: $(cat "$extension/metadata.json")"
+grep -q '^function init' "$extension/extension.js" || [ "$shell_version" -ge 45 ] ||
+  fail "the extension is not of the imports kind that GNOME 43 and 44 load"
 for binary in "$root/usr/bin/$name" "$root/usr/libexec/$name/vantor-fetch"; do
   file "$binary" | grep -q ', stripped' || fail "a program is not stripped: $(file "$binary")"
 done

@@ -162,12 +162,8 @@ run_size() {
       close_box "$first"
       wait_for 3 panel_right_is "$width" || bring_in "$width"
     done
-    # 服务设置 (three up from the menu's foot: 退出, 显示设置, 服务设置): the window fits the work area and
-    # Enter stores.
-    click_tray_icon 3
-    wait_for 3 menu_open || fail "the tray menu did not open"
-    for _ in 1 2 3; do xdotool key Up; sleep 0.1; done
-    xdotool key Return
+    # 服务设置: the window fits the work area and Enter stores.
+    tray_menu_pick 服务设置
     local settings='Vantor的桌面工具 - 服务设置'
     wait_for 10 window_named "$settings" || fail "服务设置 opened no window"
     read -r _ y _ h <<<"$(window_geometry "$(window_named "$settings")")"
@@ -239,22 +235,16 @@ echo "   the portal said light: the panel changed while it ran"
 look_checks light
 # Two windows over each other: 喝水设置 looks the same over 选择城市 as over the bare desktop.
 drink_title='Vantor的桌面工具 - 喝水设置' city_title='Vantor的桌面工具 - 天气城市设置'
-tray_pick() {
-  click_tray_icon 3
-  wait_for 3 menu_open || fail "the tray menu did not open"
-  for _ in $(seq "$1"); do xdotool key Down; sleep 0.1; done
-  xdotool key Return
-}
-tray_pick 3 # 喝水设置
+tray_menu_pick 喝水设置
 wait_for 10 window_named "$drink_title" || fail "喝水设置 did not open"
 sleep 0.5
 read -r sx sy sw sh <<<"$(window_geometry "$(window_named "$drink_title")")"
 import -window root -crop "${sw}x$sh+$sx+$sy" +repage "$artifacts/window-alone.png"
 xdotool key Escape
-tray_pick 1 # 城市选择
+tray_menu_pick 城市选择
 wait_for 10 window_named "$city_title" || fail "选择城市 did not open"
 sleep 0.3
-tray_pick 3
+tray_menu_pick 喝水设置
 wait_for 10 window_named "$drink_title" || fail "喝水设置 did not open again"
 sleep 0.5
 read -r tx ty tw th <<<"$(window_geometry "$(window_named "$drink_title")")"

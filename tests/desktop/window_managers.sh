@@ -11,7 +11,8 @@
 # 3. A second tray click slides the panel out again.
 # 4. A reading text's box, 5. the picture viewer and an error box come up in front of everything,
 #    under the pointer at their centre, while the panel slides out; Return or Escape closes them.
-# 6. After Alt+1 a click elsewhere leaves the panel in; after a click on the panel it slides out.
+# 6. Alt+1 brings the panel in with the keyboard, and none of it reaches the window in front; a click
+#    elsewhere slides it out; the same after a click on the panel.
 # 7. A press and drag on the panel's top strip leaves it where it is.
 # 8. Without a tray host the panel starts, says so in log.log, and Alt+1 still brings it in.
 # Also: parked geometry at work-area height, ＋ stores a cup and the ring shows it, a right click on
@@ -172,18 +173,25 @@ click_panel_at "${reading_rainbow[@]}"
 opened_in_front 错误信息 Return
 echo "5. the error box came up in front; Return closed it"
 
-# 6. Alt+1 does not activate: a click elsewhere leaves the panel in. A click on it does.
-bring_in_with_hotkey
+# 6. Alt+1 gives the panel the keyboard, and the key is the panel's alone: the typing target that had
+# the keyboard receives nothing of it. A click elsewhere slides it out; so after a click on it.
 click_target
 wait_for 3 has_focus "$target" || fail "a click into the typing target did not give it the keyboard"
-# Nothing is to happen here: a moment for a slide that should not start.
-sleep 0.5
-panel_x_is $in_x || fail "after Alt+1 a click into another window slid the panel out"
+before_hotkey=$(cat "$typed" 2>/dev/null || true)
+bring_in_with_hotkey
+wait_for 2 has_focus "$(panel_window)" || fail "Alt+1 did not give the panel the keyboard"
+[ "$(cat "$typed" 2>/dev/null || true)" = "$before_hotkey" ] ||
+  fail "Alt+1 reached the typing target ('$before_hotkey' became '$(cat "$typed")')"
+grep -q '全局快捷键Alt+1: 已向X服务器注册' "$work/log.log" || fail "log.log does not say how Alt+1 is taken"
+click_target
+wait_for 2 panel_x_is $parked_x || fail "after Alt+1 a click into another window did not slide the panel out"
+wait_for 3 has_focus "$target" || fail "after Alt+1 and a click into the typing target it has not the keyboard"
+bring_in_with_hotkey
 click_panel_at "${bare_panel[@]}"
 wait_for 2 has_focus "$(panel_window)" || fail "a click on the panel did not give it the keyboard"
 click_target
 wait_for 2 panel_x_is $parked_x || fail "after a click on the panel, a click elsewhere did not slide it out"
-echo "6. Alt+1 then a click elsewhere: stays in; a click on it, then elsewhere: out"
+echo "6. Alt+1: in with the keyboard, nothing of it in the typing target; a click elsewhere: out (also after a click on it)"
 
 # 7. The top strip does not drag the panel.
 bring_in_with_hotkey

@@ -60,7 +60,8 @@ QByteArray file_content(const QString& file_name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read)
+std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read,
+                                Lines lines)
 {
     enter_workdir();
     QDir config(QStringLiteral("config"));
@@ -102,8 +103,20 @@ std::optional<json> stored_file(const QString& file_name, const QByteArray& inpu
         return std::nullopt;
     if (file_content(file_name) != input)
         fail(QStringLiteral("the reader changed a file that it used"));
-    if (!error_lines().isEmpty())
+    if (lines == Lines::entries_dropped) {
+        // The entries: the elements of the file's lists (its members that are lists).
+        size_t entries = 0;
+        if (value.is_object())
+            for (const auto& member : value)
+                entries += member.is_array() ? member.size() : 0;
+        if (static_cast<size_t>(error_lines().size()) > entries)
+            fail(QStringLiteral("%1 error lines for %2 entries").arg(error_lines().size()).arg(entries));
+        for (const QString& line : error_lines())
+            if (!line.contains(file_name))
+                fail(QStringLiteral("an error line that does not name the file: %1").arg(line));
+    } else if (!error_lines().isEmpty()) {
         fail(QStringLiteral("error lines for a file that was used: %1").arg(error_lines().join(QLatin1Char('\n'))));
+    }
     return value;
 }
 

@@ -31,10 +31,13 @@ QString shown(const json& value);
 // and checks what any reader of these files must do with it:
 // - a file that does not parse, is nested too deep, or that the reader refused, is moved aside whole
 //   (the copy holds the input byte for byte) with one error line, and is never overwritten;
-// - a file that the reader used is left as it was.
+// - a file that the reader used is left as it was, with no error line; for a file of entries that the
+//   reader keeps one by one (entries_dropped), with at most one error line an entry, each naming the file.
 // Returns the file's value when the reader used it, nothing when it was moved aside or held nothing
 // (zero length, or {}, [], "" or null): the reader then goes on with its defaults.
-std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read);
+enum class Lines { none, entries_dropped };
+std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read,
+                                Lines lines = Lines::none);
 
 // The file's current content ("" when missing).
 QByteArray file_content(const QString& file_name);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layer check finds what it is there for: in a copy of src/, one include planted at a time that
-# breaks the order (a quoted header of a layer above, a Qt Widgets header below the UI by its module
-# path or its bare name, a component that takes the panel, a helper that includes a module, a folder
-# with no place in the order), each named with its file and line; the copy as it is passes.
+# breaks the order (a quoted header of a layer above, written from src/ or from the file's own folder,
+# a Qt Widgets header below the UI by its module path or its bare name, a component that takes the
+# panel, a helper that includes a module, a folder with no place in the order), each named with its file
+# and line; the copy as it is passes.
 # Usage: test_check_layers.sh SOURCE_ROOT
 set -euo pipefail
 root=$1
@@ -46,4 +47,7 @@ plant "a widget that includes a module" widgets/frameless_window.cpp '#include "
 plant "a plain helper that includes the panel" util/logger.cpp '#include "my_pyqt_form.h"' 'a layer above'
 plant "a module that includes another window" module/icon_tool.cpp '#include "city.h"' 'a layer above'
 plant "the looks that include a component" appearance/look.cpp '#include "month_view/month_view.h"' 'a layer above'
+plant "a plain helper that includes the panel beside it" util/logger.cpp '#include "../my_pyqt_form.h"' 'a layer above'
+plant "a widget that includes a module beside it" widgets/message_box.cpp '#include "../module/content_cards.h"' 'a layer above'
+plant "a reader that includes a component beside it" get_info/get_weather_info.cpp '#include "./../month_view/month_view.h"' 'a layer above'
 plant "a new folder" scratch/new_thing.cpp '#include "platform/clock.h"' 'no place in the layer order' 'src/scratch/:'

@@ -136,6 +136,36 @@ private slots:
                      qPrintable(QStringLiteral("palette roles %1 on %2").arg(text).arg(background)));
     }
 
+    // The dark look's cards stand out from the panel around them whatever the desktop behind a
+    // see-through panel is (a light desktop was where they vanished). The light look keeps the layout's
+    // own white cards, set off by their glow.
+    void cards_stand_out_from_the_panel_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<QColor>("behind");
+        for (const QColor& behind :
+             {QColor(Qt::white), QColor(239, 239, 239), QColor(128, 128, 128), QColor(61, 61, 61), QColor(Qt::black)})
+            QTest::addRow("over %s", qPrintable(behind.name())) << int(look::Scheme::dark) << behind;
+    }
+    void cards_stand_out_from_the_panel()
+    {
+        QFETCH(int, scheme);
+        QFETCH(QColor, behind);
+        const look::Look& l = look::of(look::Scheme(scheme));
+        // The panel as it shows: its opaque tint, or the see-through one over the desktop.
+        for (const QColor& tint : {l.frame_tint, l.frame_tint_blurred}) {
+            const QColor panel = QColor::fromRgbF(tint.redF() * tint.alphaF() + behind.redF() * (1 - tint.alphaF()),
+                                                  tint.greenF() * tint.alphaF() + behind.greenF() * (1 - tint.alphaF()),
+                                                  tint.blueF() * tint.alphaF() + behind.blueF() * (1 - tint.alphaF()));
+            for (const auto& [what, card] :
+                 {std::pair{"a card", l.card}, std::pair{"the weather card", l.weather_card}})
+                QVERIFY2(look::contrast(card, panel, panel) >= 1.2,
+                         qPrintable(QStringLiteral("%1 %2 on the panel %3: %4")
+                                        .arg(what, card.name(QColor::HexArgb), panel.name())
+                                        .arg(look::contrast(card, panel, panel))));
+        }
+    }
+
     // The light look's sheets are the layout's own, character for character.
     void the_light_look_is_the_layouts_own()
     {
@@ -261,6 +291,44 @@ private slots:
         desktop_side.unregisterService(AppearancePortal::service());
     }
 
+    // A platform theme that gives the running program a new palette (UKUI's style switch, qt5ct, KDE
+    // without the portal) is the desktop changing its look: 跟随系统 follows it both ways, a dark or
+    // light choice keeps its own look over it, and the palette the program sets itself is no change.
+    void a_new_palette_of_the_platform_theme_is_followed_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("dark_after_switch");
+        QTest::newRow("跟随系统") << "system" << true;
+        QTest::newRow("浅色") << "light" << false;
+    }
+    void a_new_palette_of_the_platform_theme_is_followed()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, dark_after_switch);
+        QApplication::setPalette(desktop_palette(false));
+        Appearance appearance(bus.connect_new());  // no portal on this bus: the palette decides
+        QSignalSpy unavailable(&appearance, &Appearance::portal_unavailable);
+        QSignalSpy changed(&appearance, &Appearance::changed);
+        appearance.start(appearance_from_key(choice));
+        QTRY_COMPARE(unavailable.count(), 1);
+        QCOMPARE(appearance.scheme(), look::Scheme::light);
+        changed.clear();
+
+        // The theme switches to dark: as the platform theme does, it sets the application palette.
+        QApplication::setPalette(desktop_palette(true));
+        QCOMPARE(appearance.scheme() == look::Scheme::dark, dark_after_switch);
+        QCOMPARE(look::is_dark(QGuiApplication::palette()), dark_after_switch);
+        QCOMPARE(look::current().scheme == look::Scheme::dark, dark_after_switch);
+        QCOMPARE(changed.count(), dark_after_switch ? 1 : 0);
+        QCOMPARE(appearance.desktop_scheme(), look::Scheme::dark);
+
+        // And back to light.
+        QApplication::setPalette(desktop_palette(false));
+        QCOMPARE(appearance.scheme(), look::Scheme::light);
+        QCOMPARE(QGuiApplication::palette(), desktop_palette(false));
+        QCOMPARE(changed.count(), dark_after_switch ? 2 : 0);
+    }
+
     // 显示设置 lists the monitors there are, keeps a chosen one that is not there by its name, and says
     // what is chosen on 确定 or Enter; Esc says nothing.
     void the_display_settings_window()
@@ -307,7 +375,8 @@ private slots:
         QCOMPARE(dir.read("config/display_setting.json"), QByteArray(R"({"appearance": "system", "screen": ""})"));
 
         set_display_setting({DisplaySetting::Appearance::dark, QStringLiteral("HDMI-1")});
-        QCOMPARE(dir.read("config/display_setting.json"), QByteArray(R"({"appearance": "dark", "screen": "HDMI-1"})"));
+        QCOMPARE(dir.read("config/display_setting.json"),
+                 QByteArray(R"({"appearance": "dark", "screen": "HDMI-1", "week_start": "monday"})"));
         const DisplaySetting stored = get_display_setting();
         QCOMPARE(stored.appearance, DisplaySetting::Appearance::dark);
         QCOMPARE(stored.screen, QStringLiteral("HDMI-1"));

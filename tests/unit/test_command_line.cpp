@@ -56,10 +56,34 @@ private slots:
         QCOMPARE(options.error, error);
     }
 
+    // --import-holidays takes the next argument as its file, whatever it looks like.
+    void import_holidays_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a file") << QStringList{"--import-holidays", "2027.txt"} << QStringLiteral("2027.txt")
+                                << QString();
+        QTest::newRow("a file named like an option")
+            << QStringList{"--import-holidays", "--show"} << QStringLiteral("--show") << QString();
+        QTest::newRow("no file") << QStringList{"--import-holidays"} << QString()
+                                 << QStringLiteral("--import-holidays 后面要写通知的文本文件");
+    }
+    void import_holidays()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        const command_line::Options options = command_line::parse(arguments, true);
+        QCOMPARE(options.import_holidays, file);
+        QCOMPARE(options.verb, Verb::none);
+        QCOMPARE(options.error, error);
+    }
+
     void usage_names_every_option()
     {
         const QString usage = command_line::usage();
-        for (const char* option : {"--toggle", "--show", "--hide", "--help"})
+        for (const char* option : {"--toggle", "--show", "--hide", "--import-holidays", "--help"})
             QVERIFY2(usage.contains(QLatin1String(option)), option);
     }
 };

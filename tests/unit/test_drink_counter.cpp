@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -95,7 +96,7 @@ private slots:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts << action->text();
-        QCOMPARE(texts, (QStringList{"撤销一杯", "清零"}));
+        QCOMPARE(texts, (QStringList{"撤销一杯", "清零", "撤销清零"}));
         for (QAction* action : menu->actions())
             if (action->text() == entry)
                 action->trigger();
@@ -103,6 +104,99 @@ private slots:
         QCOMPARE(panel.schedule, count);
         QCOMPARE(dir.read("config/drinking_config.json"), stored);
         QVERIFY(fixture->boxes.isEmpty());
+    }
+
+    // 〇 (or 清零) is taken back through the ring's 撤销清零 or the 撤销 beside the ring: the wiped count
+    // comes back with the cups counted since, stored at once; once only, and not on another day.
+    void reset_can_be_undone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("added_since");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray back6 = R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 6}])";
+        QTest::newRow("撤销清零 in the ring's menu") << "menu" << 0 << 6 << back6;
+        QTest::newRow("撤销 beside the ring") << "button" << 0 << 6 << back6;
+        QTest::newRow("a cup counted after the reset stays")
+            << "menu" << 1 << 7
+            << QByteArray(R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 7}])");
+        QTest::newRow("not on the next day")
+            << "next day" << 0 << 0
+            << QByteArray(R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 0}])");
+    }
+    void reset_can_be_undone()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, added_since);
+        QFETCH(int, count);
+        QFETCH(QByteArray, stored);
+        TempWorkdir& dir = fixture->workdir;
+        dir.write("config/drinking_config.json",
+                  R"([{"date": "2023-02-03", "count": 2}, {"date": "2023-02-04", "count": 6}])");
+        MyPyQtForm& panel = start_panel();
+        panel.show();
+        auto* menu = panel.findChild<QMenu*>(QStringLiteral("drink_ring_menu"));
+        QVERIFY(menu);
+        const auto undo_entry = [menu]() -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("撤销清零"))
+                    return action;
+            return nullptr;
+        };
+        QVERIFY(undo_entry());
+        emit menu->aboutToShow();
+        QVERIFY(!undo_entry()->isEnabled());  // nothing reset yet
+
+        panel.push_button_clear_click();
+        QCOMPARE(panel.schedule, 0);
+        QVERIFY(dir.read("config/drinking_config.json").contains(R"({"date": "2023-02-04", "count": 0})"));
+        auto* undo = panel.findChild<QPushButton*>(QStringLiteral("push_button_undo_reset"));
+        QVERIFY(undo);
+        QVERIFY(undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("撤销"));
+        // Beside the ring, clear of ＋ and 〇.
+        QVERIFY(!undo->geometry().intersects(panel.label_add->geometry()));
+        QVERIFY(!undo->geometry().intersects(panel.push_button_restart->geometry()));
+        for (int i = 0; i < added_since; ++i)
+            panel.push_button_add_click();
+        if (how == QStringLiteral("next day"))
+            set_now(QDate(2023, 2, 5), QTime(8, 0));
+        emit menu->aboutToShow();
+        QCOMPARE(undo_entry()->isEnabled(), how != QStringLiteral("next day"));
+        if (how == QStringLiteral("button"))
+            QTest::mouseClick(undo, Qt::LeftButton);
+        else
+            undo_entry()->trigger();
+        QCOMPARE(panel.schedule, how == QStringLiteral("next day") ? 0 : count);
+        QCOMPARE(dir.read("config/drinking_config.json"), stored);
+        QVERIFY(!undo->isVisible());
+        // Once only.
+        emit menu->aboutToShow();
+        QVERIFY(!undo_entry()->isEnabled());
+        QVERIFY(fixture->boxes.isEmpty());
+    }
+
+    // The 撤销 beside the ring goes by itself after a few seconds; the reset stays undoable in the menu.
+    void undo_beside_the_ring_goes_by_itself()
+    {
+        fixture->workdir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 3}])");
+        MyPyQtForm& panel = start_panel();
+        panel.show();
+        panel.push_button_clear_click();
+        auto* undo = panel.findChild<QPushButton*>(QStringLiteral("push_button_undo_reset"));
+        QVERIFY(undo && undo->isVisible());
+        QTest::qWait(drink_counter::undo_shown_ms - 1000);
+        QVERIFY(undo->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!undo->isVisible(), 2000);
+        QVERIFY(drink_counter::can_undo_reset(&panel));
+        // A reset of a count of 0 has nothing to take back.
+        drink_counter::undo_reset(&panel);
+        QCOMPARE(panel.schedule, 3);
+        panel.push_button_clear_click();
+        panel.push_button_clear_click();
+        QVERIFY(drink_counter::can_undo_reset(&panel));
+        drink_counter::undo_reset(&panel);
+        QCOMPARE(panel.schedule, 3);
     }
 
     void start_up_restores_todays_count_data()
@@ -244,25 +338,33 @@ private slots:
     }
 
     // Counts stay within 0..max_cups: ＋ at the maximum changes nothing, and a stored count outside the
-    // range is no record of ours (the file is moved aside whole, as a file of another shape is).
+    // range is the user's all the same: kept, brought into range, the file as it was copied aside once.
     void counts_stay_in_range_data()
     {
         QTest::addColumn<QByteArray>("records");
-        QTest::addColumn<bool>("moved_aside");
+        QTest::addColumn<bool>("copied_aside");
         QTest::addColumn<int>("after_add");
-        QTest::newRow("the maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 999}])") << false << 999;
-        QTest::newRow("one below") << QByteArray(R"([{"date": "2023-02-04", "count": 998}])") << false << 999;
-        QTest::newRow("int's maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 2147483647}])") << true << 1;
+        QTest::addColumn<QByteArray>("also_kept");  // another day's record, as the file holds it after the add
+        QTest::newRow("the maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 999}])") << false << 999
+                                     << QByteArray();
+        QTest::newRow("one below") << QByteArray(R"([{"date": "2023-02-04", "count": 998}])") << false << 999
+                                   << QByteArray();
+        QTest::newRow("int's maximum") << QByteArray(R"([{"date": "2023-02-04", "count": 2147483647}])") << true << 999
+                                       << QByteArray();
+        QTest::newRow("beyond int") << QByteArray(R"([{"date": "2023-02-04", "count": 99999999999}])") << true << 999
+                                    << QByteArray();
         QTest::newRow("above the maximum, another day")
-            << QByteArray(R"([{"date": "2023-02-03", "count": 1000}, {"date": "2023-02-04", "count": 4}])") << true
-            << 1;
-        QTest::newRow("negative") << QByteArray(R"([{"date": "2023-02-04", "count": -3}])") << true << 1;
+            << QByteArray(R"([{"date": "2023-02-03", "count": 1000}, {"date": "2023-02-04", "count": 4}])") << true << 5
+            << QByteArray(R"({"date": "2023-02-03", "count": 999})");
+        QTest::newRow("negative") << QByteArray(R"([{"date": "2023-02-04", "count": -3}])") << true << 1
+                                  << QByteArray();
     }
     void counts_stay_in_range()
     {
         QFETCH(QByteArray, records);
-        QFETCH(bool, moved_aside);
+        QFETCH(bool, copied_aside);
         QFETCH(int, after_add);
+        QFETCH(QByteArray, also_kept);
         TempWorkdir& dir = fixture->workdir;
         dir.write("config/drinking_config.json", records);
         MyPyQtForm& panel = start_panel();
@@ -270,11 +372,44 @@ private slots:
         panel.push_button_add_click();
         QCOMPARE(panel.schedule, after_add);
         const QStringList aside = QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"});
-        QCOMPARE(aside.size(), moved_aside ? 1 : 0);
-        if (moved_aside)
+        QCOMPARE(aside.size(), copied_aside ? 1 : 0);
+        if (copied_aside) {
             QCOMPARE(dir.read("config/" + aside.at(0)), records);
-        QVERIFY(dir.read("config/drinking_config.json")
-                    .contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(after_add).toUtf8()));
+            QVERIFY(QString::fromUtf8(dir.read("log.log")).contains(QStringLiteral("超出 0 到 999")));
+        }
+        const QByteArray stored = dir.read("config/drinking_config.json");
+        QVERIFY(stored.contains(QStringLiteral(R"({"date": "2023-02-04", "count": %1})").arg(after_add).toUtf8()));
+        if (!also_kept.isEmpty())
+            QVERIFY2(stored.contains(also_kept), stored.constData());
+    }
+
+    // One bad record never hides the others: every good record stays, in its place, today's count is
+    // right, each dropped record is named by its date in the log, and the file as it was is copied aside
+    // once (a second start finds a clean file and copies nothing more).
+    void bad_records_are_dropped_alone()
+    {
+        TempWorkdir& dir = fixture->workdir;
+        const QByteArray records = R"([{"date": "2023-02-01", "count": 3}, {"date": "2023-02-02", "count": 5000}, )"
+                                   R"({"date": "2023-02-03", "count": "many"}, {"count": 4}, 17, )"
+                                   R"({"date": "2023-02-04", "count": 2}])";
+        dir.write("config/drinking_config.json", records);
+        MyPyQtForm& panel = start_panel();
+        QCOMPARE(panel.schedule, 2);
+        QCOMPARE(dir.read("config/drinking_config.json"),
+                 QByteArray(R"([{"date": "2023-02-01", "count": 3}, {"date": "2023-02-02", "count": 999}, )"
+                            R"({"date": "2023-02-04", "count": 2}])"));
+        const QStringList aside = QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(dir.read("config/" + aside.at(0)), records);
+        const QString log = QString::fromUtf8(dir.read("log.log"));
+        QVERIFY2(log.contains(QStringLiteral("日期 2023-02-03 的记录没有有效的杯数, 已丢弃")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("(没有日期)")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("不是一条记录: 17")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("日期 2023-02-02 的杯数 5000 超出 0 到 999, 按 999 杯保存")),
+                 qPrintable(log));
+        panel.push_button_add_click();
+        QCOMPARE(panel.schedule, 3);
+        QCOMPARE(QDir(dir.file("config")).entryList({"drinking_config.json.corrupt-*"}).size(), 1);
     }
 
     // A store that fails (no config folder, a full disk or a file size limit) keeps the change and says

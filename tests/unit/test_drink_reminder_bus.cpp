@@ -21,83 +21,14 @@
 #include "drink_reminder/drink_reminder.h"
 #include "drink_reminder/reminder_window.h"
 #include "my_pyqt_form.h"
+#include "notifications_stand_in.h"
 #include "panel_fixture.h"
 #include "platform/desktop_notifications.h"
 #include "private_bus.h"
+#include "util/drink_count.h"
 #include "workdir.h"
 
 namespace {
-
-// The notification service: answers from the bus's own thread and keeps every call.
-class NotificationsStandIn : public QDBusVirtualObject {
-public:
-    explicit NotificationsStandIn(const QDBusConnection& bus) : bus_(bus) {}
-    QString introspect(const QString&) const override { return QString(); }
-
-    std::atomic<bool> actions{true};
-    std::atomic<bool> misshapen{false};  // answers GetCapabilities with a text
-    std::atomic<bool> refuses{false};    // answers Notify with an error
-
-    QList<QDBusMessage> calls(const QString& member)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        QList<QDBusMessage> named;
-        for (const QDBusMessage& call : calls_)
-            if (call.member() == member)
-                named << call;
-        return named;
-    }
-
-    // What a person's pick on notice `id` makes the service send.
-    void invoke(uint id, const QString& key)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            DesktopNotifications::path(), DesktopNotifications::interface_name(), QStringLiteral("ActionInvoked"));
-        signal << id << key;
-        bus_.send(signal);
-    }
-
-protected:
-    // A call is kept once its answer is sent: a test that has seen the call knows the answer is on its
-    // way before anything the test sends next.
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
-    {
-        const bool sent = bus_.send(answer(message));
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_ << message;
-        return sent;
-    }
-
-private:
-    QDBusMessage answer(const QDBusMessage& message)
-    {
-        const QString member = message.member();
-        if (member == QLatin1String("GetCapabilities")) {
-            if (misshapen)
-                return message.createReply(QStringLiteral("body actions"));
-            QStringList caps{"body"};
-            if (actions)
-                caps << "actions";
-            return message.createReply(caps);
-        }
-        if (member == QLatin1String("GetServerInformation"))
-            return message.createReply(QVariantList{"stand-in", "tests", "1.0", "1.2"});
-        if (member == QLatin1String("Notify")) {
-            if (refuses)
-                return message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many"));
-            const uint replaces = message.arguments().at(1).toUInt();
-            return message.createReply(replaces ? replaces : ++next_id_);
-        }
-        if (member == QLatin1String("CloseNotification"))
-            return message.createReply();
-        return message.createErrorReply(QDBusError::UnknownMethod, member);
-    }
-
-    QDBusConnection bus_;
-    std::mutex mutex_;
-    QList<QDBusMessage> calls_;
-    std::atomic<uint> next_id_{40};
-};
 
 // A screen saver that says whether it is active, and says so again when that changes.
 class ScreenSaverStandIn : public QDBusVirtualObject {
@@ -128,43 +59,6 @@ private:
     QDBusConnection bus_;
 };
 
-// The desktop's side: a connection of its own that serves the stand-ins under their names, and gives
-// the names up (and goes) before the stand-ins do.
-class Desktop {
-public:
-    explicit Desktop(PrivateBus& bus) : connection(bus.connect_new()) {}
-    ~Desktop()
-    {
-        for (const auto& served : served_) {
-            connection.unregisterService(served.second);
-            connection.unregisterObject(served.first);
-        }
-        QDBusConnection::disconnectFromBus(connection.name());
-    }
-
-    template <typename T>
-    T* serve(const QString& path, const QString& name)
-    {
-        auto object = std::make_unique<T>(connection);
-        T* raw = object.get();
-        objects_.push_back(std::move(object));
-        if (!connection.registerVirtualObject(path, raw) || !connection.registerService(name))
-            return nullptr;
-        served_.append({path, name});
-        return raw;
-    }
-    NotificationsStandIn* notifications()
-    {
-        return serve<NotificationsStandIn>(DesktopNotifications::path(), DesktopNotifications::service());
-    }
-
-    QDBusConnection connection;
-
-private:
-    std::vector<std::unique_ptr<QDBusVirtualObject>> objects_;
-    QList<QPair<QString, QString>> served_;
-};
-
 QStringList strings_of(const QVariant& value) { return value.toStringList(); }
 
 QVariantMap hints_of(const QDBusMessage& notify)
@@ -178,6 +72,20 @@ const QByteArray every_minute =
     R"({"enabled": true, "minutes": 1, "from": "00:00", "to": "23:59", "workdays_only": false})";
 
 }  // namespace
+
+// Today's count as the panel gives it: a cup asked for is counted and told.
+class Count : public DrinkCount {
+public:
+    int cups = 3;
+    int cups_today() const override { return cups; }
+    int goal() const override { return 8; }
+    void add_cup() override
+    {
+        ++cups;
+        emit changed();
+        emit cup_added();
+    }
+};
 
 class TestDrinkReminderBus : public QObject {
     Q_OBJECT
@@ -193,12 +101,9 @@ class TestDrinkReminderBus : public QObject {
         explicit Scene(TestDrinkReminderBus& test) : desktop(*test.bus)
         {
             dir.write("config/drink_reminder.json", every_minute);
-            DrinkReminder::Hooks hooks;
-            hooks.cups_today = [this] { return cups; };
-            hooks.goal = [] { return 8; };
-            hooks.tray_area = [] { return QRect(); };
             reminder = std::make_unique<DrinkReminder>(
-                days, [&test] { return test.now; }, hooks, QIcon(QPixmap(16, 16)), test.bus->connect_new());
+                days, [&test] { return test.now; }, count, [] { return QRect(); }, QIcon(QPixmap(16, 16)),
+                test.bus->connect_new());
             connect(reminder.get(), &DrinkReminder::log_info, &test,
                     [&test](const QString& line) { test.log << line; });
             connect(reminder.get(), &DrinkReminder::log_error, &test,
@@ -208,7 +113,8 @@ class TestDrinkReminderBus : public QObject {
         TempWorkdir dir;
         Desktop desktop;
         DayKinds days;
-        int cups = 3;
+        Count count;
+        int& cups = count.cups;
         std::unique_ptr<DrinkReminder> reminder;
     };
 
@@ -390,6 +296,39 @@ private slots:
         QCOMPARE(service.calls("Notify").size(), 1);
     }
 
+    // A screen saver that leaves the bus while "locked" locks nothing any more: the reminders come back.
+    // A new one is asked at once: one that says "locked" holds them back from its first answer.
+    void presence_comes_back_when_the_saver_leaves()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        ScreenSaverStandIn& saver = *scene.desktop.serve<ScreenSaverStandIn>(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"));
+        saver.active = true;
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        QTest::qWait(100);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 0);
+
+        // The saver goes, saying nothing more.
+        QVERIFY(scene.desktop.connection.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+
+        // A new saver that is locked from the start (it never sends ActiveChanged): asked at once.
+        saver.active = true;
+        QVERIFY(scene.desktop.connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QTest::qWait(200);
+        next_minute(*reminder);
+        next_minute(*reminder);
+        QTest::qWait(100);
+        QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
     void own_window_without_a_service_data()
     {
         QTest::addColumn<bool>("misshapen");
@@ -462,6 +401,26 @@ private slots:
         QVERIFY(!reminder->window()->isVisible());
     }
 
+    // Answers lost in a busy bus (the notice's, then the question asked after it) never mark the service
+    // as gone: the next reminder asks it again, and reaches it.
+    void lost_answers_do_not_lose_the_service()
+    {
+        Scene scene(*this);
+        NotificationsStandIn& service = *scene.desktop.notifications();
+        DrinkReminder* reminder = scene.reminder.get();
+        reminder->start();
+        QTRY_VERIFY(log_says(QStringLiteral("stand-in")));
+        service.lose = 2;
+        next_minute(*reminder);
+        // The notice's answer times out (3 s): the panel's own window; then the question after it (5 s).
+        QTRY_VERIFY_WITH_TIMEOUT(reminder->window() && reminder->window()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(log_says(QStringLiteral("桌面没有可用的通知服务")), 7000);
+        QCOMPARE(service.calls("Notify").size(), 1);
+        next_minute(*reminder);
+        QTRY_COMPARE(service.calls("Notify").size(), 2);
+        QTRY_VERIFY(!reminder->window()->isVisible());
+    }
+
     // The whole panel on the test's bus as its session bus: the notice's 喝了一杯 stores one cup more
     // in today's record at once, as ＋ does.
     void drink_on_the_notice_stores_one_cup()
@@ -505,6 +464,46 @@ private slots:
         panel.time_trigger_update(QStringLiteral("2023-02-04 09:40:00"));
         QTest::qWait(100);
         QCOMPARE(service.calls("Notify").size(), 1);
+    }
+
+    // The reminder hears of the panel's cups through the panel's count alone: ＋ takes the notice
+    // standing away and starts the interval anew; 〇 and a new day are told as changes, not as cups.
+    void the_panel_count_tells_the_reminder()
+    {
+        Desktop desktop(*bus);
+        NotificationsStandIn& service = *desktop.notifications();
+        PanelFixture fixture(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 10)));
+        fixture.workdir.write("config/drink_reminder.json", every_minute);
+        fixture.workdir.write("config/drinking_config.json", R"([{"date": "2023-02-04", "count": 2}])");
+        MyPyQtForm& panel = fixture.start_panel();
+        QVERIFY(panel.drink_count);
+        QTRY_VERIFY(fixture.workdir.read("log.log").contains("stand-in"));
+        QCOMPARE(panel.drink_count->cups_today(), 2);
+        QCOMPARE(panel.drink_count->goal(), 8);
+        QSignalSpy changed(panel.drink_count, &DrinkCount::changed);
+        QSignalSpy cups(panel.drink_count, &DrinkCount::cup_added);
+
+        fixture.set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 31)));
+        panel.time_trigger_update(QStringLiteral("2023-02-04 09:31:00"));
+        QTRY_COMPARE(service.calls("Notify").size(), 1);
+        QTest::mouseClick(panel.label_add, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 3);
+        QCOMPARE(cups.count(), 1);
+        QVERIFY(changed.count() >= 1);
+        QTRY_COMPARE(service.calls("CloseNotification").size(), 1);
+
+        const int changes = changed.count();
+        QTest::mouseClick(panel.push_button_restart, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 0);
+        QVERIFY(changed.count() > changes);
+        QCOMPARE(cups.count(), 1);
+
+        // Past midnight yesterday's count is not today's, even before the new day is entered.
+        QTest::mouseClick(panel.label_add, Qt::LeftButton);
+        QCOMPARE(panel.drink_count->cups_today(), 1);
+        QCOMPARE(cups.count(), 2);
+        fixture.set_clock(QDateTime(QDate(2023, 2, 5), QTime(0, 1)));
+        QCOMPARE(panel.drink_count->cups_today(), 0);
     }
 };
 

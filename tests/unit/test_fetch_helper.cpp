@@ -238,8 +238,8 @@ void TestFetchHelper::failing_helper_is_reported()
         file.close();
         QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    http_client::set_fetch_helper_for_tests(helper);
     http_client::Request request;
+    request.fetch_helper = helper;
     request.url = QStringLiteral("http://127.0.0.1:9/x");
     request.total_timeout_ms = 300;
 
@@ -247,7 +247,6 @@ void TestFetchHelper::failing_helper_is_reported()
     timer.start();
     const auto failure = failure_of(request);
     const qint64 elapsed = timer.elapsed();
-    http_client::set_fetch_helper_for_tests(QString());
     QVERIFY(failure.has_value());
     QVERIFY2(failure->startsWith(QStringLiteral("HTTP client: GET http://127.0.0.1:9/x ")), qPrintable(*failure));
     QVERIFY2(failure->contains(expected), qPrintable(*failure));
@@ -271,11 +270,10 @@ void TestFetchHelper::helper_inherits_only_its_socket()
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
-    http_client::set_fetch_helper_for_tests(helper);
     http_client::Request request;
+    request.fetch_helper = helper;
     request.url = QStringLiteral("http://127.0.0.1:9/x");
     const auto failure = failure_of(request);
-    http_client::set_fetch_helper_for_tests(QString());
     ::close(leaky);
     QVERIFY(failure.has_value());  // the stand-in answers nothing
     QFile fds(listing);
@@ -331,10 +329,9 @@ void TestFetchHelper::started_request_ends_in_one_callback()
     server.set_response(QStringLiteral("/silent"), silent);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (script != "real")
-        http_client::set_fetch_helper_for_tests(stand_in(dir, script));
-
     http_client::Request request;
+    if (script != "real")
+        request.fetch_helper = stand_in(dir, script);
     request.url = target == QLatin1String("refused") ? QStringLiteral("http://127.0.0.1:9/x")
                   : target == QLatin1String("file")  ? QStringLiteral("file:///etc/passwd")
                                                      : server.base_url() + target;
@@ -357,7 +354,6 @@ void TestFetchHelper::started_request_ends_in_one_callback()
     QVERIFY(results.isEmpty());  // never from inside start()
     QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, max_ms + 2000);
     const qint64 elapsed = timer.elapsed();
-    http_client::set_fetch_helper_for_tests(QString());
     QVERIFY2(elapsed < max_ms, qPrintable(QString::number(elapsed)));
     // The event loop ran all along: the 20 ms timer fired through the wait.
     QVERIFY2(loop_turns >= elapsed / 20 / 3,
@@ -392,9 +388,9 @@ void TestFetchHelper::owner_gone_ends_the_helper()
     server.set_response(QStringLiteral("/silent"), silent);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (script != "real")
-        http_client::set_fetch_helper_for_tests(stand_in(dir, script));
     http_client::Request request;
+    if (script != "real")
+        request.fetch_helper = stand_in(dir, script);
     request.url = server.base_url() + QStringLiteral("/silent");
     request.total_timeout_ms = 20000;
 
@@ -413,7 +409,6 @@ void TestFetchHelper::owner_gone_ends_the_helper()
     timer.start();
     owner.reset();
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    http_client::set_fetch_helper_for_tests(QString());
     QVERIFY(!fetch);
     QVERIFY(no_children_left());
     QTest::qWait(300);

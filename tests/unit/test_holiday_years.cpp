@@ -73,10 +73,13 @@ class TestHolidayYears : public QObject {
         QStringList lines;
         const QString log = QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")));
         for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.contains(QStringLiteral("节假日年度文件")))
+            if (line.contains(QStringLiteral("节假日年度文件")) && !line.contains(unset_hint))
                 lines << line.section(QStringLiteral("] "), 1);
         return lines;
     }
+
+    // The start-up's word on an unset address: about the setting, not about a year's file.
+    static inline const QString unset_hint = QStringLiteral("节假日年度文件地址未设置 (holiday_year_base)");
 
 private slots:
     void init()
@@ -206,6 +209,10 @@ private slots:
         QCOMPARE(panel->holiday_years_day, QDate(2026, 12, 16));
         QCOMPARE(years_asked(), QStringList());
         QCOMPARE(year_lines(), QStringList());
+        // The unset address is told once, at start-up, with where to set it.
+        const QString log = QString::fromUtf8(fixture->workdir.read(QStringLiteral("log.log")));
+        QCOMPARE(log.count(unset_hint), 1);
+        QVERIFY(log.contains(QStringLiteral("服务设置")));
     }
 
     // Once a day: at start-up, then at the first tick of another day, whatever its minute (the machine

@@ -118,6 +118,13 @@ private slots:
                                                   << QStringLiteral("a\\tb\\x1b[2Jc\\x00d\\x7f");
         QTest::newRow("C1 next line and the Unicode line separator")
             << QStringLiteral("a\u0085b\u2028c\u2029d") << QStringLiteral("a\\x85b\\u2028c\\u2029d");
+        QTest::newRow("a right-to-left override in a monitor name")
+            << QStringLiteral("显示器 HDMI\u202e1-A") << QStringLiteral("显示器 HDMI\\u202e1-A");
+        QTest::newRow("direction marks, embeddings and isolates")
+            << QStringLiteral("a\u200eb\u200fc\u202ad\u202ce\u2066f\u2067g\u2068h\u2069i\u061cj")
+            << QStringLiteral("a\\u200eb\\u200fc\\u202ad\\u202ce\\u2066f\\u2067g\\u2068h\\u2069i\\u061cj");
+        QTest::newRow("zero-width and other format characters")
+            << QStringLiteral("a\u200bb\ufeffc\u2060d\u00ade") << QStringLiteral("a\\u200bb\\ufeffc\\u2060d\\xade");
         QTest::newRow("Chinese text and backslashes stay as they are")
             << QStringLiteral("config\\city_setting.json 杭州") << QStringLiteral("config\\city_setting.json 杭州");
     }

@@ -180,7 +180,8 @@ private slots:
     {
         view->select_day(QDate(2027, 2, 6));
         const QStringList shown = shown_labels(*view);
-        QVERIFY2(shown.contains(QStringLiteral("2027年2月6日 星期六 第 6 周 水瓶座")), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(QStringLiteral("2027年2月6日 星期六 第 6 周 (按周一分周, ISO 第 5 周) 水瓶座")),
+                 qPrintable(shown.join('|')));
         QVERIFY2(shown.contains(QStringLiteral("农历正月初一 丁未年 壬寅月 丙辰日 羊年 · 春节")),
                  qPrintable(shown.join('|')));
         // From a day off, the next day off is that of the next holiday, not the rest of its own run.
@@ -192,26 +193,60 @@ private slots:
                  qPrintable(shown_labels(*view).join('|')));
     }
 
-    // The panel's own week numbers, the rows of a page at the turn of the year.
+    // The panel's own week numbers, the rows of a page at the turn of the year: a row has the number
+    // of its Monday, so the week from 2026-12-28 to 2027-01-03 is week 53 in both months' pages (and
+    // read with its year in January's).
     void week_numbers_data()
     {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<QStringList>("numbers");
-        QTest::newRow("2026-12") << 2026 << 12 << QStringList{"49", "50", "51", "52", "53", "2"};
-        QTest::newRow("2027-01") << 2027 << 1 << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("2026-12") << 2026 << 12 << QStringList{"49", "50", "51", "52", "53", "2"}
+                                 << QStringList{"第 49 周", "第 50 周", "第 51 周",
+                                                "第 52 周", "第 53 周", "2027年第 2 周"};
+        QTest::newRow("2027-01") << 2027 << 1 << QStringList{"53", "2", "3", "4", "5", "6"}
+                                 << QStringList{"2026年第 53 周", "第 2 周", "第 3 周",
+                                                "第 4 周",        "第 5 周", "第 6 周"};
     }
     void week_numbers()
     {
         QFETCH(int, year);
         QFETCH(int, month);
         QFETCH(QStringList, numbers);
+        QFETCH(QStringList, names);
         view->show_month(year, month);
         QStringList shown;
+        QStringList read;
+        const QRegularExpression week_name(QStringLiteral("第 \\d+ 周$"));
         for (const QLabel* label : view->findChildren<QLabel*>())
-            if (label->accessibleName().startsWith(QStringLiteral("第 ")))
+            if (week_name.match(label->accessibleName()).hasMatch()) {
                 shown << label->text();
+                read << label->accessibleName();
+            }
         QCOMPARE(shown, numbers);
+        QCOMPARE(read, names);
+    }
+
+    // The detail line says which count the week number is, with the ISO week beside it, on both sides
+    // of the year's end.
+    void detail_line_names_the_count_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("2026-12-31") << QDate(2026, 12, 31)
+                                    << "2026年12月31日 星期四 第 53 周 (按周一分周, ISO 第 53 周) 魔羯座";
+        QTest::newRow("2027-01-02, the block's week 1")
+            << QDate(2027, 1, 2) << "2027年1月2日 星期六 第 1 周 (按周一分周, ISO 2026年第 53 周) 魔羯座";
+        QTest::newRow("2027-01-04") << QDate(2027, 1, 4)
+                                    << "2027年1月4日 星期一 第 2 周 (按周一分周, ISO 第 1 周) 魔羯座";
+    }
+    void detail_line_names_the_count()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, line);
+        view->select_day(day);
+        QVERIFY2(shows(*view, line), qPrintable(shown_labels(*view).join('|')));
     }
 
     void keys_data()

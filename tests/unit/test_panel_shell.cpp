@@ -330,6 +330,31 @@ private slots:
         QVERIFY(holiday_failure > done);
     }
 
+    // Each service address left empty is told in log.log before "…启动完成", with where to set it; the
+    // ones that are set are not.
+    void empty_addresses_are_told_before_startup_ends()
+    {
+        PanelFixture fixture;
+        TempWorkdir& dir = fixture.workdir;
+        for (const char* variable : {"VANTOR_CONTENT_API_BASE", "VANTOR_HOLIDAY_YEAR_BASE"})
+            qputenv(variable, "");
+        fixture.start_panel();
+        QStringList messages;
+        for (const QString& line : QString::fromUtf8(dir.read("log.log")).split('\n', Qt::SkipEmptyParts))
+            messages << line.section(QStringLiteral("] "), 1);
+        const int done = messages.indexOf(QStringLiteral("[INFO] Vantor的桌面工具V2.1.1启动完成"));
+        QVERIFY(done > 0);
+        const int content = messages.indexOf(QStringLiteral(
+            "[INFO] 内容接口地址未设置 (content_api_base): 用到它的按钮会报错; 请在托盘菜单的“服务设置”中填写"));
+        QVERIFY2(content >= 0 && content < done, qPrintable(messages.join('|')));
+        const int years = messages.indexOf(
+            QStringLiteral("[INFO] 节假日年度文件地址未设置 (holiday_year_base): 不下载节假日年度文件, 只用已保存的; "
+                           "请在托盘菜单的“服务设置”中填写"));
+        QVERIFY2(years >= 0 && years < done, qPrintable(messages.join('|')));
+        // The weather's address is set: nothing is said of it.
+        QVERIFY(!dir.read("log.log").contains("weather_page_base"));
+    }
+
     // A first start with the weather service down and no forecast kept: no weather label shows the
     // layout's placeholder forecast, and the strip says that the weather could not be read.
     void startup_without_weather_shows_no_fake_forecast()
@@ -559,32 +584,60 @@ private slots:
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);  // the start-up slide out
         QVERIFY(panel->tray_icon);
-        QVERIFY(panel->tray_icon->toolTip().isEmpty());
+        // The program's name as a person reads it, not the command's.
+        QCOMPARE(panel->tray_icon->toolTip(), QStringLiteral("Vantor的桌面工具"));
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
         QStringList texts;
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录", "说明",
-                                     "服务设置", "显示设置", "退出"}));
+        QCOMPARE(texts, (QStringList{"显示面板", "城市选择", "月历", "喝水设置", "喝水记录", "喝水提醒", "更新记录",
+                                     "说明", "服务设置", "显示设置", "纪念日", "退出"}));
         // Reminders are off until switched on: the entry shows it.
-        QVERIFY(actions[4]->isCheckable());
-        QVERIFY(!actions[4]->isChecked());
+        QVERIFY(actions[5]->isCheckable());
+        QVERIFY(!actions[5]->isChecked());
 
-        actions[5]->trigger();
+        // The first entry toggles the panel and says what it does next, also when the panel goes out
+        // by another way.
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, true);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        settle(panel);
+        actions[0]->trigger();
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+        panel->command_requested(SingleInstance::Request::show);
+        QCOMPARE(actions[0]->text(), QStringLiteral("隐藏面板"));
+        panel->keyboard_active(QStringLiteral("11"));
+        QCOMPARE(panel->show_form, false);
+        QCOMPARE(actions[0]->text(), QStringLiteral("显示面板"));
+        settle(panel);
+
         actions[6]->trigger();
+        actions[7]->trigger();
         QCOMPARE(fixture.boxes.size(), 2);
         QCOMPARE(fixture.boxes[0].kind, message_box::Kind::information);
         QCOMPARE(fixture.boxes[0].title, QStringLiteral("更新记录"));
+        // The product's own texts first, as they always were; what this version added beneath them.
         const QStringList update_lines = fixture.boxes[0].text.split('\n');
-        QCOMPARE(update_lines.size(), 25);  // 24 lines, each ended by a line feed
+        QCOMPARE(update_lines.size(), 33);  // 32 lines, each ended by a line feed
         QCOMPARE(update_lines.first(), QStringLiteral("版本:"));
         QCOMPARE(update_lines[16],
                  QStringLiteral("V2.0.1: Reading卡片修改：历史上的今天调整展示、优化隐藏状态下性能问题"));
         QCOMPARE(update_lines[23], QStringLiteral("计划: 增加快捷键设置菜单、修改弹出框样式"));
+        QCOMPARE(update_lines[25], QStringLiteral("V2.1.1 还新增了:"));
+        for (const char* added : {"月历: ", "喝水提醒: ", "清零可以撤销: ", "显示设置: ", "服务设置: ", "深色外观: "})
+            QVERIFY2(fixture.boxes[0].text.contains(QLatin1Char('\n') + QString::fromUtf8(added)), added);
         QCOMPARE(fixture.boxes[1].title, QStringLiteral("说明"));
-        QCOMPARE(fixture.boxes[1].text,
-                 QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
-                                "2. 使用快捷键Alt+1可以隐藏和展示\n"));
+        const QString about = fixture.boxes[1].text;
+        QVERIFY2(
+            about.startsWith(QStringLiteral("说明：\n1. 可以将托盘区小图标拖到任务栏，然后点击小图标可以隐藏和展示\n"
+                                            "2. 使用快捷键Alt+1可以隐藏和展示\n3. ")),
+            qPrintable(about));
+        // The ways in on each desktop.
+        for (const char* way : {"KDE Plasma、UKUI、Xfce: 点击托盘图标", "GNOME: 装上AppIndicator扩展",
+                                "vantor-desktop-tool --toggle", "sway"})
+            QVERIFY2(about.contains(QString::fromUtf8(way)), way);
         QCOMPARE(panel->x(), offscreen_screen.right() + 1);  // parked still: the boxes change nothing
 
         actions.last()->trigger();  // 退出: hidden at once, both workers stopped
@@ -626,8 +679,8 @@ private slots:
 
         const QPointer<MonthView> first(month);
         const QList<QAction*> actions = panel->tray_icon->contextMenu()->actions();
-        QCOMPARE(actions[1]->text(), QStringLiteral("月历"));
-        actions[1]->trigger();
+        QCOMPARE(actions[2]->text(), QStringLiteral("月历"));
+        actions[2]->trigger();
         QVERIFY(!first);
         QVERIFY(shown_window<MonthView>());
     }

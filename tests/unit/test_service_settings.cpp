@@ -237,6 +237,9 @@ private slots:
             << "不可用: 2023 年的文件不能使用: 文件是 2022 年的";
         QTest::newRow("holiday year file missing") << int(Id::holiday_year) << "/none" << json_answer("Not Found", 404)
                                                    << "不可用: 服务答复了错误状态 (HTTP 404)";
+        QTest::newRow("60秒读世界备用地址 answering 404")
+            << int(Id::news_image_fallback) << "/gone" << json_answer("Not Found", 404)
+            << "不可用: 服务答复了错误状态 (HTTP 404)";
         QTest::newRow("nothing listens") << int(Id::content_api) << "" << LoopbackResponse{} << "不可用: 连";
     }
     void check_tells_what_came_back()
@@ -253,20 +256,56 @@ private slots:
             server->set_response(path + QStringLiteral("/api/dm-jiejiari"), answer);
             server->set_response(path + QStringLiteral("/moyuribao/apis.php"), answer);
             server->set_response(path + QStringLiteral("/2023.json"), answer);
+            server->set_response(path + QStringLiteral("/php/tp/60.jpg"), answer);
         }
         ServiceSettingWindow window;
         window.show();  // lays the rows out, so that a click lands on the button
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         const auto& row = window.row(Id(setting));
         row.field->setText(base);
+        // Typed into: the note that the address is not set is gone.
+        QVERIFY2(!row.status->text().startsWith(QStringLiteral("未设置")), qPrintable(row.status->text()));
+        row.check->setFocus();
+        const int before = server->requests().size();
         QTest::mouseClick(row.check, Qt::LeftButton);
-        // Back at once: the request runs elsewhere.
+        // Back at once: the request runs elsewhere; the keyboard stays on 检查, and a second click
+        // starts no second check.
         QCOMPARE(row.status->text(), QStringLiteral("检查中…"));
-        QVERIFY(!row.check->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), row.check);
+        QTest::mouseClick(row.check, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(row.status->text() != QStringLiteral("检查中…"), 10000);
         QVERIFY2(row.status->text().startsWith(status), qPrintable(row.status->text()));
-        QVERIFY(row.check->isEnabled());
+        QCOMPARE(server->requests().size() - before, path.isEmpty() ? 0 : 1);
+        QCOMPARE(QApplication::focusWidget(), row.check);
         // Nothing was stored by a check.
         QVERIFY(!stored_file().is_object() || stored_file().value("content_api_base", "") != base.toStdString());
+    }
+
+    // The hint under an empty address goes while an address is typed and comes back when the field is
+    // emptied; the link to services.md, where no program can open it, is answered with where the file is.
+    void hints_follow_the_field()
+    {
+        TempWorkdir dir;
+        ServiceSettingWindow window;
+        const auto& row = window.row(Id::content_api);
+        QCOMPARE(row.status->text(), QStringLiteral("未设置: 用到它的按钮会报错"));
+        QTest::keyClicks(row.field, QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(row.status->text(), QString());
+        row.field->clear();
+        QCOMPARE(row.status->text(), QStringLiteral("未设置: 用到它的按钮会报错"));
+
+        QList<QString> boxes;
+        message_box::set_recorder([&boxes](message_box::Kind, const QString&, const QString& text) { boxes << text; });
+        // No opener on the PATH: the desktop has nothing to hand the file to.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        emit window.label_docs->linkActivated(QStringLiteral("file:///usr/share/doc/vantor-desktop-tool/services.md"));
+        qputenv("PATH", path);
+        message_box::set_recorder(nullptr);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(),
+                 QStringLiteral("没有找到能打开它的程序。说明文件在:\n/usr/share/doc/vantor-desktop-tool/services.md"));
     }
 
     // The daily picture's file site is checked with the picture that the typed archive names on it: two

@@ -16,6 +16,7 @@
 #include "config/json_file.h"
 #include "config/service_settings.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "workdir.h"
 
 using json = nlohmann::ordered_json;
@@ -285,9 +286,6 @@ private slots:
             << QByteArray("{\"drinking_count\": 8, \"view_message\": \"positive\", \"x\": ") + QByteArray(64, '{') +
                    QByteArray(64, '}') + "}"
             << drinking_default;
-        QTest::newRow("records: a record without count")
-            << "drinking_config.json" << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05"}])")
-            << QByteArray();
     }
     void unusable_file_is_moved_aside()
     {
@@ -320,6 +318,27 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + file))), qPrintable(errors[0]));
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(dir.file("config/" + aside))), qPrintable(errors[0]));
+    }
+
+    // A record without count no longer costs the others: the reader keeps the good one, copies the file
+    // as it was aside (under the same name a moved file gets), writes the mended list, and says both.
+    void record_without_count_is_dropped_alone()
+    {
+        TempWorkdir dir;
+        const QByteArray content(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05"}])");
+        dir.write("config/drinking_config.json", content);
+        const json result = get_drinking_config();
+        QCOMPARE(bytes(json_file::serialize(result)), QByteArray(R"([{"date": "2023-02-04", "count": 3}])"));
+        QCOMPARE(dir.read("config/drinking_config.json"), QByteArray(R"([{"date": "2023-02-04", "count": 3}])"));
+        QCOMPARE(dir.read("config/drinking_config.json.corrupt-20261214-101500"), content);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].contains(QStringLiteral("drinking_config.json.corrupt-20261214-101500")),
+                 qPrintable(errors[0]));
+        QVERIFY2(errors[1].contains(QStringLiteral("日期 2023-02-05 的记录没有有效的杯数")), qPrintable(errors[1]));
+        // Read again, the file is clean: nothing more is copied or said.
+        QCOMPARE(bytes(json_file::serialize(get_drinking_config())),
+                 QByteArray(R"([{"date": "2023-02-04", "count": 3}])"));
+        QCOMPARE(errors.size(), 2);
     }
 
     // What stands at a file's path is looked at before it is read: only a regular file of the user's,
@@ -529,7 +548,7 @@ private slots:
         json value = json::array();
         for (int i = 0; i < 64; ++i)
             value = json::array({value});
-        QVERIFY_EXCEPTION_THROWN(json_file::serialize(value), std::invalid_argument);
+        QVERIFY_EXCEPTION_THROWN(json_file::serialize(value), Failure);
         QCOMPARE(json_file::serialize(value[0]).size(), size_t(2 * 64));
     }
 

@@ -265,11 +265,19 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    // Idle connections (any process of the user can make them) are closed after 2 s, and those beyond
-    // the 16 served at once wait in the listen queue: a later start still reaches the panel, and its
-    // request is confirmed.
+    // Idle connections (any process of the user can make them) are each closed by their own deadline
+    // (2 s), all at once; a request is read while they wait, and is confirmed within 1 s whatever their
+    // number. Past the number served at once, the oldest idle one makes room.
+    void idle_connections_do_not_keep_later_starts_out_data()
+    {
+        QTest::addColumn<int>("idle_count");
+        QTest::newRow("20") << 20;
+        QTest::newRow("100") << 100;
+        QTest::newRow("600, past the number served at once") << 600;
+    }
     void idle_connections_do_not_keep_later_starts_out()
     {
+        QFETCH(int, idle_count);
         qRegisterMetaType<SingleInstance::Request>();
         QTemporaryDir dir;
         SingleInstance first(dir.path(), QStringLiteral("panel"));
@@ -277,23 +285,31 @@ private slots:
         QString error;
         QCOMPARE(first.claim(&error), Claim::first);
         QList<int> idle;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < idle_count; ++i) {
             idle << idle_connection(dir.filePath(QStringLiteral("panel.socket")));
             QVERIFY(idle.last() >= 0);
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
         }
-        QTest::qWait(100);  // the panel has taken the 16 it serves
+        QTest::qWait(100);  // the panel has taken them
         SingleInstance later(dir.path(), QStringLiteral("panel"));
         QElapsedTimer took;
         took.start();
-        QCOMPARE(claim_alongside(later, &error, 3000, SingleInstance::Request::toggle), Claim::handed_over);
-        QVERIFY2(took.elapsed() < 4500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(claim_alongside(later, &error, 3000, SingleInstance::Request::show), Claim::handed_over);
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
         QTRY_COMPARE(commands.count(), 1);
-        QCOMPARE(commands.at(0).at(0).value<SingleInstance::Request>(), SingleInstance::Request::toggle);
-        // The idle ones were closed by the panel.
-        char byte = 0;
-        QCOMPARE(::recv(idle.first(), &byte, 1, MSG_DONTWAIT), ssize_t(0));
-        for (const int fd : idle)
+        QCOMPARE(commands.at(0).at(0).value<SingleInstance::Request>(), SingleInstance::Request::show);
+        // Every idle one was closed by the panel, within its own deadline of 2 s (and a little).
+        QTest::qWait(2300 - int(took.elapsed()));
+        QCoreApplication::processEvents();
+        int still_open = 0;
+        for (const int fd : idle) {
+            char byte = 0;
+            if (::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                ++still_open;
             ::close(fd);
+        }
+        QCOMPARE(still_open, 0);
     }
 
     // A listener of the user's that takes the request but does not confirm it (a panel that is stuck, an

@@ -1,11 +1,15 @@
 // Texts as a person reads them: Qt's own words in Chinese, and county names shown whole in the weather
 // card and in the city picker, measured with the font metrics of the widgets that show them. ctest runs
 // this program at the scales 1, 1.5 and 2 (QT_SCALE_FACTOR).
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
@@ -14,6 +18,9 @@
 #include "calendar/day_kinds.h"
 #include "city.h"
 #include "config/city_setting.h"
+#include "config/drinking_config.h"
+#include "display_settings/display_settings_window.h"
+#include "drink_chart/drink_chart.h"
 #include "month_view/day_cell.h"
 #include "month_view/month_view.h"
 #include "my_pyqt/fitting_label.h"
@@ -21,6 +28,9 @@
 #include "panel_fixture.h"
 #include "platform/fonts.h"
 #include "platform/qt_translations.h"
+#include "record.h"
+#include "service_setting_window.h"
+#include "setting.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -86,6 +96,217 @@ QString fits(const QComboBox* box)
     return QString();
 }
 
+// A text a widget shows: the widget, where its text is drawn (in the window's coordinates, clipped to
+// what the widget shows of itself) and what is wrong with its room, if anything.
+struct ShownText {
+    const QWidget* widget;
+    QString text;
+    QRect drawn;
+    QString problem;
+};
+
+QString size_problem(const QWidget* widget, const QString& text, const QSize& needed, const QSize& has)
+{
+    if (needed.width() <= has.width() && needed.height() <= has.height())
+        return QString();
+    return QStringLiteral("%1 \"%2\" needs %3×%4, has %5×%6")
+        .arg(widget->objectName(), text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(has.width())
+        .arg(has.height());
+}
+
+// Where the ink of a text falls when it is drawn with `flags` in `area`, as QPainter lays out its lines
+// (a font's line box is taller than its glyphs: a label may be shorter than its size hint and still
+// show every glyph whole).
+QRect ink_of(const QFont& font, const QString& text, const QRect& area, int flags)
+{
+    const QFontMetrics metrics(font);
+    const QRect block = metrics.boundingRect(area, flags, text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int first_top = block.top() + metrics.ascent() + metrics.tightBoundingRect(lines.first()).top();
+    const int last_bottom = block.top() + (lines.size() - 1) * metrics.lineSpacing() + metrics.ascent() +
+                            metrics.tightBoundingRect(lines.last()).bottom();
+    return QRect(QPoint(block.left(), first_top), QPoint(block.right(), last_bottom));
+}
+
+// Every label, button, check box, combo and spin box the window shows, with the room its text needs
+// against the room it has. A label cut with "…" on purpose (its whole text in the tooltip) passes.
+QList<ShownText> shown_texts(const QWidget* window)
+{
+    QList<ShownText> texts;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->size().isEmpty())
+            continue;
+        // What of the widget its parents let show (a scroll area's rows, a card's corner).
+        QRect clip = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            clip &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (clip.isEmpty())
+            continue;
+        const QPoint origin = w->mapTo(window, QPoint(0, 0));
+        ShownText shown{w, QString(), QRect(), QString()};
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->text().isEmpty())
+                continue;
+            shown.text = label->text();
+            const QRect area = label->contentsRect();
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown.text));
+            if (label->wordWrap()) {
+                const int height = label->heightForWidth(label->width());
+                shown.problem = size_problem(w, shown.text, QSize(label->width(), height), label->size());
+                shown.drawn = area;
+            } else if (rich) {
+                shown.problem = size_problem(w, shown.text, label->sizeHint(), label->size());
+                shown.drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                  label->sizeHint().boundedTo(area.size()), area);
+            } else {
+                const bool cut_on_purpose = shown.text.endsWith(QChar(0x2026)) && !label->toolTip().isEmpty();
+                // As wide as its size hint; its glyphs whole in its height.
+                const QRect text_area =
+                    area.adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+                const QRect ink = ink_of(label->font(), shown.text, text_area, int(label->alignment()));
+                if (!cut_on_purpose && label->sizeHint().width() > label->width())
+                    shown.problem = size_problem(w, shown.text, label->sizeHint(), label->size());
+                else if (ink.top() < text_area.top() || ink.bottom() > text_area.bottom())
+                    shown.problem = QStringLiteral("%1 \"%2\": its glyphs reach from %3 to %4, it shows %5 to %6")
+                                        .arg(w->objectName(), shown.text)
+                                        .arg(ink.top())
+                                        .arg(ink.bottom())
+                                        .arg(text_area.top())
+                                        .arg(text_area.bottom());
+                shown.drawn = ink & text_area;
+            }
+        } else if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+            shown.text = box->currentText();
+            shown.problem = fits(box);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const QRect ink = ink_of(box->font(), shown.text, field, Qt::AlignLeft | Qt::AlignVCenter);
+            if (shown.problem.isEmpty() && (ink.top() < 0 || ink.bottom() >= box->height()))
+                shown.problem = QStringLiteral("%1 \"%2\": its glyphs reach from %3 to %4 in a box %5 high")
+                                    .arg(w->objectName(), shown.text)
+                                    .arg(ink.top())
+                                    .arg(ink.bottom())
+                                    .arg(box->height());
+            shown.drawn = box->rect();
+        } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
+            shown.text = spin->text();
+            shown.problem = size_problem(w, shown.text, spin->sizeHint(), spin->size());
+            shown.drawn = spin->rect();
+        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+            shown.text = check->text();
+            shown.problem = size_problem(w, shown.text, check->sizeHint(), check->size());
+            shown.drawn = QStyle::alignedRect(check->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                              check->sizeHint().boundedTo(check->size()), check->rect());
+        } else if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            shown.text = button->text();
+            const QFontMetrics metrics(button->font());
+            QStyleOptionButton option;
+            option.initFrom(button);
+            // The text and its icon, with the button's frame and a little air on both sides: a text edge to
+            // edge in its button does not fit; its glyphs whole in the button's height.
+            const int margin = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button) + 2;
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            const QString text = QString(shown.text).remove(QLatin1Char('&'));
+            const int needed = metrics.horizontalAdvance(text) + icon + 2 * margin;
+            const QRect ink = ink_of(button->font(), text, button->rect(), Qt::AlignCenter);
+            if (needed > button->width())
+                shown.problem = size_problem(w, shown.text, QSize(needed, 0), button->size());
+            else if (ink.top() < 1 || ink.bottom() > button->height() - 2)
+                shown.problem = QStringLiteral("%1 \"%2\": its glyphs reach from %3 to %4 in a button %5 high")
+                                    .arg(w->objectName(), shown.text)
+                                    .arg(ink.top())
+                                    .arg(ink.bottom())
+                                    .arg(button->height());
+            shown.drawn = ink & button->rect();
+        } else {
+            continue;
+        }
+        shown.drawn = shown.drawn.translated(origin) & clip;
+        texts << shown;
+    }
+    return texts;
+}
+
+// What is wrong with the window's texts: each that does not fit, each two that are drawn over each
+// other.
+QStringList text_problems(const QWidget* window)
+{
+    const QList<ShownText> texts = shown_texts(window);
+    QStringList problems;
+    for (const ShownText& t : texts)
+        if (!t.problem.isEmpty())
+            problems << t.problem;
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j) {
+            const ShownText& a = texts[i];
+            const ShownText& b = texts[j];
+            if (a.drawn.isEmpty() || b.drawn.isEmpty() || a.widget->isAncestorOf(b.widget) ||
+                b.widget->isAncestorOf(a.widget) || !a.drawn.intersects(b.drawn))
+                continue;
+            problems << QStringLiteral("\"%1\" (%2) and \"%3\" (%4) overlap")
+                            .arg(a.text, a.widget->objectName(), b.text, b.widget->objectName());
+        }
+    return problems;
+}
+
+// The month view's painted days: each day's number clear of its badge by a gap one can see, and the
+// badge's character inside its square.
+QStringList day_cell_problems(const MonthView& view)
+{
+    QStringList problems;
+    for (const DayCell* cell : view.cells()) {
+        if (cell->day().badge.isEmpty())
+            continue;
+        const QFontMetrics number(cell->number_font());
+        const QString digits = QString::number(cell->day().date.day());
+        const QRect ink = number.tightBoundingRect(digits);
+        const int number_right = cell->number_rect().center().x() - number.horizontalAdvance(digits) / 2 + ink.right();
+        const QRect badge = cell->badge_rect();
+        if (badge.left() - number_right < 2)
+            problems << QStringLiteral("%1: the number ends at %2, its badge begins at %3")
+                            .arg(cell->day().date.toString(Qt::ISODate))
+                            .arg(number_right)
+                            .arg(badge.left());
+        const QRect badge_ink = QFontMetrics(cell->badge_font()).tightBoundingRect(cell->day().badge);
+        if (badge_ink.width() > badge.width() || badge_ink.height() > badge.height())
+            problems << QStringLiteral("%1: the badge %2 is larger than its square")
+                            .arg(cell->day().date.toString(Qt::ISODate), cell->day().badge);
+    }
+    return problems;
+}
+
+// The chart's dates under the bars: none over another, none past the chart's edges.
+QStringList chart_problems(const DrinkChart& chart)
+{
+    QStringList problems;
+    const DrinkChartBars* bars = chart.findChild<DrinkChartBars*>();
+    const QList<DrinkChartBars::DateLabel> dates = bars->date_labels();
+    const QFontMetrics metrics(bars->font());
+    for (int i = 0; i < dates.size(); ++i) {
+        const QRect r = dates[i].rect;
+        if (metrics.horizontalAdvance(dates[i].text) > r.width() || !bars->rect().contains(r))
+            problems << QStringLiteral("the date %1 does not fit at %2,%3 %4×%5")
+                            .arg(dates[i].text)
+                            .arg(r.x())
+                            .arg(r.y())
+                            .arg(r.width())
+                            .arg(r.height());
+        if (i > 0 && dates[i - 1].rect.right() >= r.left())
+            problems << QStringLiteral("the dates %1 and %2 run together").arg(dates[i - 1].text, dates[i].text);
+    }
+    if (dates.size() < 2)
+        problems << QStringLiteral("%1 dates under %2 days").arg(dates.size()).arg(bars->days().size());
+    return problems;
+}
+
 }  // namespace
 
 class TestTextsOnScreen : public QObject {
@@ -93,12 +314,14 @@ class TestTextsOnScreen : public QObject {
 
     std::unique_ptr<PanelFixture> fixture;
     MyPyQtForm* panel = nullptr;
+    QFont default_font;
 
 private slots:
     void initTestCase()
     {
         fonts::map_missing_families();
         fonts::use_panel_face_by_default();
+        default_font = QApplication::font();
         QVERIFY2(qt_translations::install(qApp), "qtbase_zh_CN.qm not found (package qttranslations5-l10n)");
         fixture = std::make_unique<PanelFixture>(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
         // The boxes come up, to be read as they show.
@@ -106,6 +329,93 @@ private slots:
         panel = &fixture->start_panel(PanelFixture::shown);
     }
     void cleanupTestCase() { fixture.reset(); }
+
+    // The fonts our users' desktops set, at the scale ctest runs this program with, for the panel and
+    // each window: every text whole in its widget, none over another. The program writes its Chinese
+    // in the panel's face at the desktop's size (GNOME's text scaling enlarges the size the same way).
+    void windows_fit_their_texts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<QString>("window");
+        const struct {
+            const char* name;
+            const char* family;
+            qreal points;
+        } desktop_fonts[] = {
+            {"the default", "", 0},
+            {"Noto Sans CJK 10 (KDE)", "Noto Sans CJK SC", 10},
+            {"Noto Sans CJK 11", "Noto Sans CJK SC", 11},
+            {"Noto Sans CJK 13", "Noto Sans CJK SC", 13},
+            {"Cantarell 11, text scaling 1.25 (GNOME)", "Cantarell", 11 * 1.25},
+            {"qt5ct's default (Sans Serif 9)", "Sans Serif", 9},
+        };
+        for (const auto& font : desktop_fonts)
+            for (const char* window : {"面板", "喝水设置", "喝水记录", "服务设置", "显示设置", "城市选择", "月历"})
+                QTest::addRow("%s, %s", font.name, window) << font.family << font.points << QString::fromUtf8(window);
+    }
+    void windows_fit_their_texts()
+    {
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        QFETCH(QString, window);
+        QFont desktop = default_font;
+        if (!family.isEmpty()) {
+            desktop = QFont(family);
+            desktop.setPointSizeF(points);
+        }
+        QApplication::setFont(desktop);
+        fonts::use_panel_face_by_default();
+
+        std::unique_ptr<QWidget> made;
+        std::unique_ptr<DayKinds> kinds;
+        QStringList problems;
+        QWidget* shown = nullptr;
+        if (window == QStringLiteral("面板")) {
+            shown = panel;
+        } else if (window == QStringLiteral("喝水设置")) {
+            made = std::make_unique<SettingWindow>();
+        } else if (window == QStringLiteral("喝水记录")) {
+            // A month of records, across a year's end: the dates under the bars are at their widest.
+            fixture->set_clock(QDateTime(QDate(2027, 1, 2), QTime(9, 30)));
+            for (QDate day(2026, 12, 1); day <= QDate(2027, 1, 2); day = day.addDays(1))
+                set_drinking_config({{"date", day.toString(Qt::ISODate).toStdString()}, {"count", day.day() % 9}});
+            auto record = std::make_unique<RecordWindow>();
+            made = std::move(record);
+        } else if (window == QStringLiteral("服务设置")) {
+            made = std::make_unique<ServiceSettingWindow>();
+        } else if (window == QStringLiteral("显示设置")) {
+            made = std::make_unique<DisplaySettingsWindow>(
+                DisplaySetting{},
+                std::vector<window_system::Monitor>{{QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), true}},
+                QStringLiteral("浅色"));
+        } else if (window == QStringLiteral("城市选择")) {
+            made = std::make_unique<CityWindow>();
+        } else {
+            kinds = std::make_unique<DayKinds>();
+            // December 2026: 休 and 班 beside two-digit days.
+            auto view = std::make_unique<MonthView>(*kinds, [] { return QDate(2026, 12, 15); });
+            view->select_day(QDate(2026, 12, 31));
+            made = std::move(view);
+        }
+        if (made) {
+            made->show();
+            shown = made.get();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCoreApplication::processEvents();
+        problems << text_problems(shown);
+        if (auto* view = qobject_cast<MonthView*>(shown))
+            problems << day_cell_problems(*view);
+        if (auto* chart = shown->findChild<DrinkChart*>()) {
+            problems << chart_problems(*chart);
+            chart->show_days(7);
+            problems << chart_problems(*chart);
+        }
+        fixture->set_clock(QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)));
+        QApplication::setFont(default_font);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
 
     // A Reading text opens in a box whose button says 确定, as every box of the program.
     void box_button_is_chinese()

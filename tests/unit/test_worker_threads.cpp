@@ -1,10 +1,12 @@
-// The worker threads: stopping them (cleanly, and by force when one does not answer), and the keyboard
-// thread's listener life cycle. The minute thread has tests of its own.
+// The worker threads: stopping them (cleanly, and within a bound that leaves a thread that does not
+// answer running, never terminated), and the keyboard thread's listener life cycle. The minute thread has tests of its
+// own.
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 #include "output_capture.h"
 #include "thread_list/keyboard_thread.h"
@@ -32,6 +34,7 @@ public:
     std::atomic_int interrupts{0};
     std::atomic_bool started{false};
     std::atomic_bool returned{false};  // run() reached its end, so it was not terminated
+    std::atomic_bool let_go{false};    // ends a thread that ignores the stop
 
 protected:
     void run() override
@@ -41,7 +44,7 @@ protected:
             while (active)
                 wake_.tryAcquire(1, 10000);
         } else if (mode_ == ignores_stop) {
-            for (;;)
+            while (!let_go)
                 QThread::msleep(20);
         }
         returned = true;
@@ -145,21 +148,38 @@ private slots:
         QVERIFY(t.returned);  // ended by itself, not terminated
     }
 
-    void close_unresponsive_thread_terminates_it()
+    // A thread that does not answer (blocked in a call that no stop reaches) is waited for until the
+    // deadline and left running: terminating it could end it inside a lock the process still needs.
+    void unresponsive_thread_is_waited_for_until_the_deadline_and_left_running()
     {
-#ifdef __SANITIZE_THREAD__
-        // The thread sanitizer does not follow a thread cancelled inside a sleep: what the thread did
-        // before it was cut off looks unordered with everything after. The other builds run this.
-        QSKIP("a cancelled thread is beyond the thread sanitizer");
-#endif
         ProbeThread t(ProbeThread::ignores_stop);
         start_and_wait_until_running(t);
         QElapsedTimer elapsed;
         elapsed.start();
-        close_one_thread(&t);
+        ask_to_stop(&t);
+        QVERIFY(!wait_until_stopped(&t, QDeadlineTimer(300)));
+        QVERIFY2(elapsed.elapsed() >= 290 && elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(t.isRunning());
+        QCOMPARE(t.interrupts.load(), 1);
+        // Let go, it ends by itself: run() reached its end.
+        t.let_go = true;
+        QVERIFY(wait_until_stopped(&t, QDeadlineTimer(5000)));
+        QVERIFY(t.returned);
+    }
+
+    // close_one_thread waits for a slow thread as long as it takes, saying so once, and never cuts it off.
+    void close_slow_thread_waits_for_it_without_terminating()
+    {
+        ProbeThread t(ProbeThread::ignores_stop);
+        start_and_wait_until_running(t);
+        QTimer::singleShot(700, [&t] { t.let_go = true; });
+        OutputCapture err(2);
+        std::thread closer([&t] { close_one_thread(&t); });
+        QTRY_VERIFY_WITH_TIMEOUT(t.let_go, 3000);
+        closer.join();
         QVERIFY(t.isFinished());
-        QVERIFY(!t.returned);
-        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(t.returned);
+        QVERIFY(err.bytes().contains("did not stop within 400 ms"));
     }
 
     // Keyboard thread

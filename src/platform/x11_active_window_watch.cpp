@@ -1,0 +1,121 @@
+#include "platform/x11_active_window_watch.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+quint32 intern(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(std::strlen(name)), name), nullptr);
+    const quint32 atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+bool program_window(X11ActiveWindowWatch::WindowId w)
+{
+    for (const QWindow* window : QGuiApplication::allWindows())
+        if (window->handle() && X11ActiveWindowWatch::WindowId(window->winId()) == w)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class X11ActiveWindowWatch::Filter : public QAbstractNativeEventFilter {
+public:
+    explicit Filter(X11ActiveWindowWatch* watch) : watch_(watch) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type == "xcb_generic_event_t")
+            watch_->handle_event(static_cast<xcb_generic_event_t*>(message));
+        return false;
+    }
+
+private:
+    X11ActiveWindowWatch* watch_;
+};
+
+X11ActiveWindowWatch::X11ActiveWindowWatch(xcb_connection_t* connection, quint32 root, OwnWindow own, QObject* parent)
+    : QObject(parent), connection_(connection), root_(root), own_(own ? std::move(own) : OwnWindow(program_window))
+{
+}
+
+X11ActiveWindowWatch::~X11ActiveWindowWatch()
+{
+    if (filter_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(filter_);
+    delete filter_;
+}
+
+bool X11ActiveWindowWatch::another_window_active(WindowId before, WindowId now, const OwnWindow& own)
+{
+    return now != 0 && now != before && !(own && own(now));
+}
+
+bool X11ActiveWindowWatch::start()
+{
+    if (!connection_ || xcb_connection_has_error(connection_))
+        return false;
+    atom_ = intern(connection_, "_NET_ACTIVE_WINDOW");
+    const quint32 supported = intern(connection_, "_NET_SUPPORTED");
+    bool named = false;
+    if (atom_ && supported) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const quint32*>(xcb_get_property_value(reply));
+            const int n = xcb_get_property_value_length(reply) / 4;
+            for (int i = 0; i < n && !named; ++i)
+                named = atoms[i] == atom_;
+        }
+        std::free(reply);
+    }
+    if (!named)
+        return false;
+    // An event mask is each client's own: the root's property changes are added to what this
+    // connection asked for already (Qt asks for some of its own).
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::free(attributes);
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+    active_ = read_active();
+    if (!filter_ && QCoreApplication::instance()) {
+        filter_ = new Filter(this);
+        QCoreApplication::instance()->installNativeEventFilter(filter_);
+    }
+    return true;
+}
+
+X11ActiveWindowWatch::WindowId X11ActiveWindowWatch::read_active() const
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, atom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    WindowId w = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        w = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return w;
+}
+
+void X11ActiveWindowWatch::handle_event(const xcb_generic_event_t* event)
+{
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || !atom_)
+        return;
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (change->window != root_ || change->atom != atom_)
+        return;
+    const WindowId before = active_;
+    active_ = change->state == XCB_PROPERTY_DELETE ? 0 : read_active();
+    if (another_window_active(before, active_, own_))
+        emit focus_moved();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Tells when the window manager of an X11 desktop makes another window active: it names the active
+// window in _NET_ACTIVE_WINDOW on the root window and changes it at each click into a window, at the
+// desktop or another panel, at a key binding that switches windows. The panel, which the window
+// manager does not manage, learns of such a click from the loss of the keyboard only where it had
+// the keyboard; the root's property tells it also where a window manager kept the keyboard from it.
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <functional>
+
+#include <xcb/xcb.h>
+
+class X11ActiveWindowWatch : public QObject {
+    Q_OBJECT
+
+public:
+    using WindowId = quint32;
+    // Whether a window is one of the program's own (the panel, a box or window it opened).
+    using OwnWindow = std::function<bool(WindowId)>;
+
+    // On a connection and root window of the caller's (Qt's own for the program). Without `own`,
+    // every window of the program's QWindows counts as its own.
+    X11ActiveWindowWatch(xcb_connection_t* connection, quint32 root, OwnWindow own = {}, QObject* parent = nullptr);
+    ~X11ActiveWindowWatch() override;
+
+    // Reads the active window as it is now and follows its changes (the root's property changes are
+    // asked for, beside whatever else the connection asked of the root). False without a window
+    // manager that names the active window (no _NET_ACTIVE_WINDOW in _NET_SUPPORTED).
+    bool start();
+
+    // The decision: after `before` was active, `now` is; does that take the keyboard's user elsewhere?
+    // Only a change to a window that is not the program's own: no window (0, which a window manager
+    // names while an unmanaged window such as the panel has the keyboard) and the same window named
+    // again are not.
+    static bool another_window_active(WindowId before, WindowId now, const OwnWindow& own);
+
+    // Takes a root property change from the connection's event stream; never consumes the event.
+    void handle_event(const xcb_generic_event_t* event);
+
+    WindowId active() const { return active_; }
+
+signals:
+    // Another window has become active.
+    void focus_moved();
+
+private:
+    class Filter;
+    WindowId read_active() const;
+
+    xcb_connection_t* connection_;
+    quint32 root_;
+    OwnWindow own_;
+    quint32 atom_ = 0;
+    WindowId active_ = 0;
+    Filter* filter_ = nullptr;
+};

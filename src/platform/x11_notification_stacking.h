@@ -1,0 +1,52 @@
+#pragma once
+// Keeps the slid-in panel beneath the desktop's notifications on X11. The panel bypasses the window
+// manager (so that it can park beyond the screen's edge) and is raised above every window as it comes
+// in; a notification bubble up at that moment, or one the window manager stacks below the panel
+// later, would be hidden behind it. While following, the panel is put right below the lowest
+// notification window each time one is shown or restacked.
+#include <QObject>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+class X11NotificationStacking : public QObject {
+    Q_OBJECT
+
+public:
+    X11NotificationStacking(xcb_connection_t* connection, quint32 root, QObject* parent = nullptr);
+    ~X11NotificationStacking() override;
+
+    // A top-level window of the stack (a child of the root), and whether it shows a notification.
+    struct Layer {
+        quint32 window;
+        bool notification;
+    };
+    // The decision, on the stack from bottom to top: the window the panel must go right below (the
+    // lowest notification, where one is below the panel), or 0 when every notification is above it.
+    static quint32 sibling_to_go_below(const std::vector<Layer>& bottom_to_top, quint32 panel);
+
+    // Puts `panel` (a child of the root) below any notification beneath it, now and at each window
+    // shown or restacked, until stop(). Stopping also ends the extra events, so that a parked panel
+    // is not woken by other windows' moves.
+    void follow(quint32 panel);
+    void stop();
+
+    // Restacks at once; true when the panel was moved down.
+    bool keep_below_now();
+
+    // Takes window-shown and restack events from the connection's event stream (never consumes one).
+    void handle_event(const xcb_generic_event_t* event);
+
+private:
+    class Filter;
+    std::vector<Layer> read_stack();
+    void set_root_events(bool substructure);
+
+    xcb_connection_t* connection_;
+    quint32 root_;
+    quint32 panel_ = 0;
+    bool check_pending_ = false;
+    std::vector<quint32> types_;  // the window types that are notifications (atoms)
+    quint32 type_atom_ = 0;
+    Filter* filter_ = nullptr;
+};
