@@ -1,4 +1,5 @@
 // Entry point of the panel.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -68,16 +69,52 @@ bool window_system_usable(QString* overridden)
     return false;
 }
 
+// Until the application stands, a fatal message of the toolkit is its platform failing (its own X
+// connection refused, though the check above reached the display; or a platform chosen by
+// QT_QPA_PLATFORM that cannot start): said in Chinese, in the log too, and the program ends with code 1
+// instead of aborting with advice to reinstall it. Other messages go on as the toolkit writes them.
+QtMessageHandler toolkit_handler = nullptr;
+void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const QString display = qEnvironmentVariable("DISPLAY");
+        log_line(Logger::ERROR,
+                 QStringLiteral("Vantor的桌面工具需要X11桌面(或XWayland): 无法建立窗口系统的连接(平台 %1, DISPLAY=%2)")
+                     .arg(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("xcb")),
+                          display.isEmpty() ? QStringLiteral("未设置") : display));
+        ::_exit(1);
+    }
+    if (toolkit_handler)
+        toolkit_handler(type, context, message);
+    else
+        console::err(qFormatLogMessage(type, context, message));
+}
+
 // The panel idles for days, repainting its clock once a second and nothing else. Two settings of Qt
 // halve what that costs, and take nothing the panel uses: Qt's own event loop instead of GLib's (no
 // GLib-based library runs in the panel), and repaints sent to the X server with the request instead
 // of through shared memory (with shared memory Qt waits for the server before each repaint; the
 // clock's few pixels cost less to send). A value the user set is kept. The variables are read while
 // the application is made, then removed, so that programs the panel starts do not inherit them.
+//
+// A desktop's platform theme may itself run on GLib's loop: UKUI's (and the GTK and GNOME ones) learn of
+// a new style or palette from GSettings, whose change signals only GLib's loop delivers. Without it the
+// panel would never see the desktop switch to dark or back until a restart; there Qt keeps GLib's loop.
+bool platform_theme_needs_glib()
+{
+    const QByteArray theme = qgetenv("QT_QPA_PLATFORMTHEME").toLower();
+    for (const char* needing : {"ukui", "gtk2", "gtk3", "gnome", "qgnomeplatform"})
+        if (theme.split(':').contains(needing))
+            return true;
+    return false;
+}
+
 QList<QByteArray> choose_light_idle_settings()
 {
     QList<QByteArray> chosen;
     for (const char* name : {"QT_NO_GLIB", "QT_XCB_NO_MITSHM"}) {
+        if (qstrcmp(name, "QT_NO_GLIB") == 0 && platform_theme_needs_glib())
+            continue;
         if (!qEnvironmentVariableIsSet(name)) {
             qputenv(name, "1");
             chosen << name;
@@ -214,7 +251,9 @@ int main(int argc, char* argv[])
     struct DisarmAtReturn {
         ~DisarmAtReturn() { quit_deadline::disarm(); }
     } disarm_at_return;
+    toolkit_handler = qInstallMessageHandler(start_message_handler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(toolkit_handler);
     for (const QByteArray& name : idle_settings)
         qunsetenv(name.constData());
     // The tray icon and the small windows keep the program alive; closing a window never ends it.
@@ -367,6 +406,8 @@ int main(int argc, char* argv[])
             message_box::error(nullptr, QStringLiteral("错误信息"), unguarded_notice);
         });
     panel->show();
+    if (window_system::is_x11())
+        window_system::fix_legacy_title(panel->winId(), panel->windowTitle());
     if (quit_asked) {
         // Asked to end while starting (inside a box of the start-up, say): it ends now.
         panel->info_logger->info(QStringLiteral("启动时收到结束信号, 退出"));

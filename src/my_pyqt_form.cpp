@@ -7,12 +7,14 @@
 #include <QDialog>
 #include <QPaintEvent>
 #include <QPixmapCache>
+#include <QRegion>
 #include <QScrollArea>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <QX11Info>
+#include <QtMath>
 #include <exception>
 
 #include "appearance/appearance.h"
@@ -210,7 +212,7 @@ void MyPyQtForm::slide_in_active()
     if (focus_watch_)
         focus_watch_->ask_free_areas();
     if (kwin_focus_)
-        kwin_focus_->panel_came_in();
+        kwin_focus_->panel_came_in(qRound(dock_in_rect.x() * devicePixelRatioF()));
     if (gnome_focus_)
         gnome_focus_->panel_came_in();
     // The time of the request as the X server counts it now. A request for the keyboard is granted
@@ -393,6 +395,8 @@ bool MyPyQtForm::eventFilter(QObject* watched, QEvent* event)
 
 bool MyPyQtForm::event(QEvent* event)
 {
+    if (event->type() == QEvent::Move && !notification_rects_.isEmpty())
+        leave_notifications_free();
     if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::ActivationChange) &&
         QApplication::activeWindow() != this && show_form) {
         out_animation(this);
@@ -616,6 +620,31 @@ void MyPyQtForm::watch_x11_desktop()
     if (!active_watch_->start())
         info_logger->info(QStringLiteral("窗口管理器不报告活动窗口(_NET_ACTIVE_WINDOW): 只有面板失去键盘时才收起"));
     notification_stacking_ = new X11NotificationStacking(connection, root, this);
+    if (notification_stacking_->unmanaged_drawn_on_top()) {
+        connect(notification_stacking_, &X11NotificationStacking::notifications_shown, this,
+                [this](const QList<QRect>& rectangles) {
+                    notification_rects_ = rectangles;
+                    leave_notifications_free();
+                });
+    }
+}
+
+void MyPyQtForm::leave_notifications_free()
+{
+    if (notification_rects_.isEmpty()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    // In the panel's own logical coordinates, from where it stands now (also during a slide).
+    const QPoint origin = frameGeometry().topLeft();
+    QRegion shape(rect());
+    for (const QRect& physical : notification_rects_) {
+        const QPoint top_left = window_system::to_logical(physical.topLeft());
+        const QSize size(qCeil(physical.width() / dock_scale), qCeil(physical.height() / dock_scale));
+        shape -= QRect(top_left - origin, size);
+    }
+    setMask(shape);
 }
 
 void MyPyQtForm::panel_slid()
@@ -624,6 +653,8 @@ void MyPyQtForm::panel_slid()
         panel_action->setText(show_form ? QStringLiteral("隐藏面板") : QStringLiteral("显示面板"));
     if (!show_form && notification_stacking_)
         notification_stacking_->stop();
+    if (!show_form && kwin_focus_)
+        kwin_focus_->panel_went_out();
 }
 
 void MyPyQtForm::watch_compositor_focus()

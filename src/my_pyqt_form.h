@@ -250,6 +250,9 @@ private:
     void watch_x11_desktop();
     // Alt+1 (or --toggle): out when in, else in with the keyboard.
     void toggle_with_keyboard();
+    // Where the window manager draws the panel above notifications whatever their order (KWin): the
+    // panel leaves their rectangles out of its shape, so that they show through it.
+    void leave_notifications_free();
     // Says `text` once in a notice of the desktop's (its notification service).
     void tell_once(const QString& text);
     // A slide is under way, even before its first step has moved the panel.
@@ -279,6 +282,7 @@ private:
     // Whether the listener's Alt+1 toggles the panel: only where no grab is possible and no other
     // program holds the key (one press, one toggle).
     bool listener_toggles_ = true;
+    QList<QRect> notification_rects_;           // physical pixels on the root; only where they must be left free
     window_system::WindowId focus_before_ = 0;  // the window that had the keyboard before the panel took it
     // The X server time when the panel was last asked in (a fresh time of the server's, taken then): the
     // listener reports the press that asked for it (a tray click) later, and it is no click elsewhere.

@@ -29,12 +29,15 @@ QString missing_chinese_face()
     const QFontDatabase database;
     if (!database.families(QFontDatabase::SimplifiedChinese).isEmpty())
         return QString();
-    const QString which =
-        database.families().isEmpty() ? QStringLiteral("没有安装任何字体") : QStringLiteral("没有能显示中文的字体");
+    // What the panel then shows: with no font at all the toolkit draws no text whatever (a blank panel);
+    // with fonts but none for Chinese, boxes in place of the Chinese characters.
+    if (database.families().isEmpty())
+        return QStringLiteral(
+            "没有安装任何字体: 面板上不显示任何文字(数字和中文都是空白); "
+            "请安装软件包 fonts-noto-cjk (sudo apt install fonts-noto-cjk)");
     return QStringLiteral(
-               "%1: 缺少 Noto Sans CJK SC, 面板的中文和＋/〇会显示为方框; "
-               "请安装软件包 fonts-noto-cjk (sudo apt install fonts-noto-cjk)")
-        .arg(which);
+        "没有能显示中文的字体: 缺少 Noto Sans CJK SC, 面板的中文和＋/〇会显示为方框; "
+        "请安装软件包 fonts-noto-cjk (sudo apt install fonts-noto-cjk)");
 }
 
 }  // namespace fonts

@@ -149,12 +149,6 @@ void KwinFocusScript::owner_known(const QString& owner)
         return;
     }
     file.close();
-    QFile release(dir_.filePath(QStringLiteral("release.js")));
-    if (!release.open(QIODevice::WriteOnly) || release.write(release_text().toUtf8()) < 0 || !release.flush()) {
-        emit unavailable(QStringLiteral("无法写入KWin脚本 %1: %2").arg(release.fileName(), release.errorString()));
-        return;
-    }
-    release.close();
     load_and_run(plugin_name(), [this](const QString& why) {
         if (why.isEmpty())
             emit watching();
@@ -163,22 +157,63 @@ void KwinFocusScript::owner_known(const QString& owner)
     });
 }
 
-void KwinFocusScript::panel_came_in()
+void KwinFocusScript::panel_came_in(int left)
 {
     if (!loaded_ || releasing_)
         return;
     releasing_ = true;
+    QFile release(dir_.filePath(QStringLiteral("release.js")));
+    if (!release.open(QIODevice::WriteOnly) || release.write(release_text(left).toUtf8()) < 0 || !release.flush()) {
+        releasing_ = false;
+        return;
+    }
+    release.close();
     load_and_run(plugin_name() + QStringLiteral("-release"), [this](const QString&) { releasing_ = false; });
 }
 
-QString KwinFocusScript::release_text()
+void KwinFocusScript::panel_went_out()
 {
-    return QStringLiteral(R"(// Vantor的桌面工具's panel came in: no window keeps the keyboard while it is in.
-if (workspace.activeWindow !== undefined)
-    workspace.activeWindow = null;
-else
-    workspace.activeClient = null;
-)");
+    if (!release_loaded_)
+        return;
+    release_loaded_ = false;
+    QDBusMessage unload = QDBusMessage::createMethodCall(kwin_service, scripting_path, scripting_interface,
+                                                         QStringLiteral("unloadScript"));
+    unload << plugin_name() + QStringLiteral("-release");
+    bus_.asyncCall(unload, call_ms);
+}
+
+QString KwinFocusScript::release_text(int left)
+{
+    return QStringLiteral(
+               R"(// Vantor的桌面工具's panel is in (its left edge at x = %1): no window keeps the keyboard, and the
+// desktop's notifications stand left of the panel, which would hide them.
+(function () {
+    var left = %1;
+    if (workspace.activeWindow !== undefined)
+        workspace.activeWindow = null;
+    else
+        workspace.activeClient = null;
+    function clear(window) {
+        if (!window || !(window.notification || window.criticalNotification))
+            return;
+        var g = window.frameGeometry;
+        if (g.x + g.width <= left)
+            return;
+        window.frameGeometry = {x: Math.max(0, left - g.width - 8), y: g.y, width: g.width, height: g.height};
+    }
+    function follow(window) {
+        if (!window || !(window.notification || window.criticalNotification))
+            return;
+        clear(window);
+        window.frameGeometryChanged.connect(function () { clear(window); });
+    }
+    var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    for (var i = 0; i < windows.length; ++i)
+        follow(windows[i]);
+    (workspace.windowAdded || workspace.clientAdded).connect(follow);
+})();
+)")
+        .arg(left);
 }
 
 void KwinFocusScript::load_and_run(const QString& name, std::function<void(const QString& why)> done)

@@ -36,13 +36,16 @@ public:
     // unavailable.
     void start();
 
-    // The panel came in. KWin does not manage it (it stands above every window, beyond the window
-    // manager's reach), so the window that had the keyboard keeps it, and a click into that window
-    // would make no window active that was not active before: nothing to report. KWin is asked to
-    // take the keyboard from every window while the panel is in (a second small script, run once),
-    // so that the next click into any window makes it active, and that is reported.
-    void panel_came_in();
-    static QString release_text();
+    // The panel came in, its left edge at `left` (in KWin's coordinates). KWin does not manage it (it
+    // stands above every window, notifications included, beyond the window manager's reach), so the
+    // window that had the keyboard keeps it, and a click into that window would make no window
+    // active that was not active before: nothing to report. While the panel is in, a second small
+    // script takes the keyboard from every window, so that the next click into any window makes it
+    // active and is reported, and keeps the desktop's notifications left of the panel, where they
+    // are seen. It is unloaded when the panel has gone out.
+    void panel_came_in(int left);
+    void panel_went_out();
+    static QString release_text(int left);
 
     // Calls waiting for the GUI thread: more are refused, so that a flood cannot pile up.
     static constexpr int max_waiting = 256;

@@ -1,7 +1,9 @@
 #include "platform/window_system.h"
 
+#include <langinfo.h>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextCodec>
 #include <QX11Info>
 #include <QtMath>
 #include <vector>
@@ -392,6 +394,60 @@ void place_window(WindowId window, const QRect& physical)
     xcb_configure_window(connection, xcb_window_t(window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    xcb_flush(connection);
+}
+
+namespace {
+// The character set of the C library's locale, which the toolkit's WM_NAME goes through (the toolkit's
+// own codec says UTF-8 under LC_ALL=C, where the C library knows only ASCII).
+QByteArray locale_codeset()
+{
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset ? QByteArray(codeset).toUpper() : QByteArray();
+}
+}  // namespace
+
+QByteArray legacy_title(const QString& title)
+{
+    const QByteArray codeset = locale_codeset();
+    if ((codeset == "ISO-8859-1" || codeset == "ISO8859-1") && QTextCodec::codecForMib(4)->canEncode(title))
+        return QTextCodec::codecForMib(4)->fromUnicode(title);  // the type STRING itself
+    // Runs of what ASCII cannot hold become one space.
+    QByteArray ascii;
+    bool gap = false;
+    for (const QChar c : title) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            if (gap && !ascii.isEmpty())
+                ascii += ' ';
+            ascii += char(c.unicode());
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return ascii;
+}
+
+void fix_legacy_title(WindowId window, const QString& title)
+{
+    // In a locale that cannot hold the title (LC_ALL=C), the toolkit writes WM_NAME in bytes of another
+    // encoding, which every reader of the old property shows as mojibake. _NET_WM_NAME (UTF-8) is right
+    // in every locale and stays; WM_NAME gets what the locale can show. A locale whose character set
+    // holds the title (UTF-8, GB18030) keeps what the toolkit wrote.
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!connection || !window)
+        return;
+    const QByteArray codeset = locale_codeset();
+    const QTextCodec* codec = QTextCodec::codecForName(codeset);
+    const bool ascii_only = codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
+                            codeset == "US-ASCII" || codeset == "ISO-8859-1" || codeset == "ISO8859-1";
+    if (!ascii_only && codec && codec->canEncode(title))
+        return;
+    const QByteArray name = legacy_title(title);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        quint32(name.size()), name.constData());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING,
+                        8, quint32(name.size()), name.constData());
     xcb_flush(connection);
 }
 

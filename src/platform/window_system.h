@@ -81,6 +81,13 @@ void set_primary_screen_for_tests(std::function<PrimaryScreen()> source);
 // edge by a pixel. Qt learns the new geometry from the window system as from any move. X11 only.
 void place_window(WindowId window, const QRect& physical);
 
+// The title as WM_NAME (type STRING) can carry it in this locale: itself where the locale is Latin-1 and
+// holds it, else its ASCII characters, each run of others one space ("Vantor V2.1.1").
+QByteArray legacy_title(const QString& title);
+// Where the locale cannot hold the title (LC_ALL=C), sets WM_NAME and WM_ICON_NAME of the window to
+// legacy_title(); elsewhere the toolkit's own stand.
+void fix_legacy_title(WindowId window, const QString& title);
+
 // The monitors as they stand, in a form to compare with an earlier one: one question to the X server,
 // without the monitors' names. Empty without X11.
 QByteArray monitor_layout();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -101,6 +102,20 @@ QString Logger::record_line(const QString& stamp, Level level, const QString& me
 
 void Logger::log(Level level, const QString& text)
 {
+    if (!burst_.isValid() || burst_.elapsed() >= burst_ms) {
+        burst_.start();
+        burst_written_ = 0;
+        if (left_out_ > 0) {
+            const int left_out = std::exchange(left_out_, 0);
+            ++burst_written_;
+            log(WARNING, QStringLiteral("日志过于频繁: 前%1秒内有%2条未写入").arg(burst_ms / 1000).arg(left_out));
+        }
+    }
+    if (burst_written_ >= burst_lines) {
+        ++left_out_;
+        return;
+    }
+    ++burst_written_;
     const QString message = one_line(text);
     console::out(message);
     const QString stamp = clock_source::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

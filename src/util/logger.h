@@ -3,6 +3,7 @@
 // "[YYYY-MM-DD HH:MM:SS] [LEVEL] message" to standard error and to the log file, each
 // destination with its own level threshold. One call writes one line: control characters in a message
 // are written as visible escapes (see one_line).
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -44,6 +45,12 @@ public:
     // The record line without its line end, stamped with the given local time text.
     static QString record_line(const QString& stamp, Level level, const QString& message);
 
+    // A burst is written only in part: at most burst_lines lines every burst_ms (of the steady clock);
+    // the next line after the burst says how many were left out. A panel writes a few lines a minute;
+    // a peer that floods it with changes must not fill the disk or the terminal.
+    static constexpr int burst_lines = 100;
+    static constexpr qint64 burst_ms = 10000;
+
 private:
     void log(Level level, const QString& message);
     // Opens path_ for appending; throws std::runtime_error naming the path and the reason.
@@ -53,4 +60,7 @@ private:
     Level cmd_level_;
     Level file_level_;
     std::unique_ptr<QFile> file_;
+    QElapsedTimer burst_;    // since the start of the current burst window
+    int burst_written_ = 0;  // lines written in it
+    int left_out_ = 0;       // lines left out in it
 };

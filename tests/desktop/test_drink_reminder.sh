@@ -208,7 +208,7 @@ notices() {
   sleep 1
   todays_count_is "$work" 1 || fail "喝了一杯 stored more than one cup: $(cat "$work/config/drinking_config.json")"
   notices_are "$service_log" 2 || fail "more notices came: $(cat "$service_log")"
-  [ "$(grep -c '通知服务' "$work/log.log")" = 1 ] || fail "the log says more than once which way reminders go"
+  [ "$(grep -c '喝水提醒通过桌面的通知服务' "$work/log.log")" = 1 ] || fail "the log says more than once which way reminders go"
   echo "喝了一杯 on the notice: today's record 0 -> 1"
 }
 

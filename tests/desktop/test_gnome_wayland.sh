@@ -7,7 +7,8 @@
 #
 # 1. The panel hears from its extension and says so once in its log; its tray icon is in the top bar.
 # 2. Ten times: a double click on the tray icon slides the panel in; a click into the Wayland window
-#    slides it out within a second.
+#    slides it out within a second. A single click opens the icon's menu, whose first entry,
+#    显示面板, slides the panel in.
 # 3. A notice while the panel is in is shown where the panel does not cover it.
 # 4. With the extension off, the panel says so once in its log and once in a notice, with how to
 #    switch it on.
@@ -206,7 +207,7 @@ wait_for 10 grep -q "$extension_line" "$work/log.log" ||
 # service after the program's process id; the extension keeps an empty place for a while for the icon
 # of a panel that ended).
 icon_point() {
-  local name=StatusNotifierItem-$panel_pid-
+  local name=StatusNotifierItem-${1:-$panel_pid}-
   shell_eval "const shown = Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator && String(i._indicator.uniqueId).includes('$name') && i.mapped && i.width > 0).map(i => { const [x, y] = i.get_transformed_position(); return [Math.round(x + i.width / 2), Math.round(y + i.height / 2)]; }); if (!shown.length) throw new Error('none'); shown[0].join(' ')" | grep .
 }
 wait_for 20 icon_point >/dev/null || fail "no AppIndicator icon of the panel in the top bar (icons: $(shell_eval "Object.values(imports.ui.main.panel.statusArea).filter(i => i && i._indicator).map(i => String(i._indicator.uniqueId)).join(' ')"))"
@@ -231,6 +232,23 @@ grep -c "$extension_line" "$work/log.log" | grep -qx 1 || fail "log.log does not
 if grep -q '不是GNOME Shell的焦点报告' "$work/log.log"; then
   fail "the panel refused the extension's own reports: $(grep -m1 '不是GNOME Shell的焦点报告' "$work/log.log")"
 fi
+
+# ---- 2b. The tray menu's first entry ----
+# first_entry: "X Y" of the middle of the open menu's first entry, and its text, or nothing.
+first_entry() {
+  local name=StatusNotifierItem-$panel_pid-
+  shell_eval "const i = Object.values(imports.ui.main.panel.statusArea).find(i => i && i._indicator && String(i._indicator.uniqueId).includes('$name')); if (!i || !i.menu || !i.menu.isOpen) throw new Error('closed'); const e = i.menu._getMenuItems().find(m => m.visible && m.label); const [x, y] = e.get_transformed_position(); [Math.round(x + e.width / 2), Math.round(y + e.height / 2), e.label.text].join(' ')" | grep .
+}
+click_at "$ix" "$iy"
+wait_for 5 first_entry >/dev/null || fail "a click on the tray icon opened no menu"
+read -r ex ey entry <<<"$(first_entry)"
+[ "$entry" = 显示面板 ] || fail "the tray menu's first entry is '$entry', not 显示面板"
+click_at "$ex" "$ey"
+wait_for 5 panel_x_is $in_x || fail "the menu's first entry 显示面板 did not slide the panel in (x = $(panel_x))"
+sleep 0.3
+click_at $target_x $target_y
+wait_for 5 panel_x_is $parked_x || fail "a click into the Wayland window did not slide the panel out after 显示面板"
+echo "2b. a click on the tray icon opened its menu; its first entry 显示面板 slid the panel in, a click into the Wayland window out"
 
 # ---- 3. A notice while the panel is in ----
 # banner_rect: "X Y W H" of the notice GNOME Shell shows now, or nothing.
@@ -286,6 +304,10 @@ echo "4. with the extension off the panel said so once in log.log and once in a 
 # ---- 5. QT_QPA_PLATFORM=wayland in the environment ----
 kill "$panel_pid"
 wait_exit "$panel_pid" 10
+# The ended panel's icon gone first: the new one comes where it stays.
+ended_pid=$panel_pid
+icon_gone() { ! icon_point "$ended_pid" >/dev/null; }
+wait_for 15 icon_gone || fail "the icon of the panel that ended stays in the top bar"
 as_user gnome-extensions enable vantor-focus@vantor-desktop-tool || fail "gnome-extensions could not switch the extension on"
 start_the_panel QT_QPA_PLATFORM=wayland
 wait_for 10 panel_x_is $parked_x || fail "with QT_QPA_PLATFORM=wayland the panel is not parked beyond the right edge (geometry: $(panel_geometry))"

@@ -179,6 +179,29 @@ private slots:
         QCOMPARE(dir.read("log.log.1"), turned ? old_log : QByteArray("the run before"));
     }
 
+    // A flood of lines costs the disk nothing: of a burst, the first lines of each 10 s are written, and
+    // the next line after it says how many were left out.
+    void a_burst_is_written_in_part()
+    {
+        TempWorkdir dir;
+        capture([&] {
+            Logger logger(dir.file("log.log"), Logger::CRITICAL, Logger::DEBUG);
+            for (int i = 0; i < 5000; ++i)
+                logger.info(QStringLiteral("外观: 深色 %1").arg(i));
+            QCOMPARE(dir.read("log.log").count('\n'), Logger::burst_lines);
+            QTest::qWait(int(Logger::burst_ms) + 100);
+            logger.info(QStringLiteral("after"));
+        });
+        const QList<QByteArray> lines = dir.read("log.log").split('\n');
+        QCOMPARE(lines.size(), Logger::burst_lines + 3);  // the burst's, the note, the next, the empty end
+        QVERIFY(lines.at(Logger::burst_lines - 1).endsWith(QByteArray::number(Logger::burst_lines - 1)));
+        QCOMPARE(lines.at(Logger::burst_lines),
+                 QStringLiteral("[2023-02-04 09:30:00] [WARNING] 日志过于频繁: 前10秒内有%1条未写入")
+                     .arg(5000 - Logger::burst_lines)
+                     .toUtf8());
+        QCOMPARE(lines.at(Logger::burst_lines + 1), QByteArray("[2023-02-04 09:30:00] [INFO] after"));
+    }
+
     // A logger that runs for weeks turns its own file over, and goes on writing into the new one.
     void running_logger_turns_its_file_over()
     {
