@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDialog>
 #include <QPaintEvent>
+#include <QPixmapCache>
 #include <QRegion>
 #include <QScrollArea>
 #include <QSequentialAnimationGroup>
@@ -31,6 +32,7 @@
 #include "module/holiday_years.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
+#include "module/panel_fit.h"
 #include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
@@ -314,6 +316,28 @@ void MyPyQtForm::tray_menu_closed()
 window_system::WindowId MyPyQtForm::native_window() const
 {
     return windowHandle() && windowHandle()->handle() ? windowHandle()->winId() : winId();
+}
+
+std::optional<QRect> MyPyQtForm::tray_icon_rect() const
+{
+    if (!tray_icon || !tray_icon->isVisible())
+        return std::nullopt;
+    const QRect logical = tray_icon->geometry();
+    if (logical.isEmpty())
+        return std::nullopt;
+    const QPoint corner = window_system::to_physical(logical.topLeft());
+    const QPoint far = window_system::to_physical(logical.bottomRight() + QPoint(1, 1));
+    return QRect(corner, far - QPoint(1, 1));
+}
+
+void MyPyQtForm::fit_to_height() { panel_fit::fit(this); }
+
+void MyPyQtForm::tell_about_screens(const QString& text)
+{
+    if (info_logger)
+        info_logger->info(text);
+    if (tray_icon && tray_icon->isVisible())
+        tray_icon->showMessage(app_name, text);
 }
 
 void MyPyQtForm::take_focus()
@@ -759,8 +783,13 @@ void MyPyQtForm::wake_clock()
 void MyPyQtForm::showtime()
 {
     if (!show_form && !sliding()) {
-        if (timer)
+        if (timer && timer->isActive()) {
             timer->stop();
+            // Qt's pixmap cache trims itself on a timer for as long as it holds anything (every 10 to
+            // 30 s, a minute or two after each slide); parked, nothing is drawn, and an empty cache
+            // lets that timer end at its next run. What it held is made again at the next paint.
+            QPixmapCache::clear();
+        }
         return;
     }
     const qint64 now_ms = clock_source::msecs_since_epoch();
