@@ -26,6 +26,8 @@ source "$(dirname "$0")/desktop_sessions.sh"
 desktop=$1
 wm=session-$desktop # names the screenshot of a failure
 artifacts=${VANTOR_ARTIFACTS:-$run_temp_dir}/session-$desktop
+# This run's screenshots and logs only: none left from an earlier run.
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
 session_artifacts=$artifacts
 run_start=$SECONDS
