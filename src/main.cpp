@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <exception>
+#include <functional>
 
 #include "calendar/holiday_notice.h"
 #include "config/holiday_year_files.h"
@@ -28,6 +29,23 @@
 #include "widgets/steady_icon_style.h"
 
 namespace {
+
+// The session's end as the session manager tells it ("die"): Qt turns it into a Quit event to the
+// application, which a panel that never closes its window would ignore. The panel ends then as on SIGTERM.
+class SessionEnd : public QObject {
+public:
+    explicit SessionEnd(std::function<void()> end) : end_(std::move(end)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        end_();
+        return true;
+    }
+
+private:
+    std::function<void()> end_;
+};
 
 // One record line in log.log (and, from the error level on, on standard error) before the panel's own
 // log is open; without a usable log file, the line goes to standard error alone.
@@ -252,6 +270,9 @@ int main(int argc, char* argv[])
         ~DisarmAtReturn() { quit_deadline::disarm(); }
     } disarm_at_return;
     toolkit_handler = qInstallMessageHandler(start_message_handler);
+    // At a log-out Qt would otherwise ask every window to close, and the panel, whose window never closes,
+    // would cancel the log-out (KDE's waits for ever); what the panel keeps is stored as it changes.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
     QApplication app(argc, argv);
     qInstallMessageHandler(toolkit_handler);
     for (const QByteArray& name : idle_settings)
@@ -293,6 +314,14 @@ int main(int argc, char* argv[])
                 box->close();
         },
         &signals_error);
+    SessionEnd session_end([&panel, &quit_asked] {
+        if (quit_asked || !panel)
+            return;
+        quit_asked = true;
+        panel->info_logger->info(QStringLiteral("会话结束, 退出"));
+        QTimer::singleShot(0, panel.get(), &MyPyQtForm::quit_before);
+    });
+    app.installEventFilter(&session_end);
 
     // A second start hands its request to the running panel (a plain start brings it in, as a click on
     // its tray icon does) and ends.
