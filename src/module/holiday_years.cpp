@@ -76,10 +76,9 @@ void take_answer(MyPyQtForm* m, int year, const http_client::Result& result)
                 m->info_logger->error(QStringLiteral("节假日年度文件 %1 无法保存, 仅本次运行使用: %2")
                                           .arg(year)
                                           .arg(taken.store_failure));
-            m->day_kinds->set_year_file(taken.file);
             m->info_logger->info(QStringLiteral("节假日年度文件 %1 已更新").arg(year));
-            // The holiday list shows the new arrangement now, not at its next refresh.
-            update_info::own_holiday_sources_changed(m);
+            // The holiday list follows (update_info::follow_day_kinds): it shows the new arrangement now.
+            m->day_kinds->set_year_file(taken.file);
         });
 }
 

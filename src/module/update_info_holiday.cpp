@@ -46,10 +46,17 @@ void show_note(MyPyQtForm* m, const QStringList& notes)
 
 // The list from the program's own sources (year files, the compiled-in table, the law), so the card
 // never goes stale.
+// Whether show_table_list is under way: the clearing of the service's answers raises DayKinds::changed,
+// which must not build the list a second time.
+bool building_table_list = false;
+
 void show_table_list(MyPyQtForm* main_object)
 {
+    const bool was_building = building_table_list;
+    building_table_list = true;
     // The service is not set or did not answer: what it said before is not shown as if it were current.
     main_object->day_kinds->clear_service_answers();
+    building_table_list = was_building;
     const HolidayTableList list = holiday_table_list(*main_object->day_kinds, clock_source::now().date());
     // Said once a run for each year, not at every refresh.
     static QSet<QString> told;
@@ -129,14 +136,16 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     });
 }
 
-void own_holiday_sources_changed(MyPyQtForm* main_object)
+void follow_day_kinds(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
-    if (m->holiday_request || !m->holiday_list_shown)
-        return;
-    if (m->day_kinds->kind_of(clock_source::now().date()).source == DaySource::service)
-        return;
-    show_table_list(m);
+    QObject::connect(m->day_kinds, &DayKinds::changed, m, [m] {
+        if (building_table_list || m->holiday_request || !m->holiday_list_shown)
+            return;
+        if (m->day_kinds->kind_of(clock_source::now().date()).source == DaySource::service)
+            return;
+        show_table_list(m);
+    });
 }
 
 }  // namespace update_info
