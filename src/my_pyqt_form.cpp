@@ -110,7 +110,8 @@ const QString about_text = QStringLiteral(
 
 }  // namespace
 
-MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces) : FramelessWindow(parent)
+MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces, PanelServices panel_services)
+    : FramelessWindow(parent), services(std::move(panel_services))
 {
     titleBar->raise();
     titleBar->minBtn->close();

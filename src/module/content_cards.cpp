@@ -270,7 +270,7 @@ void click_textbrowser(MyPyQtForm* m, const QUrl& url)
         m->info_logger->info(QStringLiteral("忽略不在热搜站点上的链接:%1").arg(target));
         return;
     }
-    browser_util::open_url(target);
+    browser_util::open_url(target, m->services.open_url);
 }
 
 // ---- Sixty-second news ----
@@ -376,7 +376,7 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
                 [m, wait, title](const ViewerAnswer& picture) {
                     wait->end();
                     show_image_util::show_prepared(m->dialog_fault, title, picture.bytes, picture.shown,
-                                                   picture.failure);
+                                                   picture.failure, m->services.run_viewer);
                 },
                 failed);
         },

@@ -33,7 +33,7 @@ PanelFixture::~PanelFixture()
 MyPyQtForm& PanelFixture::start_panel(int how)
 {
     end_panel();
-    panel_ = std::make_unique<MyPyQtForm>(nullptr, (how & in_pieces) != 0);
+    panel_ = std::make_unique<MyPyQtForm>(nullptr, (how & in_pieces) != 0, services);
     QObject::disconnect(panel_->time_thread_object, nullptr, panel_.get(), nullptr);
     if (how & shown)
         panel_->show();

@@ -61,14 +61,13 @@ private slots:
             qputenv(s.env_var, fixture->server.base_url().toUtf8());
         }
         viewers.clear();
-        show_image_util::set_dialog_runner_for_tests([this](QDialog& dialog) { viewers << dialog.windowTitle(); });
+        fixture->services.run_viewer = [this](QDialog& dialog) { viewers << dialog.windowTitle(); };
         panel = &fixture->start_panel(PanelFixture::shown);
         fixture->boxes.clear();
     }
     void cleanup()
     {
         fixture.reset();
-        show_image_util::set_dialog_runner_for_tests({});
         http_client::set_request_observer_for_tests({});
         for (const auto& [name, value] : saved) {
             if (value.isNull())
