@@ -94,10 +94,10 @@ void ask_for(MyPyQtForm* m, int year)
             QStringLiteral("节假日年度文件 %1 未更新: %2").arg(year).arg(QString::fromUtf8(e.what())));
         return;
     }
-    m->holiday_year_requests.insert(year, http_client::start(request, m, [m, year](const http_client::Result& result) {
-                                        m->holiday_year_requests.remove(year);
-                                        take_answer(m, year, result);
-                                    }));
+    m->holiday_year_requests.insert(year, m->services.start(request, m, [m, year](const http_client::Result& result) {
+        m->holiday_year_requests.remove(year);
+        take_answer(m, year, result);
+    }));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     // Until the first list comes, the card says that it is on its way.
     if (!m->holiday_list_shown)
         m->daily_schedule_label->setText(holiday_loading_text);
-    m->holiday_request = http_client::start(request, m, [m, first](const http_client::Result& result) {
+    m->holiday_request = m->services.start(request, m, [m, first](const http_client::Result& result) {
         m->holiday_request = nullptr;
         http_client::Response response;
         std::exception_ptr failure;

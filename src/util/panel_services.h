@@ -1,14 +1,29 @@
 #pragma once
-// What the panel hands to the desktop and that a test takes in its place: given to the panel when it is
-// made (MyPyQtForm's constructor), kept as MyPyQtForm::services. Each member left empty is the desktop's
-// own; a test puts its own in, before the panel is made or while it runs.
+// What the panel hands to the outside world and that a test takes in its place: given to the panel when
+// it is made (MyPyQtForm's constructor: its start-up requests go out from there), kept as
+// MyPyQtForm::services. Each member left empty is the real one; a test puts its own in, before the panel
+// is made or while it runs.
 #include <functional>
+#include <utility>
 
+#include "platform/http_client.h"
 #include "util/browser_util.h"
 
 class QDialog;
+class QObject;
 
 struct PanelServices {
+    // Starts a request of the panel's (its forecast, holiday list, year files, cards) as
+    // http_client::start does: empty, http_client::start itself.
+    using Starter =
+        std::function<http_client::Fetch*(const http_client::Request& request, QObject* owner, http_client::Done done)>;
+    Starter start_request;
+    http_client::Fetch* start(const http_client::Request& request, QObject* owner, http_client::Done done) const
+    {
+        return start_request ? start_request(request, owner, std::move(done))
+                             : http_client::start(request, owner, std::move(done));
+    }
+
     // Shows a web address (a hot-search link): empty, the desktop's URL opener.
     browser_util::Opener open_url;
     // Runs a picture viewer (摸鱼人日历, 必应每日一图, 60秒读世界; show_image_util::DialogRunner):

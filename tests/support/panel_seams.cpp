@@ -37,6 +37,14 @@ void reset_panel_seams()
     clock_source::set_for_tests({});
 }
 
+PanelServices::Starter observing(std::function<void(const http_client::Request&)> seen)
+{
+    return [seen = std::move(seen)](const http_client::Request& request, QObject* owner, http_client::Done done) {
+        seen(request);
+        return http_client::start(request, owner, std::move(done));
+    };
+}
+
 bool wait_for_requests(int timeout_ms)
 {
     QElapsedTimer waited;

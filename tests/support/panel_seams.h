@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+#include "util/panel_services.h"
 #include "widgets/message_box.h"
 
 struct RecordedBox {
@@ -31,6 +33,9 @@ void record_boxes(QList<RecordedBox>* into);
 // gives has been prepared on the worker threads and shown, and the callbacks have returned (the panel
 // has settled); false when some still wait after timeout_ms.
 bool wait_for_requests(int timeout_ms = 20000);
+// A request starter for PanelServices that hands each request to `seen` before it starts it as the
+// panel would.
+PanelServices::Starter observing(std::function<void(const http_client::Request&)> seen);
 // The records of a log.log's content from byte `from` on, each without its time stamp ("[INFO] ...").
 QStringList log_messages(const QByteArray& log, qint64 from = 0);
 // Puts the screen, the boxes and the clock back to the real ones.

@@ -258,11 +258,11 @@ private slots:
         fixture->server.set_response(QStringLiteral("/HPImageArchive.aspx"),
                                      answer(json("{'images':[{'url':'/pics/x'}]}")));
         QList<http_client::Request> sent;
-        http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
+        panel->services.start_request = observing([&](const http_client::Request& r) { sent << r; });
 
         panel->findChild<QPushButton*>(button)->click();
         QVERIFY(wait_for_requests());
-        http_client::set_request_observer_for_tests({});
+        panel->services.start_request = {};
 
         QCOMPARE(sent.size(), requests);
         long total = 0;
