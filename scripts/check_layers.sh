@@ -29,9 +29,10 @@ layers=(
 )
 # Below the UI: no Qt Widgets.
 below_ui="platform calendar config get_info"
-# Files at the level of module/ though their folder is lower: the two helpers of util/ that take the
-# panel as their argument (they keep the folder their callers know them by).
-module_level_files="util/resolution_util.h util/resolution_util.cpp util/show_image_util.h util/show_image_util.cpp"
+# Files at the level of module/ though their folder is lower: the helper of util/ that takes the panel
+# as its argument (it keeps the folder its callers know it by). util/resolution_util takes a window of
+# its own interface (DockedWindow) and keeps to its folder's layer.
+module_level_files="util/show_image_util.h util/show_image_util.cpp"
 # What module/ (and the files above) may include of the top level: the panel's own header, the one
 # object the modules work on.
 panel_headers="my_pyqt_form.h"

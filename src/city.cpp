@@ -105,36 +105,41 @@ void CityWindow::fit_to_names()
 
 bool CityWindow::show_stored_choice()
 {
-    QString province_code;
-    QString city_code;
-    QString county_code;
+    // No county stored (no file, or the empty record the weather's first refresh writes): the county
+    // the weather strip shows then, the default one.
+    QString province_code = QStringLiteral("21");
+    QString city_code = QStringLiteral("2101");
+    QString county_code = QStringLiteral("101210101");
     try {
         const std::optional<nlohmann::ordered_json> stored = stored_city_setting();
-        if (!stored)
-            return false;
-        province_code = text_of(stored->at("province"));
-        city_code = text_of(stored->at("city"));
-        county_code = text_of(stored->at("county"));
+        if (stored && stored->contains("county") && !text_of(stored->at("county")).isEmpty()) {
+            county_code = text_of(stored->at("county"));
+            province_code = stored->contains("province") ? text_of(stored->at("province")) : QString();
+            city_code = stored->contains("city") ? text_of(stored->at("city")) : QString();
+        }
     } catch (const std::exception&) {
         return false;  // nothing usable stored: the placeholders stay
     }
     if (county_code.isEmpty())
         return false;
-    // Several cities can share one code (通辽 and 兴安盟): the one that lists the county is meant.
-    for (const auto& province : city_message().at("CityCode")) {
-        if (text_of(province.at("provinceCode")) != province_code)
-            continue;
-        for (const auto& city : province.at("cityList")) {
-            if (text_of(city.at("cityCode")) != city_code)
+    // Several cities can share one code (通辽 and 兴安盟): the one that lists the county is meant. A
+    // county stored without its province and city (or with others) is found by its own code.
+    for (const bool by_codes : {true, false}) {
+        for (const auto& province : city_message().at("CityCode")) {
+            if (by_codes && text_of(province.at("provinceCode")) != province_code)
                 continue;
-            for (const auto& county : city.at("countyList")) {
-                if (text_of(county.at("code")) != county_code)
+            for (const auto& city : province.at("cityList")) {
+                if (by_codes && text_of(city.at("cityCode")) != city_code)
                     continue;
-                // Each choice runs its box's handler, which fills the next box.
-                combo_box_province->setCurrentText(text_of(province.at("provinceName")));
-                combo_box_city->setCurrentText(text_of(city.at("cityName")));
-                combo_box_county->setCurrentText(text_of(county.at("name")));
-                return combo_box_county->currentText() == text_of(county.at("name"));
+                for (const auto& county : city.at("countyList")) {
+                    if (text_of(county.at("code")) != county_code)
+                        continue;
+                    // Each choice runs its box's handler, which fills the next box.
+                    combo_box_province->setCurrentText(text_of(province.at("provinceName")));
+                    combo_box_city->setCurrentText(text_of(city.at("cityName")));
+                    combo_box_county->setCurrentText(text_of(county.at("name")));
+                    return combo_box_county->currentText() == text_of(county.at("name"));
+                }
             }
         }
     }

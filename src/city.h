@@ -11,8 +11,9 @@ class CityWindow : public FramelessWindow, public city_form::Ui_Form {
     Q_OBJECT
 
 public:
-    // Opens on the stored province, city and county; at the placeholders when none is stored (or the
-    // stored one is not in the table).
+    // Opens on the stored province, city and county (a county stored without them found by its code),
+    // on the weather strip's default county (杭州) when none is stored, and at the placeholders when the
+    // stored one is not in the table.
     explicit CityWindow(QWidget* parent = nullptr);
 
     // The built-in region table {"CityCode": [province...]}, read once from the program's resources

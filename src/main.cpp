@@ -96,10 +96,25 @@ void start_message_handler(QtMsgType type, const QMessageLogContext& context, co
 // of through shared memory (with shared memory Qt waits for the server before each repaint; the
 // clock's few pixels cost less to send). A value the user set is kept. The variables are read while
 // the application is made, then removed, so that programs the panel starts do not inherit them.
+//
+// A desktop's platform theme may itself run on GLib's loop: UKUI's (and the GTK and GNOME ones) learn of
+// a new style or palette from GSettings, whose change signals only GLib's loop delivers. Without it the
+// panel would never see the desktop switch to dark or back until a restart; there Qt keeps GLib's loop.
+bool platform_theme_needs_glib()
+{
+    const QByteArray theme = qgetenv("QT_QPA_PLATFORMTHEME").toLower();
+    for (const char* needing : {"ukui", "gtk2", "gtk3", "gnome", "qgnomeplatform"})
+        if (theme.split(':').contains(needing))
+            return true;
+    return false;
+}
+
 QList<QByteArray> choose_light_idle_settings()
 {
     QList<QByteArray> chosen;
     for (const char* name : {"QT_NO_GLIB", "QT_XCB_NO_MITSHM"}) {
+        if (qstrcmp(name, "QT_NO_GLIB") == 0 && platform_theme_needs_glib())
+            continue;
         if (!qEnvironmentVariableIsSet(name)) {
             qputenv(name, "1");
             chosen << name;

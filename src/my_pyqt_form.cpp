@@ -6,12 +6,15 @@
 #include <QDBusConnection>
 #include <QDialog>
 #include <QPaintEvent>
+#include <QPixmapCache>
+#include <QRegion>
 #include <QScrollArea>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <QX11Info>
+#include <QtMath>
 #include <exception>
 
 #include "appearance/appearance.h"
@@ -29,6 +32,7 @@
 #include "module/holiday_years.h"
 #include "module/icon_tool.h"
 #include "module/init_module.h"
+#include "module/panel_fit.h"
 #include "module/personal_dates_panel.h"
 #include "module/service_hints.h"
 #include "module/update_info.h"
@@ -315,6 +319,28 @@ window_system::WindowId MyPyQtForm::native_window() const
     return windowHandle() && windowHandle()->handle() ? windowHandle()->winId() : winId();
 }
 
+std::optional<QRect> MyPyQtForm::tray_icon_rect() const
+{
+    if (!tray_icon || !tray_icon->isVisible())
+        return std::nullopt;
+    const QRect logical = tray_icon->geometry();
+    if (logical.isEmpty())
+        return std::nullopt;
+    const QPoint corner = window_system::to_physical(logical.topLeft());
+    const QPoint far = window_system::to_physical(logical.bottomRight() + QPoint(1, 1));
+    return QRect(corner, far - QPoint(1, 1));
+}
+
+void MyPyQtForm::fit_to_height() { panel_fit::fit(this); }
+
+void MyPyQtForm::tell_about_screens(const QString& text)
+{
+    if (info_logger)
+        info_logger->info(text);
+    if (tray_icon && tray_icon->isVisible())
+        tray_icon->showMessage(app_name, text);
+}
+
 void MyPyQtForm::take_focus()
 {
     // Asked of the window system, not of Qt, which learns of a focus change only later: the window the
@@ -370,6 +396,8 @@ bool MyPyQtForm::eventFilter(QObject* watched, QEvent* event)
 
 bool MyPyQtForm::event(QEvent* event)
 {
+    if (event->type() == QEvent::Move && !notification_rects_.isEmpty())
+        leave_notifications_free();
     if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::ActivationChange) &&
         QApplication::activeWindow() != this && show_form) {
         out_animation(this);
@@ -593,6 +621,31 @@ void MyPyQtForm::watch_x11_desktop()
     if (!active_watch_->start())
         info_logger->info(QStringLiteral("窗口管理器不报告活动窗口(_NET_ACTIVE_WINDOW): 只有面板失去键盘时才收起"));
     notification_stacking_ = new X11NotificationStacking(connection, root, this);
+    if (notification_stacking_->unmanaged_drawn_on_top()) {
+        connect(notification_stacking_, &X11NotificationStacking::notifications_shown, this,
+                [this](const QList<QRect>& rectangles) {
+                    notification_rects_ = rectangles;
+                    leave_notifications_free();
+                });
+    }
+}
+
+void MyPyQtForm::leave_notifications_free()
+{
+    if (notification_rects_.isEmpty()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    // In the panel's own logical coordinates, from where it stands now (also during a slide).
+    const QPoint origin = frameGeometry().topLeft();
+    QRegion shape(rect());
+    for (const QRect& physical : notification_rects_) {
+        const QPoint top_left = window_system::to_logical(physical.topLeft());
+        const QSize size(qCeil(physical.width() / dock_scale), qCeil(physical.height() / dock_scale));
+        shape -= QRect(top_left - origin, size);
+    }
+    setMask(shape);
 }
 
 void MyPyQtForm::panel_slid()
@@ -731,8 +784,13 @@ void MyPyQtForm::wake_clock()
 void MyPyQtForm::showtime()
 {
     if (!show_form && !sliding()) {
-        if (timer)
+        if (timer && timer->isActive()) {
             timer->stop();
+            // Qt's pixmap cache trims itself on a timer for as long as it holds anything (every 10 to
+            // 30 s, a minute or two after each slide); parked, nothing is drawn, and an empty cache
+            // lets that timer end at its next run. What it held is made again at the next paint.
+            QPixmapCache::clear();
+        }
         return;
     }
     const qint64 now_ms = clock_source::msecs_since_epoch();

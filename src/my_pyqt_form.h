@@ -19,6 +19,7 @@
 #include "platform/window_system.h"
 #include "service_setting.h"
 #include "util/panel_services.h"
+#include "util/resolution_util.h"
 #include "widgets/frameless_window.h"
 
 class Appearance;
@@ -59,7 +60,7 @@ struct WeatherSlot {
     QLabel* temp;
 };
 
-class MyPyQtForm : public FramelessWindow, public kestrum_desktop_tool_form::Ui_Form {
+class MyPyQtForm : public FramelessWindow, public kestrum_desktop_tool_form::Ui_Form, public DockedWindow {
     Q_OBJECT
 
 public:
@@ -83,34 +84,8 @@ public:
     QTimer* timer = nullptr;                           // the clock's timer: once a second while the panel shows
     TimeThread* time_thread_object = nullptr;          // the minute tick
     KeyboardThread* keyboard_thread_object = nullptr;  // the global keyboard listener (Alt+1)
-    // The dock in the program's logical pixels (util/resolution_util, measured again at each slide-in
-    // and when the screens change): the panel's x when parked, its y (the work area's top), the
-    // monitor's height, what bars take along its bottom, and the panel's height.
-    int desktop_width = 0;
-    int desktop_top = 0;
-    int desktop_height = 0;
-    int taskbar_height = 0;
-    int panel_height = 0;
-    // Where the panel stands in physical pixels, slid in and parked, the scale of its screen, and how
-    // that screen's logical corner maps onto its monitor's (util/resolution_util).
-    QRect dock_in_rect;
-    QRect dock_parked_rect;
-    int dock_edge_x = 0;  // the monitor's right edge, where a slide starts and ends
-    double dock_scale = 1.0;
-    QPoint dock_logical_origin;
-    QPoint dock_monitor_origin;
-    // The left edge the panel was last put at, in physical pixels.
-    int placed_x = 0;
-    // The monitor 显示在 names ("" for the primary), the one the panel docks on now, and whether that is
-    // the one named (false while it is absent, and the primary stands in).
-    QString screen_choice;
-    QString dock_screen;
-    bool dock_screen_found = true;
-    // Under sway: the areas its outputs leave free of bars (the visible workspaces' rectangles), which
-    // XWayland's work area knows nothing of; empty elsewhere.
-    QList<QRect> compositor_free_areas;
-    QSequentialAnimationGroup* group = nullptr;  // the slide under way or last run
-    bool show_form = false;                      // the panel is in, or sliding in
+    // The dock's fields (desktop_width, dock_in_rect, screen_choice, group, show_form, ...) are those of
+    // DockedWindow (util/resolution_util), which places and slides the panel.
     QString see_card = QStringLiteral("weibo");  // the card in view: weibo, 60s, looking or reading
     MyQLabel* cache_label = nullptr;             // the news picture in its card, while one is shown
     std::unique_ptr<QDialog> dialog_fault;       // the picture viewer while it is open
@@ -180,9 +155,16 @@ public:
 
     // The panel's X11 window as it is now: a change of its flags (drop_stay_on_top) gives it a new native
     // window, which the widget's own winId() goes on reporting the old id of.
-    window_system::WindowId native_window() const;
+    window_system::WindowId native_window() const override;
+
+    // What the dock asks of the panel (DockedWindow).
+    QWidget* docked_widget() override { return this; }
+    std::optional<QRect> tray_icon_rect() const override;
+    void fit_to_height() override;
+    // Into log.log, and as a message of the tray icon where there is one.
+    void tell_about_screens(const QString& text) override;
     // The panel has started to slide in or out: the tray menu's entry says what a click on it does now.
-    void panel_slid();
+    void panel_slid() override;
 
 public slots:
     // Slide and visibility
@@ -271,6 +253,9 @@ private:
     void watch_x11_desktop();
     // Alt+1 (or --toggle): out when in, else in with the keyboard.
     void toggle_with_keyboard();
+    // Where the window manager draws the panel above notifications whatever their order (KWin): the
+    // panel leaves their rectangles out of its shape, so that they show through it.
+    void leave_notifications_free();
     // Says `text` once in a notice of the desktop's (its notification service).
     void tell_once(const QString& text);
     // A slide is under way, even before its first step has moved the panel.
@@ -300,6 +285,7 @@ private:
     // Whether the listener's Alt+1 toggles the panel: only where no grab is possible and no other
     // program holds the key (one press, one toggle).
     bool listener_toggles_ = true;
+    QList<QRect> notification_rects_;           // physical pixels on the root; only where they must be left free
     window_system::WindowId focus_before_ = 0;  // the window that had the keyboard before the panel took it
     // The X server time when the panel was last asked in (a fresh time of the server's, taken then): the
     // listener reports the press that asked for it (a tray click) later, and it is no click elsewhere.

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 #include <exception>
 
 #include "config/drinking_config.h"
@@ -50,7 +51,17 @@ RecordWindow::RecordWindow(QWidget* parent) : FramelessWindow(parent)
     // The chart above the list, both as the files are now.
     chart_ = new DrinkChart(records, goal, clock_source::now().date(), this);
     chart_->setGeometry(10, 34, width() - 20, drink_table_view->y() - 44);
-    write_table_view(drink_table_view, records, {QStringLiteral("日期"), QStringLiteral("杯数")},
+    // The list in date order, as the file holds it unless the clock jumped back and on again (a day is
+    // then appended after later ones); the file itself is left as it is.
+    nlohmann::ordered_json listed = records.is_array() ? records : nlohmann::ordered_json::array();
+    const auto date_of = [](const nlohmann::ordered_json& record) {
+        return record.is_object() && record.contains("date") && record.at("date").is_string()
+                   ? record.at("date").get<std::string>()
+                   : std::string();
+    };
+    std::stable_sort(listed.begin(), listed.end(),
+                     [&date_of](const auto& a, const auto& b) { return date_of(a) < date_of(b); });
+    write_table_view(drink_table_view, listed, {QStringLiteral("日期"), QStringLiteral("杯数")},
                      {QStringLiteral("date"), QStringLiteral("count")});
     drink_table_view->setColumnWidth(0, 130);
     drink_table_view->setColumnWidth(1, 80);

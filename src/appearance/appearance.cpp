@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QStyle>
 
 Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), desktop_palette_(QGuiApplication::palette()), portal_(new AppearancePortal(bus, this))
@@ -14,16 +15,28 @@ Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
     connect(portal_, &AppearancePortal::unavailable, this, &Appearance::portal_unavailable);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    style_palette_ = QApplication::style()->standardPalette();
 }
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+    const bool palette_changed =
+        event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance();
+    // A new style is announced to each widget, not to the application.
+    if ((palette_changed || event->type() == QEvent::StyleChange) && !setting_palette_) {
         const QPalette now = QGuiApplication::palette();
-        if (!set_palette_ || now != *set_palette_) {
-            // The platform theme set a new palette: it is the desktop's now, and the look follows it.
+        const QPalette style_palette = QApplication::style()->standardPalette();
+        const bool new_style_palette = style_palette != style_palette_;
+        style_palette_ = style_palette;  // before apply(), whose own palette change comes back here
+        if (palette_changed && (!set_palette_ || now != *set_palette_)) {
+            // The platform theme set a new palette (qt5ct, KDE): it is the desktop's now.
             desktop_palette_ = now;
             set_palette_ = now;
+            apply(false);
+        } else if (new_style_palette) {
+            // A platform theme that switches the look by a new style (UKUI's) leaves the palette set here
+            // as it is: the new style's own palette is the desktop's now.
+            desktop_palette_ = style_palette;
             apply(false);
         }
     }
@@ -81,9 +94,14 @@ void Appearance::apply(bool always)
         look::is_dark(desktop_palette_) == (scheme == look::Scheme::dark) ? desktop_palette_ : look::palette(scheme);
     const bool changed_scheme = scheme != scheme_;
     scheme_ = scheme;
-    set_palette_ = wanted;
-    if (QGuiApplication::palette() != wanted)
+    if (QGuiApplication::palette() != wanted) {
+        // The change this makes comes back to eventFilter at once: it is no change of the desktop's.
+        setting_palette_ = true;
         QApplication::setPalette(wanted);
+        setting_palette_ = false;
+    }
+    // As the application holds it (the roles it leaves open filled in).
+    set_palette_ = QGuiApplication::palette();
     if (changed_scheme || always)
         emit changed(scheme_);
 }

@@ -53,6 +53,9 @@ private:
     QPalette desktop_palette_;
     // The palette this object last set as the application's, to tell its own change from the desktop's.
     std::optional<QPalette> set_palette_;
+    // The palette of the application's style when last seen: a new style brings its own.
+    QPalette style_palette_;
+    bool setting_palette_ = false;  // the application palette is being set here
     AppearancePortal* portal_;
     DisplaySetting::Appearance choice_ = DisplaySetting::Appearance::system;
     std::optional<AppearancePortal::ColorScheme> desktop_scheme_;

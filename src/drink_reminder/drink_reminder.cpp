@@ -1,8 +1,10 @@
 #include "drink_reminder/drink_reminder.h"
 
+#include <QFileInfo>
 #include <exception>
 
 #include "config/drink_reminder_setting.h"
+#include "config/json_file.h"
 #include "drink_reminder/reminder_window.h"
 #include "platform/desktop_notifications.h"
 #include "platform/session_presence.h"
@@ -50,6 +52,18 @@ QString DrinkReminder::body_text(int cups, int goal, bool server_shows_actions)
     return body;
 }
 
+namespace {
+
+// What tells an edit of the setting file: its time and its size (a stat, once a minute).
+QString file_state()
+{
+    const QFileInfo file(json_file::config_path(QStringLiteral("drink_reminder.json")));
+    return file.exists() ? QStringLiteral("%1 %2").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size())
+                         : QString();
+}
+
+}  // namespace
+
 void DrinkReminder::start()
 {
     ReminderSetting setting;
@@ -58,6 +72,7 @@ void DrinkReminder::start()
     } catch (const std::exception& e) {
         emit log_error(QStringLiteral("读取喝水提醒设置失败,错误信息:%1").arg(QString::fromUtf8(e.what())));
     }
+    file_seen_ = file_state();
     apply(setting);
 }
 
@@ -144,6 +159,9 @@ void DrinkReminder::say_route(const QString& line)
 
 void DrinkReminder::minute_passed()
 {
+    // The file edited by hand since it was read: read anew.
+    if (file_state() != file_seen_)
+        start();
     const int cups = count_.cups_today();
     const int goal = count_.goal();
     const ReminderQuiet quiet = timing_.due(cups, goal);

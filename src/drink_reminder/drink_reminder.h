@@ -38,6 +38,8 @@ public:
     ~DrinkReminder() override;
 
     // Reads config/drink_reminder.json (writing the default when there is none) and starts counting.
+    // The file is followed: an edit by hand counts from the next minute, as the other settings files
+    // are read at each use.
     void start();
 
     const ReminderSetting& setting() const;
@@ -87,4 +89,5 @@ private:
     bool remind_when_ready_ = false;  // a reminder fell due while the service was being asked
     bool asked_again_ = false;        // this reminder asked a service whose answer was lost once more
     QString route_said_;              // the log's last line on which way reminders go
+    QString file_seen_;               // the setting file's time and size when it was last read
 };

@@ -103,6 +103,8 @@ void click_connect(MyPyQtForm* main_object)
     // The date block opens the month calendar.
     m->date_label->setCursor(Qt::PointingHandCursor);
     m->date_label->setToolTip(QStringLiteral("点击打开月历"));
+    // Slid in by Alt+1 the panel is not the active window until clicked; its tooltips show all the same.
+    m->setAttribute(Qt::WA_AlwaysShowToolTips);
     new ClickWatch(m->date_label, [m] { m->open_month_view(); });
 
     new RingMenu(m);

@@ -197,6 +197,8 @@ void show_change(MyPyQtForm* m)
         return;
     for (const cards::Card& card : table)
         card_table::widget(m, card)->setVisible(m->see_card == card.see_card);
+    // The card area's note of what shows there has done its part.
+    m->push_button_info->setText(QString());
 }
 
 void push_button_looking_click(MyPyQtForm* m)

@@ -8,6 +8,7 @@
 #include "config/drinking_config.h"
 #include "config/drinking_setting.h"
 #include "config/json_file.h"
+#include "module/drink_paint.h"
 #include "module/panel_drink_count.h"
 #include "my_pyqt_form.h"
 #include "platform/clock.h"
@@ -94,7 +95,7 @@ WipedCount* wiped_count(MyPyQtForm* m)
     return wiped ? wiped : new WipedCount(m);
 }
 
-// The 撤销 beside the ring, between ＋ and 〇: shown after a reset for a few seconds, a single shot of
+// The 撤销 beside the ring, in the card's corner: shown after a reset for a few seconds, a single shot of
 // its own timer (nothing wakes the panel while it is hidden).
 QPushButton* undo_button(MyPyQtForm* m)
 {
@@ -109,10 +110,9 @@ QPushButton* undo_button(MyPyQtForm* m)
     QFont font = button->font();
     font.setPointSize(9);
     button->setFont(font);
-    const QRect add = m->label_add->geometry();
-    const QRect reset = m->push_button_restart->geometry();
-    const int width = reset.left() - add.right() - 24;
-    button->setGeometry(add.right() + 12, add.top() + 3, width, add.height() - 6);
+    // In the card's top right corner, clear of the ring and of ＋ and 〇.
+    const QRect drink_card = drink_paint::card_rect;
+    button->setGeometry(drink_card.right() - 48, drink_card.top() + 5, 44, 22);
     auto* hide = new QTimer(button);
     hide->setObjectName(QStringLiteral("undo_reset_timer"));
     hide->setSingleShot(true);

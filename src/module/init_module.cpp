@@ -55,6 +55,12 @@ void place_cards(MyPyQtForm* m)
     // Every card made and hidden (the Looking and Reading buttons keep their places when the card area
     // is shorter than they need: the card scrolls), the folder cards' buttons made.
     card_table::make_all(m);
+    // Until a card is chosen the card area says what shows there (show_change clears it).
+    QFont hint = m->push_button_info->font();
+    hint.setPointSize(9);
+    m->push_button_info->setFont(hint);
+    m->push_button_info->setText(
+        QStringLiteral("点击上方的 微博热搜、60秒读世界、Looking 或 Reading,\n内容在这里显示"));
     // Into the card area, at the size the panel's height leaves it (full: the browser at 20, 500,
     // 361 x 511, the three areas at 18, 495, 364 x 520).
     panel_fit::fit(m);

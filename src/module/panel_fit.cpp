@@ -51,6 +51,33 @@ void place_cards(MyPyQtForm* m, int card)
         m->push_button_copy_bottom->setGeometry(40, 620, 311, outline);
 }
 
+// The panel's scroll bar, over its right margin beside the cards: the scroll area's own bar would take
+// its width from the content and leave the right margin far narrower than the left. It moves with the
+// scroll area's bar, which stays hidden (and still takes the wheel).
+QScrollBar* margin_bar(MyPyQtForm* m)
+{
+    if (auto* bar = m->findChild<QScrollBar*>(QStringLiteral("panel_scroll_bar"), Qt::FindDirectChildrenOnly))
+        return bar;
+    QScrollBar* own = m->panel_scroll->verticalScrollBar();
+    m->panel_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* bar = new QScrollBar(Qt::Vertical, m);
+    bar->setObjectName(QStringLiteral("panel_scroll_bar"));
+    bar->setStyleSheet(own->styleSheet());
+    bar->setRange(own->minimum(), own->maximum());
+    bar->setPageStep(own->pageStep());
+    bar->setSingleStep(own->singleStep());
+    bar->setValue(own->value());
+    QObject::connect(own, &QScrollBar::rangeChanged, bar, [bar, own](int least, int most) {
+        bar->setRange(least, most);
+        bar->setPageStep(own->pageStep());
+        bar->setVisible(most > least);
+    });
+    QObject::connect(own, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QObject::connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    bar->setVisible(own->maximum() > own->minimum());
+    return bar;
+}
+
 }  // namespace
 
 int card_height(int panel_height)
@@ -70,9 +97,13 @@ void fit(MyPyQtForm* main_window)
         return;
     m->panel_scroll->setGeometry(0, 0, m->width(), m->height());
     const int height = content_height(m->height());
-    // The content keeps the panel's width; a scroll bar takes the right margin, beside the cards.
+    // The content keeps the panel's width; a scroll bar lies in the right margin, beside the cards.
     m->panel_content->setFixedSize(m->width(), height);
     place_cards(m, card_height(m->height()));
+    constexpr int bar_width = 10;
+    QScrollBar* bar = margin_bar(m);
+    bar->setGeometry(m->width() - bar_width - 1, 0, bar_width, m->height());
+    bar->raise();
 }
 
 }  // namespace panel_fit

@@ -147,8 +147,10 @@ void apply(MyPyQtForm* main_window)
     // The flat buttons have no border of their own (the panel's constructor).
     for (QPushButton* flat : {m->label_add, m->push_button_restart})
         restyle(flat, flat_button_style(l) + QStringLiteral("border: none;"));
-    // The panel's own scroll bar (the cards restyle theirs).
+    // The panel's own scroll bar (the cards restyle theirs), and the one in its right margin (panel_fit).
     restyle(m->panel_scroll->verticalScrollBar(), scroll_bar_style(l));
+    if (auto* bar = m->findChild<QScrollBar*>(QStringLiteral("panel_scroll_bar"), Qt::FindDirectChildrenOnly))
+        restyle(bar, scroll_bar_style(l));
     if (m->weather_label)
         restyle(m->weather_label, QStringLiteral("color: %1;").arg(rgb(l.muted_text)));
     if (m->holiday_note_label)

@@ -56,6 +56,7 @@ QStringList empty_address_lines()
     for (const service_settings::Setting& setting : service_settings::all()) {
         if (setting.secret || !service_settings::value(setting).isEmpty())
             continue;
+        // No button needs the yearly holiday files: without them the kept ones serve.
         lines << QStringLiteral("%1未设置 (%2): %3; 请在托盘菜单的“服务设置”中填写")
                      .arg(QString::fromUtf8(setting.label), QString::fromUtf8(setting.name),
                           setting.id == Id::holiday_year ? QStringLiteral("不下载节假日年度文件, 只用已保存的")

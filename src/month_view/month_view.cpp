@@ -273,7 +273,9 @@ void MonthView::refresh()
         cells_[i]->set_day(day, look);
     }
     for (int w = 0; w < week_labels_.size(); ++w) {
-        const QDate monday = first.addDays(7 * w);
+        // The row's Monday: its first day, or the day after where weeks start on Sunday.
+        const QDate row_start = first.addDays(7 * w);
+        const QDate monday = row_start.addDays((8 - row_start.dayOfWeek()) % 7);
         const int number = month_texts::week_number(monday);
         week_labels_[w]->setText(QString::number(number));
         // The year said where the week's Monday lies in another year than the page's.

@@ -55,9 +55,10 @@ X11ActiveWindowWatch::~X11ActiveWindowWatch()
     delete filter_;
 }
 
-bool X11ActiveWindowWatch::another_window_active(WindowId before, WindowId now, const OwnWindow& own)
+bool X11ActiveWindowWatch::another_window_active(WindowId before, WindowId now, WindowId keyboard, const OwnWindow& own)
 {
-    return now != 0 && now != before && !(own && own(now));
+    const auto is_own = [&own](WindowId w) { return w != 0 && own && own(w); };
+    return now != 0 && now != before && !is_own(now) && !is_own(keyboard);
 }
 
 bool X11ActiveWindowWatch::start()
@@ -116,6 +117,12 @@ void X11ActiveWindowWatch::handle_event(const xcb_generic_event_t* event)
         return;
     const WindowId before = active_;
     active_ = change->state == XCB_PROPERTY_DELETE ? 0 : read_active();
-    if (another_window_active(before, active_, own_))
+    if (active_ == 0 || active_ == before)
+        return;
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const WindowId keyboard = focus ? focus->focus : 0;
+    std::free(focus);
+    if (another_window_active(before, active_, keyboard, own_))
         emit focus_moved();
 }

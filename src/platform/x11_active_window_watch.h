@@ -28,11 +28,13 @@ public:
     // manager that names the active window (no _NET_ACTIVE_WINDOW in _NET_SUPPORTED).
     bool start();
 
-    // The decision: after `before` was active, `now` is; does that take the keyboard's user elsewhere?
-    // Only a change to a window that is not the program's own: no window (0, which a window manager
-    // names while an unmanaged window such as the panel has the keyboard) and the same window named
-    // again are not.
-    static bool another_window_active(WindowId before, WindowId now, const OwnWindow& own);
+    // The decision: after `before` was active, `now` is, and `keyboard` has the input focus; does that
+    // take the user elsewhere? Only a change to a window that is not the program's own: no window (0,
+    // which a window manager names while an unmanaged window such as the panel has the keyboard) and
+    // the same window named again are not; nor is a window named while the keyboard stays with the
+    // program (GNOME names the window active before once its tray menu closes, though the panel that
+    // the menu's entry brought in has the keyboard).
+    static bool another_window_active(WindowId before, WindowId now, WindowId keyboard, const OwnWindow& own);
 
     // Takes a root property change from the connection's event stream; never consumes the event.
     void handle_event(const xcb_generic_event_t* event);

@@ -101,8 +101,38 @@ void X11NotificationStacking::stop()
     if (!panel_)
         return;
     panel_ = 0;
+    if (!told_.isEmpty()) {
+        told_.clear();
+        emit notifications_shown(told_);
+    }
     if (connection_ && !xcb_connection_has_error(connection_))
         set_root_events(false);
+}
+
+bool X11NotificationStacking::unmanaged_drawn_on_top()
+{
+    if (!connection_ || xcb_connection_has_error(connection_))
+        return false;
+    // The window manager names itself on the window that _NET_SUPPORTING_WM_CHECK names.
+    const quint32 check = intern(connection_, "_NET_SUPPORTING_WM_CHECK");
+    const quint32 name = intern(connection_, "_NET_WM_NAME");
+    const quint32 utf8 = intern(connection_, "UTF8_STRING");
+    if (!check || !name || !utf8)
+        return false;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const quint32 wm = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
+                           ? *static_cast<const quint32*>(xcb_get_property_value(r))
+                           : 0;
+    std::free(r);
+    if (!wm)
+        return false;
+    r = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, wm, name, utf8, 0, 64), nullptr);
+    const QByteArray text =
+        r ? QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r))
+          : QByteArray();
+    std::free(r);
+    return text == "KWin";
 }
 
 std::vector<X11NotificationStacking::Layer> X11NotificationStacking::read_stack()
@@ -155,10 +185,20 @@ std::vector<X11NotificationStacking::Layer> X11NotificationStacking::read_stack(
         return false;
     };
     for (int i = 0; i < n; ++i) {
-        if (children[i] == panel_)
+        if (children[i] == panel_) {
             stack.push_back({children[i], false});
-        else if (shown[size_t(i)])
-            stack.push_back({children[i], is_notification(children[i])});
+        } else if (shown[size_t(i)]) {
+            const bool notification = is_notification(children[i]);
+            QRect geometry;
+            if (notification) {
+                xcb_get_geometry_reply_t* g =
+                    xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr);
+                if (g)
+                    geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+                std::free(g);
+            }
+            stack.push_back({children[i], notification, geometry});
+        }
     }
     std::free(tree);
     return stack;
@@ -169,7 +209,16 @@ bool X11NotificationStacking::keep_below_now()
     check_pending_ = false;
     if (!panel_ || types_.empty() || !type_atom_ || xcb_connection_has_error(connection_))
         return false;
-    const quint32 sibling = sibling_to_go_below(read_stack(), panel_);
+    const std::vector<Layer> stack = read_stack();
+    QList<QRect> shown;
+    for (const Layer& layer : stack)
+        if (layer.notification && !layer.geometry.isEmpty())
+            shown << layer.geometry;
+    if (shown != told_) {
+        told_ = shown;
+        emit notifications_shown(told_);
+    }
+    const quint32 sibling = sibling_to_go_below(stack, panel_);
     if (!sibling)
         return false;
     const quint32 values[] = {sibling, XCB_STACK_MODE_BELOW};
@@ -194,6 +243,12 @@ void X11NotificationStacking::handle_event(const xcb_generic_event_t* event)
         if (configure->event != root_)
             return;
         window = configure->window;
+    } else if (type == XCB_UNMAP_NOTIFY) {
+        // A notification that goes leaves its place free again.
+        const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+        if (unmap->event != root_)
+            return;
+        window = unmap->window;
     } else {
         return;
     }

@@ -3,8 +3,12 @@
 // manager (so that it can park beyond the screen's edge) and is raised above every window as it comes
 // in; a notification bubble up at that moment, or one the window manager stacks below the panel
 // later, would be hidden behind it. While following, the panel is put right below the lowest
-// notification window each time one is shown or restacked.
+// notification window each time one is shown or restacked. KWin draws every window that bypasses it
+// above all the windows it manages, whatever their order on the X server: there the notifications'
+// rectangles are told instead, for the panel to leave them free.
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -20,6 +24,7 @@ public:
     struct Layer {
         quint32 window;
         bool notification;
+        QRect geometry = QRect();  // on the root, in physical pixels
     };
     // The decision, on the stack from bottom to top: the window the panel must go right below (the
     // lowest notification, where one is below the panel), or 0 when every notification is above it.
@@ -34,8 +39,16 @@ public:
     // Restacks at once; true when the panel was moved down.
     bool keep_below_now();
 
+    // Whether the window manager draws windows that bypass it above all its own (KWin).
+    bool unmanaged_drawn_on_top();
+
     // Takes window-shown and restack events from the connection's event stream (never consumes one).
     void handle_event(const xcb_generic_event_t* event);
+
+signals:
+    // The rectangles of the notification windows shown now (physical pixels on the root), each time
+    // they change while following; empty at stop().
+    void notifications_shown(const QList<QRect>& rectangles);
 
 private:
     class Filter;
@@ -49,4 +62,5 @@ private:
     std::vector<quint32> types_;  // the window types that are notifications (atoms)
     quint32 type_atom_ = 0;
     Filter* filter_ = nullptr;
+    QList<QRect> told_;
 };

@@ -105,9 +105,10 @@ QDateTime WallClockSleep::now()
     return QDateTime::fromMSecsSinceEpoch(last_reading_ms_);
 }
 
-void WallClockSleep::sleep_until(const QDateTime& until)
+void WallClockSleep::sleep_until(const QDateTime& until) { sleep_until_ms(until.toMSecsSinceEpoch()); }
+
+void WallClockSleep::sleep_until_ms(qint64 until_ms)
 {
-    const qint64 until_ms = until.toMSecsSinceEpoch();
     if (timer_fd_ < 0 || until_ms <= 0)
         return plain_sleep_until(until_ms);
     itimerspec when{};
@@ -210,9 +211,26 @@ void TimeThread::run()
     hooks.active = [this] { return bool(active); };
     // The wall clock itself: the minute follows the real time, whatever a test does to the panel's clock.
     hooks.now = [this] { return sleep_.now(); };
-    hooks.sleep_until = [this](const QDateTime& until) { sleep_.sleep_until(until); };
-    hooks.pause = [this](int ms) { sleep_.pause(ms); };
-    hooks.tick = [this](const QString& stamp) { emit zero_trigger(stamp); };
+    // A tick is sent once the end of the next sleep is worked out: that reads the local time zone, as
+    // the GUI thread does at once with the tick, and the two threads would wait for each other's lock.
+    QString unsent;
+    const auto send = [this, &unsent] {
+        if (unsent.isNull())
+            return;
+        const QString stamp = unsent;
+        unsent = QString();
+        emit zero_trigger(stamp);
+    };
+    hooks.sleep_until = [this, send](const QDateTime& until) {
+        const qint64 until_ms = until.toMSecsSinceEpoch();
+        send();
+        sleep_.sleep_until_ms(until_ms);
+    };
+    hooks.pause = [this, send](int ms) {
+        send();
+        sleep_.pause(ms);
+    };
+    hooks.tick = [&unsent](const QString& stamp) { unsent = stamp; };
     hooks.trace = [](const QString& message) {
         console::err(QStringLiteral("TimeThread: a pass of the minute tick failed: ") + message);
     };

@@ -60,6 +60,8 @@ public:
     QDateTime now();
     // Returns once the wall clock has reached `until`, or earlier: when the clock is set, or on wake().
     void sleep_until(const QDateTime& until);
+    // The same for a time in milliseconds since the epoch.
+    void sleep_until_ms(qint64 until_ms);
     // Returns after `milliseconds`, or earlier on wake().
     void pause(int milliseconds);
     // From any thread: ends the sleep in progress, or the next one if none is in progress.

@@ -1,21 +1,17 @@
 #include "util/resolution_util.h"
 
-#include <xcb/xcb.h>
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSequentialAnimationGroup>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 
-#include "module/panel_fit.h"
-#include "my_pyqt_form.h"
 #include "platform/window_system.h"
-#include "util/logger.h"
+#include "platform/x11_screen_watch.h"
 
 namespace {
 
@@ -23,30 +19,18 @@ constexpr int slide_ms = 200;
 
 // A logical position on the screen for a physical one, as Qt maps them: the screen's corner stays,
 // offsets are divided by the scale.
-int logical_x(const MyPyQtForm* m, int physical_x)
+int logical_x(const DockedWindow* m, int physical_x)
 {
     return m->dock_logical_origin.x() + qRound((physical_x - m->dock_monitor_origin.x()) / m->dock_scale);
 }
 
-// The tray icon's rectangle on the desktop in physical pixels, where the tray says where it is.
-std::optional<QRect> tray_icon_rect(const MyPyQtForm* m)
-{
-    if (!m->tray_icon || !m->tray_icon->isVisible())
-        return std::nullopt;
-    const QRect logical = m->tray_icon->geometry();
-    if (logical.isEmpty())
-        return std::nullopt;
-    const QPoint corner = window_system::to_physical(logical.topLeft());
-    const QPoint far = window_system::to_physical(logical.bottomRight() + QPoint(1, 1));
-    return QRect(corner, far - QPoint(1, 1));
-}
-
-// Re-docks the panel shortly after any sign that the screens changed: Qt's screen signals, and a look
-// at the monitors twice a second (a monitor set up with xrandr --setmonitor raises no event). A new
-// Xft.dpi is seen as the X resources change (a property of the root window).
-class ScreenFollower : public QObject, public QAbstractNativeEventFilter {
+// Re-docks the panel shortly after any sign that the screens changed: Qt's screen signals, RandR's
+// notifications and a new work area (X11ScreenWatch). Nothing looks at the screens in between: a
+// monitor set up with xrandr --setmonitor is read at the next slide-in (in_animation) or event. A new
+// Xft.dpi is seen as the X resources change.
+class ScreenFollower : public QObject {
 public:
-    explicit ScreenFollower(MyPyQtForm* m) : QObject(m), m_(m)
+    explicit ScreenFollower(DockedWindow* m) : QObject(m->docked_widget()), m_(m)
     {
         redock_.setSingleShot(true);
         redock_.setInterval(50);
@@ -59,35 +43,14 @@ public:
         });
         connect(qApp, &QGuiApplication::screenRemoved, this, [this] { soon(); });
         connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { soon(); });
-        layout_ = window_system::monitor_layout();
-        // Twice a second: a change is followed within a second, at one short question to the X server.
-        look_.setTimerType(Qt::CoarseTimer);
-        look_.setInterval(500);
-        connect(&look_, &QTimer::timeout, this, [this] {
-            QByteArray now = window_system::monitor_layout();
-            if (now != layout_) {
-                layout_ = std::move(now);
-                soon();
-            }
-        });
         if (window_system::is_x11()) {
-            look_.start();
             dpi_ = window_system::resource_dpi();
-            resources_ = window_system::atom_of("RESOURCE_MANAGER");
-            qApp->installNativeEventFilter(this);
+            auto* x11 = new X11ScreenWatch(this);
+            connect(
+                x11, &X11ScreenWatch::screens_changed, this, [this] { soon(); }, Qt::QueuedConnection);
+            connect(
+                x11, &X11ScreenWatch::resources_changed, this, [this] { scale_told(); }, Qt::QueuedConnection);
         }
-    }
-    ~ScreenFollower() override { qApp->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        if (type != "xcb_generic_event_t" || !resources_)
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == resources_)
-            QTimer::singleShot(0, this, [this] { scale_told(); });
-        return false;
     }
 
 private:
@@ -110,24 +73,17 @@ private:
         if (dpi == dpi_)
             return;
         dpi_ = dpi;
-        const QString text = QStringLiteral("显示缩放已改为 %1 dpi: 重新启动面板后按新的缩放显示").arg(dpi);
-        if (m_->info_logger)
-            m_->info_logger->info(text);
-        if (m_->tray_icon && m_->tray_icon->isVisible())
-            m_->tray_icon->showMessage(m_->app_name, text);
+        m_->tell_about_screens(QStringLiteral("显示缩放已改为 %1 dpi: 重新启动面板后按新的缩放显示").arg(dpi));
     }
 
-    MyPyQtForm* m_;
+    DockedWindow* m_;
     QTimer redock_;
-    QTimer look_;
-    QByteArray layout_;
     int dpi_ = 0;
-    quint32 resources_ = 0;
 };
 
 }  // namespace
 
-void follow_screens(MyPyQtForm* main_window) { new ScreenFollower(main_window); }
+void follow_screens(DockedWindow* main_window) { new ScreenFollower(main_window); }
 
 Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel_width, std::optional<QRect> tray_icon)
 {
@@ -179,9 +135,9 @@ Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel
     return r;
 }
 
-bool init_resolution(MyPyQtForm* main_window)
+bool init_resolution(DockedWindow* main_window)
 {
-    MyPyQtForm* m = main_window;
+    DockedWindow* m = main_window;
     window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
     // Where the compositor says what its bars leave free (sway), that is the work area.
     for (const QRect& free : m->compositor_free_areas) {
@@ -192,7 +148,8 @@ bool init_resolution(MyPyQtForm* main_window)
             break;
         }
     }
-    const Resolution r = resolution_from(screen, m->width() > 0 ? m->width() : 400, tray_icon_rect(m));
+    const int width = m->docked_widget()->width();
+    const Resolution r = resolution_from(screen, width > 0 ? width : 400, m->tray_icon_rect());
     const bool changed = r.in_rect != m->dock_in_rect || r.parked_rect != m->dock_parked_rect ||
                          r.scale != m->dock_scale || screen.name != m->dock_screen;
     m->desktop_width = r.desktop_width;
@@ -211,28 +168,29 @@ bool init_resolution(MyPyQtForm* main_window)
     return changed;
 }
 
-void place_panel(MyPyQtForm* main_window, int physical_x)
+void place_panel(DockedWindow* main_window, int physical_x)
 {
-    MyPyQtForm* m = main_window;
+    DockedWindow* m = main_window;
     const QRect target(physical_x, m->dock_in_rect.y(), m->dock_in_rect.width(), m->dock_in_rect.height());
     const int logical_top = m->desktop_top;
-    if (m->height() != m->panel_height) {
-        m->resize(m->width(), m->panel_height);
-        panel_fit::fit(m);
+    QWidget* w = m->docked_widget();
+    if (w->height() != m->panel_height) {
+        w->resize(w->width(), m->panel_height);
+        m->fit_to_height();
     }
     m->placed_x = physical_x;
-    if (window_system::is_x11() && m->testAttribute(Qt::WA_WState_Created) && m->windowHandle() &&
-        m->windowHandle()->handle()) {
+    if (window_system::is_x11() && w->testAttribute(Qt::WA_WState_Created) && w->windowHandle() &&
+        w->windowHandle()->handle()) {
         window_system::place_window(m->native_window(), target);
         return;
     }
-    m->move(logical_x(m, physical_x), logical_top);
+    w->move(logical_x(m, physical_x), logical_top);
 }
 
-void remeasure_screen(MyPyQtForm* main_window)
+void remeasure_screen(DockedWindow* main_window)
 {
-    MyPyQtForm* m = main_window;
-    if (!init_resolution(m) && m->height() == m->panel_height)
+    DockedWindow* m = main_window;
+    if (!init_resolution(m) && m->docked_widget()->height() == m->panel_height)
         return;
     const bool sliding = m->group && m->group->state() == QAbstractAnimation::Running;
     if (sliding) {
@@ -246,28 +204,28 @@ void remeasure_screen(MyPyQtForm* main_window)
     place_panel(m, m->show_form ? m->dock_in_rect.x() : m->dock_parked_rect.x());
 }
 
-void start_animation(MyPyQtForm* main_window, int start_x, int start_y, int end_x, int end_y)
+void start_animation(DockedWindow* main_window, int start_x, int start_y, int end_x, int end_y)
 {
     Q_UNUSED(start_y)
     Q_UNUSED(end_y)
-    MyPyQtForm* m = main_window;
+    DockedWindow* m = main_window;
     delete m->group;  // stops and discards the previous slide
-    m->group = new QSequentialAnimationGroup(m);
+    m->group = new QSequentialAnimationGroup(m->docked_widget());
     auto* animation = new QVariantAnimation(m->group);
     m->group->addAnimation(animation);
     animation->setDuration(slide_ms);
     animation->setStartValue(start_x);
     animation->setEndValue(end_x);
     animation->setEasingCurve(QEasingCurve::Linear);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, m,
+    QObject::connect(animation, &QVariantAnimation::valueChanged, m->docked_widget(),
                      [m](const QVariant& x) { place_panel(m, x.toInt()); });
     place_panel(m, start_x);
     m->group->start();
 }
 
-void in_animation(MyPyQtForm* main_window)
+void in_animation(DockedWindow* main_window)
 {
-    MyPyQtForm* m = main_window;
+    DockedWindow* m = main_window;
     m->show_form = true;
     m->panel_slid();
     init_resolution(m);
@@ -275,9 +233,9 @@ void in_animation(MyPyQtForm* main_window)
     start_animation(m, m->dock_edge_x, m->dock_in_rect.y(), m->dock_in_rect.x(), m->dock_in_rect.y());
 }
 
-void out_animation(MyPyQtForm* main_window)
+void out_animation(DockedWindow* main_window)
 {
-    MyPyQtForm* m = main_window;
+    DockedWindow* m = main_window;
     m->show_form = false;
     m->panel_slid();
     // From the slid-in position, also when a slide in has only begun.
@@ -285,7 +243,7 @@ void out_animation(MyPyQtForm* main_window)
     start_animation(m, m->dock_in_rect.x(), m->dock_in_rect.y(), edge, m->dock_in_rect.y());
     if (edge != m->dock_parked_rect.x()) {
         // Beyond the other monitor once it has left this one.
-        QObject::connect(m->group, &QAbstractAnimation::finished, m, [m] {
+        QObject::connect(m->group, &QAbstractAnimation::finished, m->docked_widget(), [m] {
             if (!m->show_form)
                 place_panel(m, m->dock_parked_rect.x());
         });

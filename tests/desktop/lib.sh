@@ -31,9 +31,23 @@ cleanup() {
   # The panel still running ends first, on SIGTERM as at a log-out, while its X server is there: ended
   # together with the server, it may find the server gone first and wait 2 s for that (x_gone).
   if [ -n "${panel_pid:-}" ] && kill "$panel_pid" 2>/dev/null; then wait_exit "$panel_pid" 5; fi
-  for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}" "${wm_pids[@]}" $tray_pid; do wait "$p" 2>/dev/null || true; done
+  end_processes "${pids[@]}" "${wm_pids[@]}" $tray_pid
   for d in "${temp_dirs[@]}"; do rm -rf "$d"; done
+}
+
+# end_processes PID...: SIGTERM to each, then SIGKILL to those still there after 3 s (xfwm4 has been
+# seen to hang for minutes on SIGTERM), and waits for all of them.
+end_processes() {
+  local p end=$((SECONDS + 3)) left
+  for p in "$@"; do kill "$p" 2>/dev/null || true; done
+  while [ $SECONDS -lt $end ]; do
+    left=0
+    for p in "$@"; do kill -0 "$p" 2>/dev/null && left=1; done
+    [ $left = 1 ] || break
+    sleep 0.05
+  done
+  for p in "$@"; do kill -KILL "$p" 2>/dev/null || true; done
+  for p in "$@"; do wait "$p" 2>/dev/null || true; done
 }
 trap cleanup EXIT
 
@@ -116,8 +130,7 @@ start_wm() {
 # stop_wm: ends the window manager and a tray host of its own.
 stop_wm() {
   stop_tray
-  for p in "${wm_pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${wm_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  end_processes "${wm_pids[@]}"
   wm_pids=()
   wait_for 10 wm_gone || fail "the window manager did not end"
 }

@@ -2,7 +2,7 @@
 # Each window of the program under qt5ct's fonts, as a person whose desktop sets a larger font sees it
 # (icewm, qt5ct as the platform theme, its general font Noto Sans CJK SC 13): opened from the tray
 # menu with real clicks and keys, on screen whole, and in 喝水设置 each label clear of the field it names
-# (where a screen reader says they are). A screenshot of the panel and of every window goes to the
+# (where a screen reader says they are); the city picker on the weather's county. A screenshot of the panel and of every window goes to the
 # artifacts folder (desktop-font-*.png), to be looked at.
 # Environment: VANTOR_PANEL, VANTOR_SOURCE, VANTOR_ARTIFACTS, SELECTION_OWNER (set by ctest).
 source "$(dirname "$0")/lib.sh"
@@ -37,6 +37,18 @@ on_screen() {
   read -r x y w h <<<"$(window_geometry "$1")"
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le 768 ]
 }
+# tooltip_shown: a tooltip of the program is on screen (an unmanaged window of its own, not the panel,
+# a line or two high).
+tooltip_shown() {
+  local panel id
+  panel=$(panel_window)
+  for id in $(xdotool search --onlyvisible --classname 'vantor-desktop-tool' 2>/dev/null); do
+    [ "$id" != "$panel" ] || continue
+    xwininfo -id "$id" | grep 'Override Redirect State: yes' >/dev/null || continue
+    window_geometry "$id" | awk '$4 < 80 {found=1} END {exit !found}' && return 0
+  done
+  return 1
+}
 # extents TITLE NAME ROLE: where a screen reader says the object is.
 extents() { /usr/bin/python3 "$screen_reader" "$1" "$2" "$3"; }
 
@@ -46,6 +58,13 @@ xdotool key alt+1
 wait_for 3 panel_x_is 966 || fail "Alt+1 did not slide the panel in (geometry: $(panel_geometry))"
 sleep 0.5
 shoot desktop-font-panel.png "$(panel_window)"
+# Slid in by Alt+1 and not clicked: the date block's tooltip shows under the pointer all the same.
+xdotool mousemove 1020 50
+sleep 0.3
+xdotool mousemove 1030 55
+wait_for 5 tooltip_shown || fail "no tooltip over the date block after Alt+1"
+echo "the date block's tooltip shows after Alt+1, without a click"
+xdotool mousemove 600 400
 xdotool key alt+1
 wait_for 3 panel_x_is 1366 || fail "Alt+1 did not slide the panel out"
 
@@ -60,6 +79,11 @@ for entry in 城市选择 月历 喝水设置 喝水记录 服务设置 显示�
   sleep 0.5
   shoot "desktop-font-$entry.png" "$id"
   on_screen "$id" || fail "$entry is not whole on the screen: $(window_geometry "$id")"
+  # Nothing chosen yet: the picker opens on the county the weather strip shows, 杭州.
+  if [ "$entry" = 城市选择 ]; then
+    must_read "$title" $'^combo box\t浙江\t'
+    must_read "$title" $'^combo box\t杭州\t'
+  fi
   if [ "$entry" = 喝水设置 ]; then
     # Each label ends before the field it names begins.
     # (A combo box is read by its current text.)

@@ -28,6 +28,9 @@ check_refusal() {
   [ "$(grep -c 'Vantor的桌面工具需要X11桌面(或XWayland)' "$work/stderr.txt")" = 1 ] ||
     fail "$what: standard error does not say it once: $(cat "$work/stderr.txt")"
   grep -q 'ERROR\] Vantor的桌面工具需要X11桌面(或XWayland)' "$log" || fail "$what: $log does not say it"
+  # Each line, the last too, ends with its line end (a terminal's prompt then starts on a line of its own).
+  [ "$(tail -c 1 "$work/stderr.txt" | od -An -tx1 | tr -d ' ')" = 0a ] ||
+    fail "$what: standard error's last line has no line end: $(tail -c 40 "$work/stderr.txt" | od -c | tr '\n' ' ')"
   ! grep -q 'Reinstalling' "$work/stderr.txt" || fail "$what: the toolkit's abort and its advice to reinstall"
   echo "$what: $(grep -o '需要X11.*' "$log")"
 }

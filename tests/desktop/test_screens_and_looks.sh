@@ -16,6 +16,8 @@
 # 3. Screens that change: the resolution set smaller and larger while the panel is parked and while it
 #    is in, and a monitor set up with xrandr --setmonitor made the primary and taken away again: within
 #    a second the panel is where it belongs, nothing of it on screen while parked; a new Xft.dpi is told.
+#    Under icewm, which leaves the work area alone, such a monitor set up and taken away while the
+#    panel is parked (nothing announces either): each next slide-in comes to the right edge.
 #    A monitor chosen in config/display_setting.json ("显示在") is followed by name: back to the primary
 #    while it is gone.
 # 4. A tray that reserves no room (trayer at the top right under openbox): the slid-in panel leaves the
@@ -323,6 +325,24 @@ xrandr --setmonitor RIGHT 960/254x1080/286+640+0 none
 within 1500 panel_parked_beyond 1920 || fail "RIGHT moved: the panel is on a screen ($(panel_geometry))"
 bring_in 1600
 echo "   显示在 RIGHT: on the primary while it was gone, on RIGHT once it came, and where it moved"
+end_desktop
+
+# A monitor set up with xrandr --setmonitor while the panel is parked, under icewm: nothing announces it
+# (openbox above rewrites the work area after xrandr's call, which the panel sees; icewm does not), and
+# nothing looks at the monitors between announcements, so the next slide-in reads them and comes to the
+# new monitor's edge; the same once it is taken away.
+start_desktop 1920 1080 icewm tray 96
+start_parked_panel "" "icewm, before a monitor is set up by hand"
+xrandr --setmonitor '*LEFT' 1280/339x1080/286+0+0 none
+sleep 1.5
+panel_parked_beyond 1920 || fail "LEFT set up while parked: the panel came onto a screen ($(panel_geometry))"
+bring_in 1280
+xdotool key alt+1
+wait_for 3 panel_parked_beyond 1920 || fail "the panel slid out onto the other monitor ($(panel_geometry))"
+xrandr --delmonitor LEFT
+sleep 1.5
+bring_in 1920
+echo "   a monitor set up and taken away by hand while parked (no event): each next slide-in came to its edge"
 end_desktop
 
 # ---- 4. A tray that reserves no room, at the top right ----

@@ -9,6 +9,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +23,16 @@
 #include "workdir.h"
 
 namespace {
+
+// A style with a palette of its own, as a platform theme's style of a light or a dark look.
+class PaletteStyle : public QProxyStyle {
+public:
+    explicit PaletteStyle(const QPalette& palette) : QProxyStyle(QStringLiteral("Fusion")), palette_(palette) {}
+    QPalette standardPalette() const override { return palette_; }
+
+private:
+    QPalette palette_;
+};
 
 // The portal's Settings interface as the test tells it to answer.
 class PortalStandIn : public QDBusVirtualObject {
@@ -327,6 +338,28 @@ private slots:
         QCOMPARE(appearance.scheme(), look::Scheme::light);
         QCOMPARE(QGuiApplication::palette(), desktop_palette(false));
         QCOMPARE(changed.count(), dark_after_switch ? 2 : 0);
+    }
+
+    // UKUI's platform theme switches the look by a new style of the other palette and leaves the palette
+    // the program set alone: the new style's palette is the desktop's.
+    void a_new_style_of_the_platform_theme_is_followed()
+    {
+        QApplication::setPalette(desktop_palette(false));
+        Appearance appearance(bus.connect_new());
+        QSignalSpy unavailable(&appearance, &Appearance::portal_unavailable);
+        appearance.start(DisplaySetting::Appearance::system);
+        QTRY_COMPARE(unavailable.count(), 1);
+        QCOMPARE(appearance.scheme(), look::Scheme::light);
+
+        QLabel window(QStringLiteral("一个窗口"));  // a new style is announced to the windows
+        window.show();
+        QApplication::setStyle(new PaletteStyle(desktop_palette(true)));
+        QCOMPARE(appearance.scheme(), look::Scheme::dark);
+        QVERIFY(look::is_dark(QGuiApplication::palette()));
+        QApplication::setStyle(new PaletteStyle(desktop_palette(false)));
+        QCOMPARE(appearance.scheme(), look::Scheme::light);
+        QVERIFY(!look::is_dark(QGuiApplication::palette()));
+        QApplication::setStyle(QStringLiteral("Fusion"));
     }
 
     // 显示设置 lists the monitors there are, keeps a chosen one that is not there by its name, and says

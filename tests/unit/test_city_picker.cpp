@@ -234,21 +234,24 @@ private slots:
 
     // Picker
 
-    void starts_at_placeholders()
+    // With nothing stored the picker opens on the county the weather strip shows then (杭州), the
+    // placeholders first in their boxes.
+    void starts_at_the_weathers_county()
     {
         QCOMPARE(picker->windowTitle(), QStringLiteral("Vantor的桌面工具 - 天气城市设置"));
         QVERIFY(picker->windowFlags().testFlag(Qt::Tool));
-        QCOMPARE(picker->combo_box_province->currentText(), QStringLiteral("--请选择省"));
+        QCOMPARE(picker->combo_box_province->currentText(), QStringLiteral("浙江"));
+        QCOMPARE(picker->combo_box_province->itemText(0), QStringLiteral("--请选择省"));
         QCOMPARE(picker->combo_box_province->count(), 35);
         QCOMPARE(picker->combo_box_province->itemText(34), QStringLiteral("台湾"));
-        QCOMPARE(items(picker->combo_box_city), QStringList{"--请选择市"});
-        QCOMPARE(items(picker->combo_box_county), QStringList{"--请选择县/区"});
-        QVERIFY(picker->current_province_code.isNull());
-        QVERIFY(picker->current_city_code.isNull());
+        QCOMPARE(picker->combo_box_city->currentText(), QStringLiteral("杭州"));
+        QCOMPARE(picker->combo_box_county->currentText(), QStringLiteral("杭州"));
+        QCOMPARE(picker->current_province_code, QStringLiteral("21"));
+        QCOMPARE(picker->current_city_code, QStringLiteral("2101"));
     }
 
-    // A picker opened after a save shows the saved choice; one that cannot be found in the table (or no
-    // choice at all) leaves the placeholders.
+    // A picker opened after a save shows the saved choice (a county stored without its province and
+    // city is found by its code); one that cannot be found in the table leaves the placeholders.
     void opens_on_the_stored_choice_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -259,7 +262,13 @@ private slots:
         QTest::newRow("乌兰浩特, under a shared city code")
             << dq("{'province': '08', 'city': '0805', 'county': '101081101', 'countyName': '乌兰浩特'}")
             << QStringList{"内蒙古", "兴安盟", "乌兰浩特"};
-        QTest::newRow("nothing stored") << QByteArray() << QStringList{"--请选择省", "--请选择市", "--请选择县/区"};
+        QTest::newRow("nothing stored: the weather's county") << QByteArray() << QStringList{"浙江", "杭州", "杭州"};
+        // The empty record the weather strip's first refresh writes.
+        QTest::newRow("an empty record: the weather's county")
+            << dq("{'province': '', 'city': '', 'county': '', 'countyName': ''}")
+            << QStringList{"浙江", "杭州", "杭州"};
+        QTest::newRow("a county stored alone")
+            << dq("{'county': '101210404', 'countyName': '余姚'}") << QStringList{"浙江", "宁波", "余姚"};
         QTest::newRow("a county not in the table")
             << dq("{'province': '21', 'city': '2104', 'county': '101999999', 'countyName': '某地'}")
             << QStringList{"--请选择省", "--请选择市", "--请选择县/区"};
@@ -275,7 +284,8 @@ private slots:
                               picker->combo_box_county->currentText()}),
                  shown);
         // OK at once stores the same choice again.
-        if (!file.isEmpty() && !shown.first().startsWith(QLatin1String("--"))) {
+        if (file.contains("\"province\"") && file.contains("\"county\": \"1") &&
+            !shown.first().startsWith(QLatin1String("--"))) {
             picker->push_button_ok->click();
             QCOMPARE(stored(),
                      file.replace("余姚", "\\u4f59\\u59da").replace("乌兰浩特", "\\u4e4c\\u5170\\u6d69\\u7279"));
@@ -365,17 +375,18 @@ private slots:
 
     void nothing_chosen_shows_the_error_box_data()
     {
-        QTest::addColumn<QString>("province");  // chosen first, then the placeholder; "" for none
-        QTest::newRow("no choice yet") << QString();
+        QTest::addColumn<QString>("province");  // chosen first, then the placeholder; "" for the one opened on
+        QTest::newRow("placeholder chosen at once") << QString();
         QTest::newRow("placeholder after a choice") << QStringLiteral("浙江");
     }
     void nothing_chosen_shows_the_error_box()
     {
         QFETCH(QString, province);
         QSignalSpy saved(picker.get(), &CityWindow::city_signal);
-        if (!province.isEmpty()) {
+        if (!province.isEmpty())
             picker->combo_box_province->setCurrentText(province);
-            picker->combo_box_province->setCurrentIndex(0);
+        picker->combo_box_province->setCurrentIndex(0);
+        {
             QCOMPARE(picker->combo_box_city->count(), 0);
             QCOMPARE(picker->combo_box_county->count(), 0);
             QCOMPARE(picker->current_province_code, QStringLiteral("21"));  // remembered codes stay

@@ -10,6 +10,7 @@
 
 #include "config/json_file.h"
 #include "module/drink_counter.h"
+#include "module/drink_paint.h"
 #include "my_pyqt_form.h"
 #include "panel_fixture.h"
 #include "widgets/message_box.h"
@@ -154,9 +155,18 @@ private slots:
         QVERIFY(undo);
         QVERIFY(undo->isVisible());
         QCOMPARE(undo->text(), QStringLiteral("撤销"));
-        // Beside the ring, clear of ＋ and 〇.
+        // On the drinking card, clear of ＋ and 〇 and outside the ring (centred in the card, 60 in
+        // radius, and its line).
+        QVERIFY(drink_paint::card_rect.contains(undo->geometry()));
         QVERIFY(!undo->geometry().intersects(panel.label_add->geometry()));
         QVERIFY(!undo->geometry().intersects(panel.push_button_restart->geometry()));
+        const QPoint centre = drink_paint::card_rect.center();
+        for (const QPoint& corner : {undo->geometry().topLeft(), undo->geometry().bottomLeft(),
+                                     undo->geometry().topRight(), undo->geometry().bottomRight()}) {
+            const QPoint d = corner - centre;
+            QVERIFY2(d.x() * d.x() + d.y() * d.y() > 64 * 64,
+                     qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        }
         for (int i = 0; i < added_since; ++i)
             panel.push_button_add_click();
         if (how == QStringLiteral("next day"))

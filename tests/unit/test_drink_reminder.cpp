@@ -3,6 +3,7 @@
 // reminder's part of the settings window, and where its own window stands beside the tray.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -10,9 +11,11 @@
 #include "calendar/reminder_timing.h"
 #include "config/drink_reminder_setting.h"
 #include "config/json_file.h"
+#include "drink_reminder/drink_reminder.h"
 #include "drink_reminder/reminder_setting_section.h"
 #include "drink_reminder/reminder_window.h"
 #include "setting.h"
+#include "util/drink_count.h"
 #include "widgets/message_box.h"
 #include "workdir.h"
 
@@ -45,6 +48,14 @@ const QByteArray default_file =
     R"({"enabled": false, "minutes": 60, "from": "09:00", "to": "18:00", "workdays_only": true})";
 
 }  // namespace
+
+// A day without a cup yet, its goal 8.
+class NoCups : public DrinkCount {
+public:
+    int cups_today() const override { return 0; }
+    int goal() const override { return 8; }
+    void add_cup() override {}
+};
 
 class TestDrinkReminder : public QObject {
     Q_OBJECT
@@ -276,6 +287,37 @@ private slots:
         }
         // What the panel read is in the file; an untouched file is left as it was.
         QCOMPARE(dir.read("config/drink_reminder.json"), file.isNull() || moved_aside ? default_file : file);
+    }
+
+    // An edit of the file by hand counts from the next minute, without a restart; a minute without an
+    // edit reads nothing anew (a broken edit is moved aside as at start-up, and the defaults stand).
+    void hand_edit_is_followed()
+    {
+        TempWorkdir dir;
+        dir.write("config/drink_reminder.json", R"({"enabled": false, "minutes": 60})");
+        DayKinds days;
+        const QDateTime now(QDate(2027, 1, 4), QTime(10, 0));
+        NoCups count;
+        DrinkReminder reminder(
+            days, [now] { return now; }, count, [] { return QRect(); }, QIcon(),
+            QDBusConnection(QStringLiteral("no bus")));
+        QSignalSpy switched(&reminder, &DrinkReminder::enabled_changed);
+        reminder.start();
+        QVERIFY(!reminder.enabled());
+        reminder.minute_passed();
+        QCOMPARE(reminder.setting().minutes, 60);
+
+        dir.write("config/drink_reminder.json", R"({"enabled": true, "minutes": 45, "workdays_only": false})");
+        reminder.minute_passed();
+        QVERIFY(reminder.enabled());
+        QCOMPARE(reminder.setting().minutes, 45);
+        QVERIFY(!reminder.setting().workdays_only);
+        QCOMPARE(switched.count(), 1);
+
+        dir.write("config/drink_reminder.json", R"({"enabled": true, "minutes": 0})");
+        reminder.minute_passed();
+        QCOMPARE(reminder.setting().minutes, 60);
+        QCOMPARE(errors.size(), 1);
     }
 
     void setting_written_whole()

@@ -178,6 +178,11 @@ private slots:
         QTest::newRow("two days, oldest first")
             << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-02-05", "count": 0}])")
             << QStringList{"2023-02-04", "3", "2023-02-05", "0"};
+        // A clock set back and forward again appends a day after later ones: the table is in date order.
+        QTest::newRow("records appended after a clock jump")
+            << QByteArray(R"([{"date": "2023-02-04", "count": 3}, {"date": "2023-03-10", "count": 5}, )"
+                          R"({"date": "2023-02-05", "count": 1}, {"date": "2023-03-11", "count": 2}])")
+            << QStringList{"2023-02-04", "3", "2023-02-05", "1", "2023-03-10", "5", "2023-03-11", "2"};
     }
     void record_window_lists_the_days()
     {

@@ -200,21 +200,29 @@ private slots:
     {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("sunday_first");
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("2026-12") << 2026 << 12 << QStringList{"49", "50", "51", "52", "53", "2"}
+        QTest::newRow("2026-12") << 2026 << 12 << false << QStringList{"49", "50", "51", "52", "53", "2"}
                                  << QStringList{"第 49 周", "第 50 周", "第 51 周",
                                                 "第 52 周", "第 53 周", "2027年第 2 周"};
-        QTest::newRow("2027-01") << 2027 << 1 << QStringList{"53", "2", "3", "4", "5", "6"}
+        QTest::newRow("2027-01") << 2027 << 1 << false << QStringList{"53", "2", "3", "4", "5", "6"}
                                  << QStringList{"2026年第 53 周", "第 2 周", "第 3 周",
                                                 "第 4 周",        "第 5 周", "第 6 周"};
+        // Weeks from Sunday: a row is numbered by the Monday after its Sunday (2026-12-27 to 2027-01-02
+        // holds Monday 2026-12-28).
+        QTest::newRow("2027-01, Sunday first")
+            << 2027 << 1 << true << QStringList{"53", "2", "3", "4", "5", "6"}
+            << QStringList{"2026年第 53 周", "第 2 周", "第 3 周", "第 4 周", "第 5 周", "第 6 周"};
     }
     void week_numbers()
     {
         QFETCH(int, year);
         QFETCH(int, month);
         QFETCH(QStringList, numbers);
+        QFETCH(bool, sunday_first);
         QFETCH(QStringList, names);
+        view->set_first_weekday(sunday_first ? Qt::Sunday : Qt::Monday);
         view->show_month(year, month);
         QStringList shown;
         QStringList read;
@@ -224,6 +232,7 @@ private slots:
                 shown << label->text();
                 read << label->accessibleName();
             }
+        view->set_first_weekday(Qt::Monday);
         QCOMPARE(shown, numbers);
         QCOMPARE(read, names);
     }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cerrno>
 
@@ -175,6 +176,27 @@ private slots:
         QCOMPARE(panel->weibo_text_browser->height(), card - 20);
         QCOMPARE(panel->panel_content->height(), qMax(height, 490 + card + 11));
         QCOMPARE(panel->panel_scroll->verticalScrollBar()->maximum(), panel_scrolls_by);
+        // The content keeps the panel's width, so the cards' margins are alike on both sides; a panel
+        // that scrolls shows its scroll bar in the right margin, beside the cards, and it scrolls it.
+        QCOMPARE(panel->panel_scroll->viewport()->width(), 400);
+        auto* bar = panel->findChild<QScrollBar*>(QStringLiteral("panel_scroll_bar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->isVisibleTo(panel), panel_scrolls_by > 0);
+        if (panel_scrolls_by > 0) {
+            QVERIFY(bar->geometry().left() > panel->push_button_info->geometry().right());
+            QVERIFY(bar->geometry().right() < panel->width());
+            QCOMPARE(bar->maximum(), panel_scrolls_by);
+            // The wheel over the content scrolls the panel, and the bar shows it.
+            QWidget* viewport = panel->panel_scroll->viewport();
+            QWheelEvent wheel(QPointF(200, 300), viewport->mapToGlobal(QPoint(200, 300)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QVERIFY(panel->panel_scroll->verticalScrollBar()->value() > 0);
+            QCOMPARE(bar->value(), panel->panel_scroll->verticalScrollBar()->value());
+            bar->setValue(bar->maximum());
+            QCOMPARE(panel->panel_scroll->verticalScrollBar()->value(), panel_scrolls_by);
+            QCOMPARE(panel->panel_content->mapTo(panel, QPoint(0, 0)).y(), -panel_scrolls_by);
+        }
         // Every button of the panel lies inside its content, and each card's buttons inside what the
         // card scrolls; the outline beneath the card never pokes out of it.
         const QRect content = panel->panel_content->rect();
@@ -330,8 +352,8 @@ private slots:
         QVERIFY(holiday_failure > done);
     }
 
-    // Each service address left empty is told in log.log before "…启动完成", with where to set it; the
-    // ones that are set are not.
+    // Each service address left empty is told in log.log before "…启动完成", with where to set it (the
+    // yearly holiday files' with what their absence means); the ones that are set are not.
     void empty_addresses_are_told_before_startup_ends()
     {
         PanelFixture fixture;
@@ -353,6 +375,22 @@ private slots:
         QVERIFY2(years >= 0 && years < done, qPrintable(messages.join('|')));
         // The weather's address is set: nothing is said of it.
         QVERIFY(!dir.read("log.log").contains("weather_page_base"));
+    }
+
+    // Before a card is chosen the empty card area says what shows there; a card chosen, it is gone.
+    void empty_card_area_says_what_shows_there()
+    {
+        PanelFixture fixture;
+        MyPyQtForm& panel = fixture.start_panel(PanelFixture::shown);
+        QCOMPARE(panel.push_button_info->text(),
+                 QStringLiteral("点击上方的 微博热搜、60秒读世界、Looking 或 Reading,\n内容在这里显示"));
+        QVERIFY(panel.push_button_info->isVisible());
+        const QFontMetrics metrics(panel.push_button_info->font());
+        for (const QString& line : panel.push_button_info->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) + 16 <= panel.push_button_info->width(), qPrintable(line));
+        panel.push_button_looking_click();
+        QTRY_VERIFY(panel.looking_area->isVisible());
+        QCOMPARE(panel.push_button_info->text(), QString());
     }
 
     // A first start with the weather service down and no forecast kept: no weather label shows the

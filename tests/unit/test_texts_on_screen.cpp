@@ -215,7 +215,10 @@ QList<ShownText> shown_texts(const QWidget* window)
             const int margin = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button) + 2;
             const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
             const QString text = QString(shown.text).remove(QLatin1Char('&'));
-            const int needed = metrics.horizontalAdvance(text) + icon + 2 * margin;
+            int widest = 0;  // a text of several lines: its widest
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                widest = qMax(widest, metrics.horizontalAdvance(line));
+            const int needed = widest + icon + 2 * margin;
             const QRect ink = ink_of(button->font(), text, button->rect(), Qt::AlignCenter);
             if (needed > button->width())
                 shown.problem = size_problem(w, shown.text, QSize(needed, 0), button->size());

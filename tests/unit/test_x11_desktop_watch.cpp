@@ -161,23 +161,29 @@ private slots:
     {
         QTest::addColumn<quint32>("before");
         QTest::addColumn<quint32>("now");
+        QTest::addColumn<quint32>("keyboard");  // the window with the input focus
         QTest::addColumn<bool>("slides_out");
         // 0x100 is the panel, 0x200 a box it opened; 0x300 and 0x400 are other programs' windows.
-        QTest::newRow("a click into another program") << 0x300u << 0x400u << true;
-        QTest::newRow("from no window to another program") << 0u << 0x300u << true;
-        QTest::newRow("from the panel's box to another program") << 0x200u << 0x300u << true;
-        QTest::newRow("the same window named again") << 0x300u << 0x300u << false;
-        QTest::newRow("no window (the panel took the keyboard)") << 0x300u << 0u << false;
-        QTest::newRow("the panel itself") << 0x300u << 0x100u << false;
-        QTest::newRow("a box the panel opened") << 0x300u << 0x200u << false;
+        QTest::newRow("a click into another program") << 0x300u << 0x400u << 0x400u << true;
+        QTest::newRow("from no window to another program") << 0u << 0x300u << 0x300u << true;
+        QTest::newRow("from the panel's box to another program") << 0x200u << 0x300u << 0x300u << true;
+        QTest::newRow("another program, the keyboard kept from the panel") << 0x300u << 0x400u << 0x300u << true;
+        QTest::newRow("the same window named again") << 0x300u << 0x300u << 0x300u << false;
+        QTest::newRow("no window (the panel took the keyboard)") << 0x300u << 0u << 0x100u << false;
+        QTest::newRow("the panel itself") << 0x300u << 0x100u << 0x100u << false;
+        QTest::newRow("a box the panel opened") << 0x300u << 0x200u << 0x200u << false;
+        QTest::newRow("the window before named again, the panel keeps the keyboard") << 0u << 0x300u << 0x100u << false;
+        QTest::newRow("another program named, a box of the panel has the keyboard")
+            << 0x300u << 0x400u << 0x200u << false;
     }
     void another_window_active()
     {
         QFETCH(quint32, before);
         QFETCH(quint32, now);
+        QFETCH(quint32, keyboard);
         QFETCH(bool, slides_out);
         const auto own = [](quint32 w) { return w == 0x100 || w == 0x200; };
-        QCOMPARE(X11ActiveWindowWatch::another_window_active(before, now, own), slides_out);
+        QCOMPARE(X11ActiveWindowWatch::another_window_active(before, now, keyboard, own), slides_out);
     }
 
     // Where the panel must go in the stack (bottom to top): right below the lowest notification under it.
