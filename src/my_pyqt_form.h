@@ -160,6 +160,10 @@ public:
     // What the dock asks of the panel (DockedWindow).
     QWidget* docked_widget() override { return this; }
     std::optional<QRect> tray_icon_rect() const override;
+    window_system::PrimaryScreen screen_named(const QString& name) const override
+    {
+        return services.panel_screen(name);
+    }
     void fit_to_height() override;
     // Into log.log, and as a message of the tray icon where there is one.
     void tell_about_screens(const QString& text) override;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/http_client.h"
+#include "platform/window_system.h"
 #include "util/browser_util.h"
 
 class QDialog;
@@ -22,6 +23,14 @@ struct PanelServices {
     {
         return start_request ? start_request(request, owner, std::move(done))
                              : http_client::start(request, owner, std::move(done));
+    }
+    // The monitor the panel docks on, by the name 显示在 gives ("" for the primary), as
+    // window_system::panel_screen answers: empty, window_system::panel_screen itself.
+    using ScreenSource = std::function<window_system::PrimaryScreen(const QString& name)>;
+    ScreenSource screen;
+    window_system::PrimaryScreen panel_screen(const QString& name) const
+    {
+        return screen ? screen(name) : window_system::panel_screen(name);
     }
 
     // Shows a web address (a hot-search link): empty, the desktop's URL opener.

@@ -15,11 +15,11 @@ void point_services_at(const QString& base)
         qputenv(name, base.toUtf8());
 }
 
-void measure_offscreen_screen()
+PanelServices::ScreenSource offscreen_screen_source()
 {
-    window_system::set_primary_screen_for_tests([] {
+    return [](const QString&) {
         return window_system::PrimaryScreen{offscreen_screen, {offscreen_screen, offscreen_work_area}};
-    });
+    };
 }
 
 void record_boxes(QList<RecordedBox>* into)
@@ -32,7 +32,6 @@ void record_boxes(QList<RecordedBox>* into)
 
 void reset_panel_seams()
 {
-    window_system::set_primary_screen_for_tests({});
     message_box::set_recorder({});
     clock_source::set_for_tests({});
 }
