@@ -8,16 +8,9 @@
 
 #include <xcb/xcb.h>
 
-namespace {
+#include "platform/x11_events.h"
 
-quint32 intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(std::strlen(name)), name), nullptr);
-    const quint32 atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-}
+namespace {
 
 bool program_window(X11ActiveWindowWatch::WindowId w)
 {
@@ -29,31 +22,12 @@ bool program_window(X11ActiveWindowWatch::WindowId w)
 
 }  // namespace
 
-class X11ActiveWindowWatch::Filter : public QAbstractNativeEventFilter {
-public:
-    explicit Filter(X11ActiveWindowWatch* watch) : watch_(watch) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        if (type == "xcb_generic_event_t")
-            watch_->handle_event(static_cast<xcb_generic_event_t*>(message));
-        return false;
-    }
-
-private:
-    X11ActiveWindowWatch* watch_;
-};
-
 X11ActiveWindowWatch::X11ActiveWindowWatch(xcb_connection_t* connection, quint32 root, OwnWindow own, QObject* parent)
     : QObject(parent), connection_(connection), root_(root), own_(own ? std::move(own) : OwnWindow(program_window))
 {
 }
 
-X11ActiveWindowWatch::~X11ActiveWindowWatch()
-{
-    if (filter_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(filter_);
-    delete filter_;
-}
+X11ActiveWindowWatch::~X11ActiveWindowWatch() { tap_.reset(); }
 
 bool X11ActiveWindowWatch::another_window_active(WindowId before, WindowId now, WindowId keyboard, const OwnWindow& own)
 {
@@ -65,8 +39,8 @@ bool X11ActiveWindowWatch::start()
 {
     if (!connection_ || xcb_connection_has_error(connection_))
         return false;
-    atom_ = intern(connection_, "_NET_ACTIVE_WINDOW");
-    const quint32 supported = intern(connection_, "_NET_SUPPORTED");
+    atom_ = x11_events::intern_atom(connection_, "_NET_ACTIVE_WINDOW");
+    const quint32 supported = x11_events::intern_atom(connection_, "_NET_SUPPORTED");
     bool named = false;
     if (atom_ && supported) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -90,10 +64,11 @@ bool X11ActiveWindowWatch::start()
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
     active_ = read_active();
-    if (!filter_ && QCoreApplication::instance()) {
-        filter_ = new Filter(this);
-        QCoreApplication::instance()->installNativeEventFilter(filter_);
-    }
+    if (!tap_ && QCoreApplication::instance())
+        tap_ = std::make_unique<x11_events::EventTap>([this](const xcb_generic_event_t* event) {
+            handle_event(event);
+            return false;
+        });
     return true;
 }
 

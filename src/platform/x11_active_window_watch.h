@@ -4,11 +4,15 @@
 // desktop or another panel, at a key binding that switches windows. The panel, which the window
 // manager does not manage, learns of such a click from the loss of the keyboard only where it had
 // the keyboard; the root's property tells it also where a window manager kept the keyboard from it.
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include <xcb/xcb.h>
+
+namespace x11_events {
+class EventTap;
+}
 
 class X11ActiveWindowWatch : public QObject {
     Q_OBJECT
@@ -46,7 +50,6 @@ signals:
     void focus_moved();
 
 private:
-    class Filter;
     WindowId read_active() const;
 
     xcb_connection_t* connection_;
@@ -54,5 +57,5 @@ private:
     OwnWindow own_;
     quint32 atom_ = 0;
     WindowId active_ = 0;
-    Filter* filter_ = nullptr;
+    std::unique_ptr<x11_events::EventTap> tap_;  // our look at the events Qt reads
 };

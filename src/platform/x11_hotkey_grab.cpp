@@ -1,13 +1,14 @@
 #include "platform/x11_hotkey_grab.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include <xcb/xcb.h>
+
+#include "platform/x11_events.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 }  // namespace
 
-class X11HotkeyGrab::Filter : public QAbstractNativeEventFilter {
-public:
-    explicit Filter(X11HotkeyGrab* grab) : grab_(grab) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        return type == "xcb_generic_event_t" && grab_->handle_event(static_cast<xcb_generic_event_t*>(message));
-    }
-
-private:
-    X11HotkeyGrab* grab_;
-};
-
 X11HotkeyGrab::X11HotkeyGrab(xcb_connection_t* connection, quint32 root, QObject* parent)
     : QObject(parent), connection_(connection), root_(root)
 {
@@ -44,9 +33,7 @@ X11HotkeyGrab::X11HotkeyGrab(xcb_connection_t* connection, quint32 root, QObject
 
 X11HotkeyGrab::~X11HotkeyGrab()
 {
-    if (filter_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(filter_);
-    delete filter_;
+    tap_.reset();
     ungrab();
 }
 
@@ -221,8 +208,8 @@ bool X11HotkeyGrab::handle_event(const xcb_generic_event_t* event)
 
 void X11HotkeyGrab::watch_application_events()
 {
-    if (filter_ || !QCoreApplication::instance())
+    if (tap_ || !QCoreApplication::instance())
         return;
-    filter_ = new Filter(this);
-    QCoreApplication::instance()->installNativeEventFilter(filter_);
+    tap_ = std::make_unique<x11_events::EventTap>(
+        [this](const xcb_generic_event_t* event) { return handle_event(event); });
 }

@@ -9,9 +9,14 @@
 // grab says so; the press then is that client's, and the panel must not also act on it.
 #include <QObject>
 #include <QtGlobal>
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+namespace x11_events {
+class EventTap;
+}
 
 class X11HotkeyGrab : public QObject {
     Q_OBJECT
@@ -49,7 +54,6 @@ signals:
     void pressed(quint32 time);
 
 private:
-    class Filter;
     void read_modifiers();
 
     xcb_connection_t* connection_;
@@ -57,5 +61,5 @@ private:
     quint16 alt_mask_ = 0x08;  // Mod1, where the keymap does not say otherwise
     std::vector<quint16> lock_masks_;
     std::vector<quint8> grabbed_codes_;
-    Filter* filter_ = nullptr;
+    std::unique_ptr<x11_events::EventTap> tap_;  // our look at the events Qt reads
 };

@@ -1,6 +1,5 @@
 #include "platform/x11_notification_stacking.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -9,32 +8,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11_events.h"
+
 namespace {
 
-quint32 intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(std::strlen(name)), name), nullptr);
-    const quint32 atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-}
-
 }  // namespace
-
-class X11NotificationStacking::Filter : public QAbstractNativeEventFilter {
-public:
-    explicit Filter(X11NotificationStacking* stacking) : stacking_(stacking) {}
-    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
-    {
-        if (type == "xcb_generic_event_t")
-            stacking_->handle_event(static_cast<xcb_generic_event_t*>(message));
-        return false;
-    }
-
-private:
-    X11NotificationStacking* stacking_;
-};
 
 X11NotificationStacking::X11NotificationStacking(xcb_connection_t* connection, quint32 root, QObject* parent)
     : QObject(parent), connection_(connection), root_(root)
@@ -44,9 +22,7 @@ X11NotificationStacking::X11NotificationStacking(xcb_connection_t* connection, q
 X11NotificationStacking::~X11NotificationStacking()
 {
     stop();
-    if (filter_ && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(filter_);
-    delete filter_;
+    tap_.reset();
 }
 
 quint32 X11NotificationStacking::sibling_to_go_below(const std::vector<Layer>& bottom_to_top, quint32 panel)
@@ -79,16 +55,17 @@ void X11NotificationStacking::follow(quint32 panel)
     if (!connection_ || xcb_connection_has_error(connection_) || !panel)
         return;
     if (types_.empty()) {
-        type_atom_ = intern(connection_, "_NET_WM_WINDOW_TYPE");
+        type_atom_ = x11_events::intern_atom(connection_, "_NET_WM_WINDOW_TYPE");
         for (const char* name : {"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_KDE_NET_WM_WINDOW_TYPE_CRITICAL_NOTIFICATION",
                                  "_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY"})
-            if (const quint32 atom = intern(connection_, name))
+            if (const quint32 atom = x11_events::intern_atom(connection_, name))
                 types_.push_back(atom);
     }
-    if (!filter_ && QCoreApplication::instance()) {
-        filter_ = new Filter(this);
-        QCoreApplication::instance()->installNativeEventFilter(filter_);
-    }
+    if (!tap_ && QCoreApplication::instance())
+        tap_ = std::make_unique<x11_events::EventTap>([this](const xcb_generic_event_t* event) {
+            handle_event(event);
+            return false;
+        });
     const bool was_following = panel_ != 0;
     panel_ = panel;
     if (!was_following)
@@ -114,9 +91,9 @@ bool X11NotificationStacking::unmanaged_drawn_on_top()
     if (!connection_ || xcb_connection_has_error(connection_))
         return false;
     // The window manager names itself on the window that _NET_SUPPORTING_WM_CHECK names.
-    const quint32 check = intern(connection_, "_NET_SUPPORTING_WM_CHECK");
-    const quint32 name = intern(connection_, "_NET_WM_NAME");
-    const quint32 utf8 = intern(connection_, "UTF8_STRING");
+    const quint32 check = x11_events::intern_atom(connection_, "_NET_SUPPORTING_WM_CHECK");
+    const quint32 name = x11_events::intern_atom(connection_, "_NET_WM_NAME");
+    const quint32 utf8 = x11_events::intern_atom(connection_, "UTF8_STRING");
     if (!check || !name || !utf8)
         return false;
     xcb_get_property_reply_t* r = xcb_get_property_reply(

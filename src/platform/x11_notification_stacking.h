@@ -9,9 +9,14 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+namespace x11_events {
+class EventTap;
+}
 
 class X11NotificationStacking : public QObject {
     Q_OBJECT
@@ -51,7 +56,6 @@ signals:
     void notifications_shown(const QList<QRect>& rectangles);
 
 private:
-    class Filter;
     std::vector<Layer> read_stack();
     void set_root_events(bool substructure);
 
@@ -61,6 +65,6 @@ private:
     bool check_pending_ = false;
     std::vector<quint32> types_;  // the window types that are notifications (atoms)
     quint32 type_atom_ = 0;
-    Filter* filter_ = nullptr;
+    std::unique_ptr<x11_events::EventTap> tap_;  // our look at the events Qt reads
     QList<QRect> told_;
 };
