@@ -193,7 +193,8 @@ in_with_keyboard "Alt+1 through the desktop's shortcut"
 sleep 0.5
 panel_x_is $in_x || fail "one Alt+1 through the desktop's shortcut toggled twice (the panel is out again)"
 xdotool key alt+1
-wait_for 2 panel_x_is $parked_x || fail "a second Alt+1 through the desktop's shortcut did not slide the panel out"
+# The shortcut starts a second process (--toggle) that hands the request on: more than a slide's time.
+wait_for 5 panel_x_is $parked_x || fail "a second Alt+1 through the desktop's shortcut did not slide the panel out"
 sleep 0.5
 panel_x_is $parked_x || fail "a second Alt+1 through the desktop's shortcut toggled twice"
 [ "$(grep -c pressed "$holder_out")" = 2 ] || fail "the desktop's shortcut saw $(grep -c pressed "$holder_out") presses, not 2"

@@ -54,13 +54,17 @@ trap cleanup EXIT
 # new_temp_dir: prints a new temporary directory that the run removes when it ends.
 new_temp_dir() { mktemp -d -p "$run_temp_dir"; }
 
-# wait_for SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
+# wait_for SECONDS COMMAND...: retries the command every 50 ms until it succeeds, for SECONDS (whole
+# or with a fraction) by the microsecond clock: the shell's SECONDS ticks whole seconds, and a second
+# counted by it could end a few milliseconds after the start.
 wait_for() {
   local limit=$1
   shift
-  local end=$((SECONDS + limit))
+  local now=${EPOCHREALTIME/./} whole=${limit%.*} fraction=000000
+  [[ $limit != *.* ]] || fraction=${limit#*.}000000
+  local end=$((now + whole * 1000000 + 10#${fraction:0:6}))
   until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
+    [ "${EPOCHREALTIME/./}" -lt $end ] || return 1
     sleep 0.05
   done
 }
@@ -201,10 +205,21 @@ start_panel() {
     fail "the panel window did not appear (stderr: $(tail -n 5 "$work/stderr.txt" 2>/dev/null | tr "\n" "|"); log: $(tail -n 3 "$work/log.log" 2>/dev/null | tr "\n" "|"))"
 }
 
-panel_window() { xdotool search --name "^${PANEL_TITLE}\$" | sed -n 1p | grep .; }
+# panel_window: the panel's window id. xdotool's search fails as a whole when a window it looks at goes
+# away meanwhile (BadWindow), as on a busy desktop: it is asked up to three times.
+panel_window() {
+  local id try
+  for try in 1 2 3; do
+    id=$(xdotool search --name "^${PANEL_TITLE}\$" 2>/dev/null | sed -n 1p) || true
+    [ -z "$id" ] || { echo "$id"; return 0; }
+  done
+  return 1
+}
 
-# window_geometry ID: prints "X Y WIDTH HEIGHT" of a window, X and Y on the root.
+# window_geometry ID: prints "X Y WIDTH HEIGHT" of a window, X and Y on the root. Without an ID (a
+# search that found nothing) it fails: xwininfo would wait for a click to pick a window.
 window_geometry() {
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
 }
 

@@ -10,8 +10,8 @@
 #    read from XWayland, what KWin shows there through KWin's own screenshot interface.
 # 3. The panel started again gets the same shortcut, still with its key, and it still slides the panel.
 #
-# Needs kwin-wayland, xdg-desktop-portal and xdg-desktop-portal-kde, which scripts/install-deps.sh does
-# not install; without them the run is skipped (exit code 77). Environment: VANTOR_PANEL, VANTOR_SOURCE,
+# Needs kwin-wayland, xdg-desktop-portal and xdg-desktop-portal-kde (scripts/install-deps.sh installs
+# them); without them the run is skipped (exit code 77). Environment: VANTOR_PANEL, VANTOR_SOURCE,
 # VANTOR_ARTIFACTS, KWIN_SCREENSHOT (set by ctest).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/wayland_lib.sh"
