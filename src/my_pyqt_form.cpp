@@ -114,7 +114,8 @@ const QString about_text = QStringLiteral(
 
 }  // namespace
 
-MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces) : FramelessWindow(parent)
+MyPyQtForm::MyPyQtForm(QWidget* parent, bool start_in_pieces, PanelServices panel_services)
+    : FramelessWindow(parent), services(std::move(panel_services))
 {
     titleBar->raise();
     titleBar->minBtn->close();
@@ -440,7 +441,7 @@ void MyPyQtForm::open_month_view()
     connect(month_win.get(), &MonthView::export_requested, this,
             [this] { personal_dates_panel::export_calendar(this); });
     // Left of where the panel stands in, at the top of the work area of the panel's screen.
-    const QRect screen = window_system::panel_screen(screen_choice).geometry;
+    const QRect screen = services.panel_screen(screen_choice).geometry;
     const int in_x = dock_logical_origin.x() + qRound((dock_in_rect.x() - dock_monitor_origin.x()) / dock_scale);
     month_win->place(QRect(screen.x(), desktop_top, in_x + width() - screen.x(), panel_height), in_x);
     month_win->show();

@@ -18,6 +18,7 @@
 #include "platform/single_instance.h"
 #include "platform/window_system.h"
 #include "service_setting.h"
+#include "util/panel_services.h"
 #include "util/resolution_util.h"
 #include "widgets/frameless_window.h"
 
@@ -64,10 +65,12 @@ class MyPyQtForm : public FramelessWindow, public kestrum_desktop_tool_form::Ui_
 
 public:
     // With start_in_pieces (the program), start-up after the parked panel and its tray icon runs from
-    // the event loop, in steps (init_module).
-    explicit MyPyQtForm(QWidget* parent = nullptr, bool start_in_pieces = false);
+    // the event loop, in steps (init_module). What it hands to the desktop goes through services.
+    explicit MyPyQtForm(QWidget* parent = nullptr, bool start_in_pieces = false, PanelServices services = {});
     ~MyPyQtForm() override;
 
+    // The browser and the picture viewer the panel uses (util/panel_services.h).
+    PanelServices services;
     // The program's name with its version: the window title and the start-up and end lines of the log.
     const QString app_name = QStringLiteral("Vantor的桌面工具V2.1.1");
     // A quit ends within quit_deadline_ms whatever happens; the worker threads get thread_stop_ms of it.
@@ -157,6 +160,10 @@ public:
     // What the dock asks of the panel (DockedWindow).
     QWidget* docked_widget() override { return this; }
     std::optional<QRect> tray_icon_rect() const override;
+    window_system::PrimaryScreen screen_named(const QString& name) const override
+    {
+        return services.panel_screen(name);
+    }
     void fit_to_height() override;
     // Into log.log, and as a message of the tray icon where there is one.
     void tell_about_screens(const QString& text) override;

@@ -32,6 +32,9 @@ public:
     // The owner of the card's requests and of their preparation on a worker thread
     // (http_client::start, worker_answer::prepare_outcome): it ends them when the panel goes.
     virtual QObject* request_owner() = 0;
+    // Starts one of the card's requests, owned by request_owner(), as http_client::start does (through
+    // the panel's PanelServices).
+    virtual void start_request(const http_client::Request& request, http_client::Done done) = 0;
     virtual Logger& logger() = 0;
     // A click on a card button is a new choice of card; it returns the choice, for still_on_card.
     virtual int choose_card() = 0;

@@ -48,7 +48,7 @@ template <typename Prepare, typename Done, typename Failed>
 void fetch_prepared(CardHost& host, const http_client::Request& request, Prepare prepare, Done done, Failed failed)
 {
     QObject* owner = host.request_owner();
-    http_client::start(request, owner, [owner, prepare, done, failed](const http_client::Result& result) {
+    host.start_request(request, [owner, prepare, done, failed](const http_client::Result& result) {
         http_client::Response response;
         try {
             response = result.value();

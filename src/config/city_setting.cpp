@@ -1,47 +1,41 @@
 #include "config/city_setting.h"
 
-#include "config/json_file.h"
+#include "config/setting_table.h"
 
-using json_file::json;
+using setting_table::json;
 
 namespace {
 
-const char* const keys[] = {"province", "city", "county", "countyName"};
-
-QString path() { return json_file::config_path(QStringLiteral("city_setting.json")); }
-
-// An object whose known members are texts, and which names the county it stores: a county code without
-// its name would put one county's forecast under another's label. Other missing members are the
-// caller's business.
-bool has_city_shape(const json& value)
+// A county code without its name would put one county's forecast under another's label.
+bool names_what_it_codes(const json& value)
 {
-    if (!value.is_object())
-        return false;
-    for (const char* key : keys) {
-        const auto member = value.find(key);
-        if (member != value.end() && !member->is_string())
-            return false;
-    }
     const auto county = value.find("county");
     const auto name = value.find("countyName");
     const bool names_a_county = county != value.end() && !county->get_ref<const std::string&>().empty();
     return !names_a_county || (name != value.end() && !name->get_ref<const std::string&>().empty());
 }
 
-}  // namespace
-
-nlohmann::ordered_json get_city_setting()
+// Members it lacks are the caller's business.
+const setting_table::File& file()
 {
-    json defaults = json::object();
-    for (const char* key : keys)
-        defaults[key] = "";
-    return json_file::read_or_default(path(), defaults, has_city_shape);
+    using setting_table::is_text;
+    static const setting_table::File table{"city_setting.json",
+                                           {{"province", "", is_text, false},
+                                            {"city", "", is_text, false},
+                                            {"county", "", is_text, false},
+                                            {"countyName", "", is_text, false}},
+                                           names_what_it_codes};
+    return table;
 }
 
-std::optional<nlohmann::ordered_json> stored_city_setting() { return json_file::read(path(), has_city_shape); }
+}  // namespace
+
+nlohmann::ordered_json get_city_setting() { return setting_table::read_or_default(file()); }
+
+std::optional<nlohmann::ordered_json> stored_city_setting() { return setting_table::read(file()); }
 
 nlohmann::ordered_json set_city_setting(const nlohmann::ordered_json& setting)
 {
-    json_file::write(path(), setting);
+    setting_table::write(file(), setting);
     return setting;
 }

@@ -1,24 +1,28 @@
 #include "config/display_setting.h"
 
-#include "config/json_file.h"
+#include "config/setting_table.h"
 
-using json_file::json;
+using setting_table::json;
 
 namespace {
-
-QString path() { return json_file::config_path(QStringLiteral("display_setting.json")); }
 
 // An output name is short; a longer text is no name of a monitor.
 constexpr int max_screen_name = 64;
 
-bool has_setting_shape(const json& value)
+bool is_screen_name(const json& value)
 {
-    if (!value.is_object())
-        return false;
-    const auto appearance = value.find("appearance");
-    const auto screen = value.find("screen");
-    return appearance != value.end() && appearance->is_string() && screen != value.end() && screen->is_string() &&
-           screen->get_ref<const std::string&>().size() <= max_screen_name;
+    return value.is_string() && value.get_ref<const std::string&>().size() <= max_screen_name;
+}
+
+// A file without week_start was written before it was a setting: it reads as "monday", and any value
+// but "sunday" does too.
+const setting_table::File& file()
+{
+    static const setting_table::File table{"display_setting.json",
+                                           {{"appearance", "system", setting_table::is_text, true},
+                                            {"screen", "", is_screen_name, true},
+                                            {"week_start", nullptr, setting_table::is_anything, false}}};
+    return table;
 }
 
 }  // namespace
@@ -47,11 +51,10 @@ DisplaySetting::Appearance appearance_from_key(const QString& key)
 
 DisplaySetting get_display_setting()
 {
-    const json defaults = {{"appearance", "system"}, {"screen", ""}};
-    const json stored = json_file::read_or_default(path(), defaults, has_setting_shape);
+    const json stored = setting_table::read_or_default(file());
     DisplaySetting setting;
-    const auto week_start = stored.find("week_start");
-    if (week_start != stored.end() && week_start->is_string() && week_start->get<std::string>() == "sunday")
+    const json& week_start = setting_table::value_of(file(), stored, "week_start");
+    if (week_start.is_string() && week_start.get<std::string>() == "sunday")
         setting.first_weekday = Qt::Sunday;
     setting.appearance = appearance_from_key(QString::fromStdString(stored.at("appearance").get<std::string>()));
     setting.screen = QString::fromStdString(stored.at("screen").get<std::string>());
@@ -60,7 +63,7 @@ DisplaySetting get_display_setting()
 
 void set_display_setting(const DisplaySetting& setting)
 {
-    json_file::write(path(), json{{"appearance", appearance_key(setting.appearance).toStdString()},
-                                  {"screen", setting.screen.left(max_screen_name).toStdString()},
-                                  {"week_start", setting.first_weekday == Qt::Sunday ? "sunday" : "monday"}});
+    setting_table::write(file(), json{{"appearance", appearance_key(setting.appearance).toStdString()},
+                                      {"screen", setting.screen.left(max_screen_name).toStdString()},
+                                      {"week_start", setting.first_weekday == Qt::Sunday ? "sunday" : "monday"}});
 }

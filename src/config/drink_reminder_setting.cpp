@@ -2,14 +2,12 @@
 
 #include <QString>
 
-#include "config/json_file.h"
+#include "config/setting_table.h"
 #include "platform/json_value.h"
 
-using json_file::json;
+using setting_table::json;
 
 namespace {
-
-QString path() { return json_file::config_path(QStringLiteral("drink_reminder.json")); }
 
 const char* const time_form = "HH:mm";
 
@@ -28,6 +26,39 @@ std::optional<QTime> time_of(const json& value)
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
+bool is_time(const json& value) { return time_of(value).has_value(); }
+bool is_minutes(const json& value) { return json_value::int_number(value, false).has_value(); }
+
+const setting_table::File& file();
+
+// The members (each of which passed its check), a missing one as its default.
+ReminderSetting setting_of(const json& object)
+{
+    ReminderSetting setting;
+    setting.enabled = setting_table::value_of(file(), object, "enabled").get<bool>();
+    setting.minutes = *json_value::int_number(setting_table::value_of(file(), object, "minutes"), false);
+    setting.from = *time_of(setting_table::value_of(file(), object, "from"));
+    setting.to = *time_of(setting_table::value_of(file(), object, "to"));
+    setting.workdays_only = setting_table::value_of(file(), object, "workdays_only").get<bool>();
+    return setting;
+}
+
+bool usable_together(const json& object) { return setting_of(object).usable(); }
+
+// Its defaults are ReminderSetting's own.
+const setting_table::File& file()
+{
+    using setting_table::is_boolean;
+    static const setting_table::File table{"drink_reminder.json",
+                                           {{"enabled", false, is_boolean, false},
+                                            {"minutes", 60, is_minutes, false},
+                                            {"from", "09:00", is_time, false},
+                                            {"to", "18:00", is_time, false},
+                                            {"workdays_only", true, is_boolean, false}},
+                                           usable_together};
+    return table;
+}
+
 }  // namespace
 
 nlohmann::ordered_json drink_reminder_json(const ReminderSetting& setting)
@@ -41,42 +72,17 @@ nlohmann::ordered_json drink_reminder_json(const ReminderSetting& setting)
 
 std::optional<ReminderSetting> drink_reminder_from_json(const nlohmann::ordered_json& value)
 {
-    if (!value.is_object())
+    if (!setting_table::has_shape(file(), value))
         return std::nullopt;
-    ReminderSetting setting;
-    for (const auto& member : value.items()) {
-        const std::string& key = member.key();
-        const json& v = member.value();
-        if (key == "enabled" || key == "workdays_only") {
-            if (!v.is_boolean())
-                return std::nullopt;
-            (key == "enabled" ? setting.enabled : setting.workdays_only) = v.get<bool>();
-        } else if (key == "minutes") {
-            const std::optional<int> minutes = json_value::int_number(v, false);
-            if (!minutes)
-                return std::nullopt;
-            setting.minutes = *minutes;
-        } else if (key == "from" || key == "to") {
-            const std::optional<QTime> time = time_of(v);
-            if (!time)
-                return std::nullopt;
-            (key == "from" ? setting.from : setting.to) = *time;
-        }
-    }
-    if (!setting.usable())
-        return std::nullopt;
-    return setting;
+    return setting_of(value);
 }
 
 ReminderSetting get_drink_reminder_setting()
 {
-    const json stored = json_file::read_or_default(path(), drink_reminder_json(ReminderSetting()), [](const json& v) {
-        return drink_reminder_from_json(v).has_value();
-    });
-    return drink_reminder_from_json(stored).value_or(ReminderSetting());
+    return drink_reminder_from_json(setting_table::read_or_default(file())).value_or(ReminderSetting());
 }
 
 void set_drink_reminder_setting(const ReminderSetting& setting)
 {
-    json_file::write(path(), drink_reminder_json(setting));
+    setting_table::write(file(), drink_reminder_json(setting));
 }

@@ -1,23 +1,20 @@
 #include "config/drinking_setting.h"
 
-#include <QString>
-
-#include "config/json_file.h"
+#include "config/setting_table.h"
 #include "platform/json_value.h"
 
-using json_file::json;
+using setting_table::json;
 
 namespace {
 
-QString path() { return json_file::config_path(QStringLiteral("drinking_setting.json")); }
+bool is_count(const json& value) { return drinking_count_value(value).has_value(); }
 
-bool has_setting_shape(const json& value)
+const setting_table::File& file()
 {
-    if (!value.is_object())
-        return false;
-    const auto count = value.find("drinking_count");
-    const auto mode = value.find("view_message");
-    return count != value.end() && drinking_count_value(*count).has_value() && mode != value.end() && mode->is_string();
+    static const setting_table::File table{
+        "drinking_setting.json",
+        {{"drinking_count", 8, is_count, true}, {"view_message", "positive", setting_table::is_text, true}}};
+    return table;
 }
 
 }  // namespace
@@ -28,14 +25,10 @@ std::optional<int> drinking_count_value(const nlohmann::ordered_json& value)
     return json_value::int_number(value, true);
 }
 
-nlohmann::ordered_json get_drinking_setting()
-{
-    const json defaults = {{"drinking_count", 8}, {"view_message", "positive"}};
-    return json_file::read_or_default(path(), defaults, has_setting_shape);
-}
+nlohmann::ordered_json get_drinking_setting() { return setting_table::read_or_default(file()); }
 
 nlohmann::ordered_json set_drinking_setting(const nlohmann::ordered_json& setting)
 {
-    json_file::write(path(), setting);
+    setting_table::write(file(), setting);
     return setting;
 }

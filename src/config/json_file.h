@@ -1,5 +1,5 @@
 #pragma once
-// The one reader and writer behind the three files in config/.
+// The one reader and writer behind the files in config/ (the flat settings files through config/setting_table).
 //
 // Written form: the whole value on one line, ", " between members and elements, ": " after each key,
 // keys in the order the object was built, every character outside ASCII as a lower-case \u escape

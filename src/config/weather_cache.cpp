@@ -1,35 +1,42 @@
 #include "config/weather_cache.h"
 
-#include "config/json_file.h"
+#include "config/setting_table.h"
 
-using json_file::json;
+using setting_table::json;
 
 namespace {
 
-QString path() { return json_file::config_path(QStringLiteral("weather_cache.json")); }
-
-bool is_text(const json& object, const char* key)
+bool is_text_member(const json& object, const char* key)
 {
     const auto member = object.find(key);
     return member != object.end() && member->is_string();
 }
 
-bool has_cache_shape(const json& value)
+bool is_list_of_days(const json& value)
 {
-    if (!value.is_object() || !is_text(value, "county") || !is_text(value, "countyName") || !is_text(value, "time"))
+    if (!value.is_array())
         return false;
-    const auto days = value.find("days");
-    if (days == value.end() || !days->is_array())
-        return false;
-    for (const json& day : *days)
-        if (!day.is_object() || !is_text(day, "date") || !is_text(day, "weather") || !is_text(day, "temp") ||
-            !is_text(day, "image"))
+    for (const json& day : value)
+        if (!day.is_object() || !is_text_member(day, "date") || !is_text_member(day, "weather") ||
+            !is_text_member(day, "temp") || !is_text_member(day, "image"))
             return false;
     return true;
 }
 
+// Only ever written with a forecast: no member has a default.
+const setting_table::File& file()
+{
+    using setting_table::is_text;
+    static const setting_table::File table{"weather_cache.json",
+                                           {{"county", nullptr, is_text, true},
+                                            {"countyName", nullptr, is_text, true},
+                                            {"time", nullptr, is_text, true},
+                                            {"days", nullptr, is_list_of_days, true}}};
+    return table;
+}
+
 }  // namespace
 
-std::optional<nlohmann::ordered_json> get_weather_cache() { return json_file::read(path(), has_cache_shape); }
+std::optional<nlohmann::ordered_json> get_weather_cache() { return setting_table::read(file()); }
 
-void set_weather_cache(const nlohmann::ordered_json& cache) { json_file::write(path(), cache); }
+void set_weather_cache(const nlohmann::ordered_json& cache) { setting_table::write(file(), cache); }

@@ -84,6 +84,10 @@ public:
 
     QWidget* card_area() override { return panel_->panel_content ? panel_->panel_content : panel_; }
     QObject* request_owner() override { return panel_; }
+    void start_request(const http_client::Request& request, http_client::Done done) override
+    {
+        panel_->services.start(request, panel_, std::move(done));
+    }
     Logger& logger() override { return *panel_->info_logger; }
     int choose_card() override { return ++choice_; }
     int card_choice() const override { return choice_; }
@@ -227,7 +231,7 @@ void push_button_weibo_click(MyPyQtForm* m)
         return;
     }
     auto wait = std::make_shared<ButtonWait>(m->push_button_weibo_info);
-    http_client::start(request, m, [m, wait, what, choice](const http_client::Result& result) {
+    m->services.start(request, m, [m, wait, what, choice](const http_client::Result& result) {
         QString failure;
         const http_client::Response response = get_micro_blog_info::get_base_info(result, &failure);
         // A refused or unreachable site is told in the card itself, and logged as the failure it is.
@@ -272,7 +276,7 @@ void click_textbrowser(MyPyQtForm* m, const QUrl& url)
         m->info_logger->info(QStringLiteral("忽略不在热搜站点上的链接:%1").arg(target));
         return;
     }
-    browser_util::open_url(target);
+    browser_util::open_url(target, m->services.open_url);
 }
 
 // ---- Sixty-second news ----
@@ -378,7 +382,7 @@ void picture_button_click(MyPyQtForm* m, PictureButton button)
                 [m, wait, title](const ViewerAnswer& picture) {
                     wait->end();
                     show_image_util::show_prepared(m->dialog_fault, title, picture.bytes, picture.shown,
-                                                   picture.failure);
+                                                   picture.failure, m->services.run_viewer);
                 },
                 failed);
         },

@@ -76,10 +76,9 @@ void take_answer(MyPyQtForm* m, int year, const http_client::Result& result)
                 m->info_logger->error(QStringLiteral("节假日年度文件 %1 无法保存, 仅本次运行使用: %2")
                                           .arg(year)
                                           .arg(taken.store_failure));
-            m->day_kinds->set_year_file(taken.file);
             m->info_logger->info(QStringLiteral("节假日年度文件 %1 已更新").arg(year));
-            // The holiday list shows the new arrangement now, not at its next refresh.
-            update_info::own_holiday_sources_changed(m);
+            // The holiday list follows (update_info::follow_day_kinds): it shows the new arrangement now.
+            m->day_kinds->set_year_file(taken.file);
         });
 }
 
@@ -95,10 +94,10 @@ void ask_for(MyPyQtForm* m, int year)
             QStringLiteral("节假日年度文件 %1 未更新: %2").arg(year).arg(QString::fromUtf8(e.what())));
         return;
     }
-    m->holiday_year_requests.insert(year, http_client::start(request, m, [m, year](const http_client::Result& result) {
-                                        m->holiday_year_requests.remove(year);
-                                        take_answer(m, year, result);
-                                    }));
+    m->holiday_year_requests.insert(year, m->services.start(request, m, [m, year](const http_client::Result& result) {
+        m->holiday_year_requests.remove(year);
+        take_answer(m, year, result);
+    }));
 }
 
 }  // namespace

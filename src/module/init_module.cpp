@@ -105,6 +105,7 @@ void set_up_holiday_note(MyPyQtForm* m)
     m->holiday_note_label->setTextFormat(Qt::PlainText);
     m->holiday_note_label->raise();
     m->holiday_note_label->hide();
+    update_info::follow_day_kinds(m);
 }
 
 // The labels that show what a service sent (forecast texts, the county name read back with a stored

@@ -31,9 +31,10 @@ void clear_weather_strip(MyPyQtForm* main_object);
 // Until the first list, daily_schedule_label says that it is on its way. A refresh while a request
 // waits starts no second one (the log says so).
 void update_count_down_list_by_api(MyPyQtForm* main_object);
-// The program's own sources changed (a year file came): a list that shows them is rebuilt at once. A list
-// the service gave, or one whose request waits, is left to the service's answer.
-void own_holiday_sources_changed(MyPyQtForm* main_object);
+// The holiday list follows the panel's DayKinds: when one of the program's own sources changes (a year
+// file came or was imported), a list that shows them is rebuilt at once. A list the service gave, or one
+// whose request waits, is left to the service's answer.
+void follow_day_kinds(MyPyQtForm* main_object);
 void time_trigger_update(MyPyQtForm* main_object, const QString& datetime_now_str);
 
 }  // namespace update_info

@@ -46,10 +46,17 @@ void show_note(MyPyQtForm* m, const QStringList& notes)
 
 // The list from the program's own sources (year files, the compiled-in table, the law), so the card
 // never goes stale.
+// Whether show_table_list is under way: the clearing of the service's answers raises DayKinds::changed,
+// which must not build the list a second time.
+bool building_table_list = false;
+
 void show_table_list(MyPyQtForm* main_object)
 {
+    const bool was_building = building_table_list;
+    building_table_list = true;
     // The service is not set or did not answer: what it said before is not shown as if it were current.
     main_object->day_kinds->clear_service_answers();
+    building_table_list = was_building;
     const HolidayTableList list = holiday_table_list(*main_object->day_kinds, clock_source::now().date());
     // Said once a run for each year, not at every refresh.
     static QSet<QString> told;
@@ -92,7 +99,7 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     // Until the first list comes, the card says that it is on its way.
     if (!m->holiday_list_shown)
         m->daily_schedule_label->setText(holiday_loading_text);
-    m->holiday_request = http_client::start(request, m, [m, first](const http_client::Result& result) {
+    m->holiday_request = m->services.start(request, m, [m, first](const http_client::Result& result) {
         m->holiday_request = nullptr;
         http_client::Response response;
         std::exception_ptr failure;
@@ -129,14 +136,16 @@ void update_count_down_list_by_api(MyPyQtForm* main_object)
     });
 }
 
-void own_holiday_sources_changed(MyPyQtForm* main_object)
+void follow_day_kinds(MyPyQtForm* main_object)
 {
     MyPyQtForm* m = main_object;
-    if (m->holiday_request || !m->holiday_list_shown)
-        return;
-    if (m->day_kinds->kind_of(clock_source::now().date()).source == DaySource::service)
-        return;
-    show_table_list(m);
+    QObject::connect(m->day_kinds, &DayKinds::changed, m, [m] {
+        if (building_table_list || m->holiday_request || !m->holiday_list_shown)
+            return;
+        if (m->day_kinds->kind_of(clock_source::now().date()).source == DaySource::service)
+            return;
+        show_table_list(m);
+    });
 }
 
 }  // namespace update_info

@@ -224,7 +224,7 @@ void update_info::update_weather_for_city_setting(MyPyQtForm* main_object)
     if (m->weather_list.first().temp->text().isEmpty() && m->weather_label->text().isEmpty())
         m->weather_label->setText(weather_loading_text);
     m->weather_request =
-        http_client::start(weather_page_request(url), m, [m, county](const http_client::Result& result) {
+        m->services.start(weather_page_request(url), m, [m, county](const http_client::Result& result) {
             m->weather_request = nullptr;
             const int hour = clock_source::now().time().hour();
             const int days = m->weather_list.size();

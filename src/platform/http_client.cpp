@@ -310,16 +310,6 @@ QString full_url(const Request& request)
     return request.url + separator + QString::fromLatin1(query);
 }
 
-namespace {
-std::function<void(const Request&)>& observer()
-{
-    static std::function<void(const Request&)> o;
-    return o;
-}
-}  // namespace
-
-void set_request_observer_for_tests(std::function<void(const Request&)> o) { observer() = std::move(o); }
-
 bool is_web_address(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -329,8 +319,6 @@ bool is_web_address(const QUrl& url)
 
 Response get(const Request& request)
 {
-    if (observer())
-        observer()(request);
     const QString address = full_url(request);
     const fetch_wire::Request wire = wire_request(request, address);
     return response_of(run_helper(wire, address, request.fetch_helper));
@@ -564,8 +552,6 @@ void Fetch::deliver(const Result& result)
 
 Fetch* start(const Request& request, QObject* owner, Done done)
 {
-    if (observer())
-        observer()(request);
     auto* fetch = new Fetch(owner);
     Fetch::State& state = *fetch->state_;
     state.done = done ? std::move(done) : [](const Result&) {};

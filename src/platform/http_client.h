@@ -117,8 +117,4 @@ bool is_web_address(const QUrl& url);
 // The address that get() would request: url with the encoded query appended.
 QString full_url(const Request& request);
 
-// Test seam: get() and start() hand every request to the observer before it sends it, until reset with an
-// empty function.
-void set_request_observer_for_tests(std::function<void(const Request&)> observer);
-
 }  // namespace http_client

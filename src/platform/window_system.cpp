@@ -17,12 +17,6 @@
 namespace window_system {
 namespace {
 
-std::function<PrimaryScreen()>& test_source()
-{
-    static std::function<PrimaryScreen()> s;
-    return s;
-}
-
 // A display connection of our own, opened once and kept for the process.
 Display* display()
 {
@@ -348,8 +342,6 @@ const QScreen* screen_at_physical(const QPoint& point)
 
 PrimaryScreen panel_screen(const QString& name)
 {
-    if (test_source())
-        return test_source()();
     const std::vector<Monitor> all = monitors();
     bool found = false;
     const std::optional<Monitor> chosen = pick_monitor(all, name, &found);
@@ -506,8 +498,6 @@ int resource_dpi()
     }
     return 0;
 }
-
-void set_primary_screen_for_tests(std::function<PrimaryScreen()> source) { test_source() = std::move(source); }
 
 QPoint to_logical(const QPoint& physical)
 {

@@ -73,9 +73,6 @@ struct PrimaryScreen {
 PrimaryScreen panel_screen(const QString& name);
 PrimaryScreen primary_screen();
 
-// Test seam: replaces the window system's answer (for any name) until reset with an empty function.
-void set_primary_screen_for_tests(std::function<PrimaryScreen()> source);
-
 // Places one of our own top-level windows at a rectangle of physical pixels, exactly: Qt places a
 // window at its logical geometry times the scale, rounded, which at a fractional scale can miss an
 // edge by a pixel. Qt learns the new geometry from the window system as from any move. X11 only.

@@ -5,19 +5,12 @@
 #include "platform/http_client.h"
 
 namespace browser_util {
-namespace {
-Opener& opener()
-{
-    static Opener o;
-    return o;
-}
-}  // namespace
 
-bool open_url(const QString& url)
+bool open_url(const QString& url, const Opener& opener)
 {
     const QUrl target(url, QUrl::TolerantMode);
-    if (opener()) {
-        opener()(target);
+    if (opener) {
+        opener(target);
         return true;
     }
     return QDesktopServices::openUrl(target);
@@ -35,7 +28,5 @@ QString hot_search_target(const QString& hot_search_base, const QUrl& clicked)
 {
     return hot_search_base + QLatin1Char('/') + clicked.toString();
 }
-
-void set_opener_for_tests(Opener o) { opener() = std::move(o); }
 
 }  // namespace browser_util

@@ -6,9 +6,12 @@
 
 namespace browser_util {
 
-// Hands the URL text to the desktop's URL opener without waiting for the browser; false when the
-// desktop has no opener to hand it to.
-bool open_url(const QString& url);
+// Who is handed a web address to show: the desktop's URL opener, or another (a test's).
+using Opener = std::function<void(const QUrl&)>;
+
+// Hands the URL text to the opener, by default the desktop's, without waiting for the browser; false when
+// the desktop has no opener to hand it to.
+bool open_url(const QString& url, const Opener& opener = {});
 
 // True when url is an http or https address on the host (and port) of the hot-search site.
 bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base);
@@ -16,9 +19,5 @@ bool is_hot_search_link(const QUrl& url, const QUrl& hot_search_base);
 // The address a clicked hot-search link leads to: the site's base, "/", and the link in text form as
 // the anchor gives it (the table's links are relative to the site; nothing is resolved or re-encoded).
 QString hot_search_target(const QString& hot_search_base, const QUrl& clicked);
-
-// Test seam: while an opener is installed, open_url hands it the URL instead of the desktop.
-using Opener = std::function<void(const QUrl&)>;
-void set_opener_for_tests(Opener opener);
 
 }  // namespace browser_util

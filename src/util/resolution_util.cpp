@@ -138,7 +138,7 @@ Resolution resolution_from(const window_system::PrimaryScreen& screen, int panel
 bool init_resolution(DockedWindow* main_window)
 {
     DockedWindow* m = main_window;
-    window_system::PrimaryScreen screen = window_system::panel_screen(m->screen_choice);
+    window_system::PrimaryScreen screen = m->screen_named(m->screen_choice);
     // Where the compositor says what its bars leave free (sway), that is the work area.
     for (const QRect& free : m->compositor_free_areas) {
         if (screen.monitor.monitor.contains(free.center())) {

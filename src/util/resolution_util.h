@@ -52,6 +52,8 @@ public:
     virtual window_system::WindowId native_window() const = 0;
     // The tray icon's rectangle on the desktop in physical pixels, where a tray shows it and says where.
     virtual std::optional<QRect> tray_icon_rect() const = 0;
+    // The monitor named `name` as window_system::panel_screen answers (the panel's through its services).
+    virtual window_system::PrimaryScreen screen_named(const QString& name) const = 0;
     // The window was given a new height (panel_height): its content is laid out anew for it.
     virtual void fit_to_height() = 0;
     // Something a person should know about the screens (a new scale that needs a new start).

@@ -19,12 +19,6 @@
 namespace show_image_util {
 namespace {
 
-DialogRunner& runner()
-{
-    static DialogRunner r;
-    return r;
-}
-
 void print_failure(const QString& message) { console::out(message); }
 
 // Once armed, deletes the temporary picture when the viewer ends, however it ends.
@@ -89,7 +83,7 @@ ViewerPicture prepare_picture(const QByteArray& image_data, const Screen& screen
 }
 
 void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data,
-                   const ViewerPicture& prepared, std::exception_ptr failure)
+                   const ViewerPicture& prepared, std::exception_ptr failure, const DialogRunner& runner)
 {
     if (image_data.isNull())
         return;
@@ -123,8 +117,8 @@ void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, 
         label->setGeometry(0, 0, prepared.client.width(), prepared.client.height());
         label->setScaledContents(true);
 
-        if (runner())
-            runner()(dialog);
+        if (runner)
+            runner(dialog);
         else
             dialog.exec();
     } catch (const std::exception& e) {
@@ -132,7 +126,8 @@ void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, 
     }
 }
 
-void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data)
+void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data,
+                const DialogRunner& runner)
 {
     if (image_data.isNull())
         return;
@@ -143,14 +138,12 @@ void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, con
     } catch (...) {
         failure = std::current_exception();
     }
-    show_prepared(dialog_slot, title, image_data, prepared, failure);
+    show_prepared(dialog_slot, title, image_data, prepared, failure, runner);
 }
 
 void show_image_window(MyPyQtForm* main_object, const QString& title, const QByteArray& image_data)
 {
-    show_image(main_object->dialog_fault, title, image_data);
+    show_image(main_object->dialog_fault, title, image_data, main_object->services.run_viewer);
 }
-
-void set_dialog_runner_for_tests(DialogRunner r) { runner() = std::move(r); }
 
 }  // namespace show_image_util

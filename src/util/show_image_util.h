@@ -13,11 +13,17 @@ class QDialog;
 
 namespace show_image_util {
 
-// Returns when the viewer has been closed; never fails outward.
+// What runs the viewer's dialog: by default (an empty runner) it is run modally; a test's runner looks at
+// it instead.
+using DialogRunner = std::function<void(QDialog& dialog)>;
+
+// Returns when the viewer has been closed; never fails outward. Run by the panel's runner
+// (PanelServices::run_viewer).
 void show_image_window(MyPyQtForm* main_object, const QString& title, const QByteArray& image_data);
 
 // The viewer itself: the new dialog replaces the one held in dialog_slot and stays there after closing.
-void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data);
+void show_image(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data,
+                const DialogRunner& runner = {});
 
 // The screen the viewer fits, as prepare_picture needs it: read on the GUI thread.
 struct Screen {
@@ -39,7 +45,8 @@ ViewerPicture prepare_picture(const QByteArray& image_data, const Screen& screen
 // Shows a picture prepared by prepare_picture (or, as `failure`, the reason it could not be), as
 // show_image does; returns when the viewer has been closed and never fails outward.
 void show_prepared(std::unique_ptr<QDialog>& dialog_slot, const QString& title, const QByteArray& image_data,
-                   const ViewerPicture& prepared, std::exception_ptr failure = nullptr);
+                   const ViewerPicture& prepared, std::exception_ptr failure = nullptr,
+                   const DialogRunner& runner = {});
 
 // The client size of the viewer for a picture on a screen: the picture is first narrowed to the screen
 // width, then lowered to the screen height less 100 (room for the frame), keeping its proportions and
@@ -48,9 +55,5 @@ QSize fit_to_screen(const QSize& screen, const QSize& picture);
 
 // Name of the temporary file in the working directory that holds the picture while the viewer is open.
 QString temporary_file_name();
-
-// Test seam: while a runner is installed, the viewer hands it the dialog instead of running it modally.
-using DialogRunner = std::function<void(QDialog& dialog)>;
-void set_dialog_runner_for_tests(DialogRunner runner);
 
 }  // namespace show_image_util

@@ -12,7 +12,7 @@ PanelFixture::PanelFixture(const QDateTime& now) : clock_ms_(now.toMSecsSinceEpo
     for (const char* name : pointed_services)
         saved_addresses_.append({name, qgetenv(name)});
     point_services_at(server.base_url());
-    measure_offscreen_screen();
+    services.screen = offscreen_screen_source();
     record_boxes(&boxes);
     // Read by the panel's threads too, hence one atomic number rather than a QDateTime.
     clock_source::set_for_tests([this] { return QDateTime::fromMSecsSinceEpoch(clock_ms_); });
@@ -33,7 +33,7 @@ PanelFixture::~PanelFixture()
 MyPyQtForm& PanelFixture::start_panel(int how)
 {
     end_panel();
-    panel_ = std::make_unique<MyPyQtForm>(nullptr, (how & in_pieces) != 0);
+    panel_ = std::make_unique<MyPyQtForm>(nullptr, (how & in_pieces) != 0, services);
     QObject::disconnect(panel_->time_thread_object, nullptr, panel_.get(), nullptr);
     if (how & shown)
         panel_->show();

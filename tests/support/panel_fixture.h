@@ -17,6 +17,7 @@
 
 #include "loopback_http_server.h"
 #include "panel_seams.h"
+#include "util/panel_services.h"
 #include "workdir.h"
 
 class MyPyQtForm;
@@ -73,6 +74,8 @@ public:
     TempWorkdir workdir{true};
     LoopbackHttpServer server;
     QList<RecordedBox> boxes;
+    // What start_panel gives the panel to hand to the desktop (empty: the desktop's own).
+    PanelServices services;
 
 private:
     std::atomic<qint64> clock_ms_;

@@ -15,11 +15,11 @@ void point_services_at(const QString& base)
         qputenv(name, base.toUtf8());
 }
 
-void measure_offscreen_screen()
+PanelServices::ScreenSource offscreen_screen_source()
 {
-    window_system::set_primary_screen_for_tests([] {
+    return [](const QString&) {
         return window_system::PrimaryScreen{offscreen_screen, {offscreen_screen, offscreen_work_area}};
-    });
+    };
 }
 
 void record_boxes(QList<RecordedBox>* into)
@@ -32,9 +32,16 @@ void record_boxes(QList<RecordedBox>* into)
 
 void reset_panel_seams()
 {
-    window_system::set_primary_screen_for_tests({});
     message_box::set_recorder({});
     clock_source::set_for_tests({});
+}
+
+PanelServices::Starter observing(std::function<void(const http_client::Request&)> seen)
+{
+    return [seen = std::move(seen)](const http_client::Request& request, QObject* owner, http_client::Done done) {
+        seen(request);
+        return http_client::start(request, owner, std::move(done));
+    };
 }
 
 bool wait_for_requests(int timeout_ms)

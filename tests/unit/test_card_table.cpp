@@ -61,15 +61,13 @@ private slots:
             qputenv(s.env_var, fixture->server.base_url().toUtf8());
         }
         viewers.clear();
-        show_image_util::set_dialog_runner_for_tests([this](QDialog& dialog) { viewers << dialog.windowTitle(); });
+        fixture->services.run_viewer = [this](QDialog& dialog) { viewers << dialog.windowTitle(); };
         panel = &fixture->start_panel(PanelFixture::shown);
         fixture->boxes.clear();
     }
     void cleanup()
     {
         fixture.reset();
-        show_image_util::set_dialog_runner_for_tests({});
-        http_client::set_request_observer_for_tests({});
         for (const auto& [name, value] : saved) {
             if (value.isNull())
                 qunsetenv(name.constData());
@@ -111,10 +109,10 @@ private slots:
         QFETCH(int, button);
         const cards::CardButton& row = card_table::all()[card].buttons[button];
         QList<http_client::Request> sent;
-        http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
+        panel->services.start_request = observing([&](const http_client::Request& r) { sent << r; });
         pushed(row)->click();
         QVERIFY(wait_for_requests());
-        http_client::set_request_observer_for_tests({});
+        panel->services.start_request = {};
 
         QVERIFY(!sent.isEmpty());
         long total = 0;
@@ -141,7 +139,7 @@ private slots:
                 other = &c;
         QVERIFY(other);
         bool first = true;
-        http_client::set_request_observer_for_tests([&](const http_client::Request& r) {
+        panel->services.start_request = observing([&](const http_client::Request& r) {
             if (!std::exchange(first, false))
                 return;
             LoopbackResponse late;
@@ -156,7 +154,7 @@ private slots:
         pushed(other->buttons.front())->click();
         QCOMPARE(panel->see_card, other->see_card);
         QVERIFY(wait_for_requests());
-        http_client::set_request_observer_for_tests({});
+        panel->services.start_request = {};
 
         QVERIFY(fixture->boxes.isEmpty());
         QVERIFY(viewers.isEmpty());

@@ -99,17 +99,12 @@ private slots:
               "VANTOR_CALENDAR_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_API_BASE", "VANTOR_DAILY_IMAGE_FILE_BASE"})
             qputenv(variable, base);
         qputenv("VANTOR_NEWS_IMAGE_FALLBACK_BASE", base + "/fallback");
-        browser_util::set_opener_for_tests([this](const QUrl& url) { opened << url; });
+        fixture->services.open_url = [this](const QUrl& url) { opened << url; };
         // Start-up's own requests (forecast, holiday list) are answered before the cards are tried; no
         // minute tick refreshes them, or logs, in the middle of a card's test.
         panel = &fixture->start_panel(PanelFixture::shown);
     }
-    void cleanupTestCase()
-    {
-        fixture.reset();
-        browser_util::set_opener_for_tests({});
-        show_image_util::set_dialog_runner_for_tests({});
-    }
+    void cleanupTestCase() { fixture.reset(); }
     void init()
     {
         fixture->boxes.clear();
@@ -263,11 +258,11 @@ private slots:
         fixture->server.set_response(QStringLiteral("/HPImageArchive.aspx"),
                                      answer(json("{'images':[{'url':'/pics/x'}]}")));
         QList<http_client::Request> sent;
-        http_client::set_request_observer_for_tests([&](const http_client::Request& r) { sent << r; });
+        panel->services.start_request = observing([&](const http_client::Request& r) { sent << r; });
 
         panel->findChild<QPushButton*>(button)->click();
         QVERIFY(wait_for_requests());
-        http_client::set_request_observer_for_tests({});
+        panel->services.start_request = {};
 
         QCOMPARE(sent.size(), requests);
         long total = 0;
@@ -573,19 +568,19 @@ private slots:
         fixture->server.set_response(QStringLiteral("/pics/th"), answer(picture, "image/jpeg"));
         QStringList titles;
         QByteArray shown;
-        show_image_util::set_dialog_runner_for_tests([&](QDialog& dialog) {
+        panel->services.run_viewer = [&](QDialog& dialog) {
             titles << dialog.windowTitle();
             QFile f(QStringLiteral("collection.jpg"));
             if (f.open(QIODevice::ReadOnly))
                 shown = f.readAll();
-        });
+        };
 
         if (fish)
             panel->push_button_looking_fish->click();
         else
             panel->push_button_looking_everyday->click();
         QVERIFY(wait_for_requests());
-        show_image_util::set_dialog_runner_for_tests({});
+        panel->services.run_viewer = {};
         qputenv("VANTOR_DAILY_IMAGE_FILE_BASE", fixture->server.base_url().toUtf8());
 
         QCOMPARE(new_targets(), targets);

@@ -363,6 +363,41 @@ private slots:
             QCOMPARE(whole.count(once), 1);
         }
     }
+
+    // The list follows the panel's DayKinds. A service that fails after it had answered: its answers are
+    // forgotten and the table's list is built once (the forgetting itself changes the kinds); a year
+    // file given to the kinds afterwards (as 导入放假通知 gives it) shows at once.
+    void list_follows_the_kinds_of_days()
+    {
+        PanelFixture fixture(at_date(QStringLiteral("2026-02-13")));
+        TempWorkdir& workdir = fixture.workdir;
+        MyPyQtForm* panel = &fixture.start_panel();
+        LoopbackResponse answer;
+        answer.body = api_body({{"星期五", "工作日"}, {"星期六", "调休日"}});
+        fixture.server.set_response(holiday_path, answer);
+        panel->update_count_down_list_by_api();
+        QVERIFY(wait_for_requests());
+        QCOMPARE(int(panel->day_kinds->kind_of(QDate(2026, 2, 13)).source), int(DaySource::service));
+
+        LoopbackResponse server_error;
+        server_error.status = 500;
+        fixture.server.set_response(holiday_path, server_error);
+        const int log_before = workdir.read(QStringLiteral("log.log")).size();
+        panel->update_count_down_list_by_api();
+        QVERIFY(wait_for_requests());
+        QCOMPARE(panel->daily_schedule_label->text(), spring_festival_2026);
+        QCOMPARE(int(panel->day_kinds->kind_of(QDate(2026, 2, 13)).source), int(DaySource::table));
+        const QString tail = QString::fromUtf8(workdir.read(QStringLiteral("log.log")).mid(log_before));
+        QCOMPARE(tail.count(QStringLiteral("倒计时更新完成")), 1);
+
+        // A file that gives the make-up Saturday off (not what the law says, which is the point).
+        year_file::YearFile file;
+        file.year = 2026;
+        file.days = {{QDate(2026, 2, 14), QStringLiteral("春节"), true}};
+        panel->day_kinds->set_year_file(file);
+        QVERIFY2(panel->daily_schedule_label->text().startsWith(QStringLiteral("今天:   工作日\n周六:   春节")),
+                 qPrintable(panel->daily_schedule_label->text()));
+    }
 };
 
 QTEST_MAIN(TestHolidayList)

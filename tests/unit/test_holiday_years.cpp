@@ -92,7 +92,6 @@ private slots:
     {
         fixture.reset();
         panel = nullptr;
-        http_client::set_request_observer_for_tests({});
     }
     void cleanupTestCase() { qunsetenv("VANTOR_HOLIDAY_YEAR_BASE"); }
 
@@ -103,7 +102,7 @@ private slots:
         fixture->server.set_response(QStringLiteral("/years/2026.json"), not_found());
         fixture->server.set_response(QStringLiteral("/years/2027.json"), answer(fixture_2027()));
         QList<http_client::Request> sent;
-        http_client::set_request_observer_for_tests([&](const http_client::Request& r) {
+        fixture->services.start_request = observing([&](const http_client::Request& r) {
             if (r.url.contains(QStringLiteral("/years/")))
                 sent << r;
         });

@@ -707,9 +707,8 @@ private slots:
     void opener_receives_whole_query()
     {
         QList<QUrl> opened;
-        browser_util::set_opener_for_tests([&](const QUrl& url) { opened << url; });
-        browser_util::open_url(QStringLiteral("https://s.weibo.com//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"));
-        browser_util::set_opener_for_tests({});
+        browser_util::open_url(QStringLiteral("https://s.weibo.com//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"),
+                               [&](const QUrl& url) { opened << url; });
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].toString(QUrl::FullyEncoded),
                  QStringLiteral("https://s.weibo.com//weibo?q=%23abc%23&t=31&band_rank=1&Refer=top"));

@@ -36,11 +36,13 @@ class TestImageViewer : public QObject {
 
 private:
     Seen seen;
+    // What runs the viewer in every test: it records what the viewer held.
+    DialogRunner runner;
 
     void install_runner(bool fail = false)
     {
         seen = Seen{};
-        set_dialog_runner_for_tests([this, fail](QDialog& dialog) {
+        runner = [this, fail](QDialog& dialog) {
             seen.ran = true;
             seen.title = dialog.windowTitle();
             QFile file(QDir::current().filePath(QStringLiteral("collection.jpg")));
@@ -58,11 +60,11 @@ private:
             dialog.close();
             if (fail)
                 throw std::runtime_error("the window system refused the dialog");
-        });
+        };
     }
 
 private slots:
-    void cleanup() { set_dialog_runner_for_tests({}); }
+    void cleanup() { runner = {}; }
 
     void fits_the_screen_data()
     {
@@ -91,7 +93,7 @@ private slots:
         std::unique_ptr<QDialog> slot;
         const QByteArray picture = png_bytes(300, 200);
 
-        show_image(slot, QStringLiteral("摸鱼人日历"), picture);
+        show_image(slot, QStringLiteral("摸鱼人日历"), picture, runner);
 
         QVERIFY(seen.ran);
         QCOMPARE(seen.title, QStringLiteral("摸鱼人日历"));
@@ -123,7 +125,7 @@ private slots:
         std::unique_ptr<QDialog> slot;
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
 
-        show_image(slot, QStringLiteral("必应每日一图"), png_bytes(picture.width(), picture.height()));
+        show_image(slot, QStringLiteral("必应每日一图"), png_bytes(picture.width(), picture.height()), runner);
 
         // Narrowed to the screen's width, then no higher than the screen height less 100.
         QSize expected = picture.width() > screen.width()
@@ -146,7 +148,7 @@ private slots:
         std::unique_ptr<QDialog> slot = std::make_unique<QDialog>();
         QDialog* before = slot.get();
         OutputCapture out;
-        show_image(slot, QStringLiteral("必应每日一图"), QByteArray("<html>not found</html>"));
+        show_image(slot, QStringLiteral("必应每日一图"), QByteArray("<html>not found</html>"), runner);
         QVERIFY(!seen.ran);
         QCOMPARE(slot.get(), before);
         QVERIFY2(out.text().contains(QStringLiteral("不是可识别的图片")), qPrintable(out.text()));
@@ -158,7 +160,7 @@ private slots:
         TempWorkdir dir;
         install_runner();
         std::unique_ptr<QDialog> slot;
-        show_image(slot, QStringLiteral("摸鱼人日历"), QByteArray());
+        show_image(slot, QStringLiteral("摸鱼人日历"), QByteArray(), runner);
         QVERIFY(!seen.ran);
         QVERIFY(!slot);
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("collection.jpg"))));
@@ -169,7 +171,7 @@ private slots:
         TempWorkdir dir;
         install_runner(true);
         std::unique_ptr<QDialog> slot;
-        show_image(slot, QStringLiteral("摸鱼人日历"), png_bytes(10, 10));
+        show_image(slot, QStringLiteral("摸鱼人日历"), png_bytes(10, 10), runner);
         QVERIFY(seen.file_existed);
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("collection.jpg"))));
     }
@@ -180,7 +182,7 @@ private slots:
         install_runner();
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("collection.jpg")));
         std::unique_ptr<QDialog> slot;
-        show_image(slot, QStringLiteral("摸鱼人日历"), png_bytes(10, 10));
+        show_image(slot, QStringLiteral("摸鱼人日历"), png_bytes(10, 10), runner);
         QVERIFY(!seen.ran);
         QVERIFY(!slot);
         // What stood there before is none of the viewer's business.
@@ -192,9 +194,9 @@ private slots:
         TempWorkdir dir;
         install_runner();
         std::unique_ptr<QDialog> slot;
-        show_image(slot, QStringLiteral("first"), png_bytes(10, 10));
+        show_image(slot, QStringLiteral("first"), png_bytes(10, 10), runner);
         QPointer<QDialog> first = slot.get();
-        show_image(slot, QStringLiteral("second"), png_bytes(20, 20));
+        show_image(slot, QStringLiteral("second"), png_bytes(20, 20), runner);
         QVERIFY(first.isNull());
         QCOMPARE(slot->windowTitle(), QStringLiteral("second"));
     }

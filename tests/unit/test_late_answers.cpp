@@ -75,15 +75,11 @@ private slots:
                             late("{\"data\":\"" + base + "/pics/moyu.png\"}", "application/json"));
         server.set_response(QStringLiteral("/pics/moyu.png"), late(png_bytes(64, 48), "image/png", 0));
         viewers.clear();
-        show_image_util::set_dialog_runner_for_tests([this](QDialog& dialog) { viewers << dialog.windowTitle(); });
+        fixture->services.run_viewer = [this](QDialog& dialog) { viewers << dialog.windowTitle(); };
         panel = &fixture->start_panel(PanelFixture::shown);
         log_start = fixture->workdir.read(QStringLiteral("log.log")).size();
     }
-    void cleanup()
-    {
-        fixture.reset();
-        show_image_util::set_dialog_runner_for_tests({});
-    }
+    void cleanup() { fixture.reset(); }
 
     // The answer comes 300 ms after the click; meanwhile the user clicks another card button, or the
     // panel starts to quit. Nothing of that click shows then: not its card, not its box or viewer.

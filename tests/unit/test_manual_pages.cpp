@@ -117,7 +117,9 @@ private slots:
             section(read_text(QStringLiteral(VANTOR_SOURCE_DIR "/") + page), files_heading).join(QLatin1Char('\n'));
         QStringList kept{QStringLiteral("config/service_setting.json"), QStringLiteral("holidays/"),
                          QStringLiteral("log.log")};
-        const QRegularExpression config_path(QStringLiteral("config_path\\(QStringLiteral\\(\"([a-z_]+\\.json)\"\\)"));
+        // A file is named where its path is made, or as the name of its settings table.
+        const QRegularExpression config_path(
+            QStringLiteral("(?:config_path\\(QStringLiteral\\(|setting_table::File table\\{\\s*)\"([a-z_]+\\.json)\""));
         QDirIterator sources(QStringLiteral(VANTOR_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
                              QDirIterator::Subdirectories);
         while (sources.hasNext()) {

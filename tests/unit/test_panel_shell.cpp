@@ -164,10 +164,10 @@ private slots:
         QFETCH(int, card);
         QFETCH(int, panel_scrolls_by);
         PanelFixture fixture;
-        window_system::set_primary_screen_for_tests([height] {
+        fixture.services.screen = [height](const QString&) {
             return window_system::PrimaryScreen{QRect(0, 0, 1366, height),
                                                 {QRect(0, 0, 1366, height), QRect(0, 0, 1366, height)}};
-        });
+        };
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);
         QCOMPARE(panel->height(), height);
@@ -218,9 +218,9 @@ private slots:
     {
         QRect work_area(0, 0, 800, 600);
         PanelFixture fixture;
-        window_system::set_primary_screen_for_tests([&work_area] {
+        fixture.services.screen = [&work_area](const QString&) {
             return window_system::PrimaryScreen{QRect(0, 0, 800, 600), {QRect(0, 0, 800, 600), work_area}};
-        });
+        };
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
@@ -245,9 +245,9 @@ private slots:
     {
         QRect screen(0, 0, 800, 600);
         PanelFixture fixture;
-        window_system::set_primary_screen_for_tests([&screen] {
+        fixture.services.screen = [&screen](const QString&) {
             return window_system::PrimaryScreen{screen, {screen, screen}};
-        });
+        };
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);
         QCOMPARE(panel->geometry(), QRect(800, 0, 400, 600));
@@ -266,10 +266,10 @@ private slots:
     void docks_on_a_primary_away_from_the_origin()
     {
         PanelFixture fixture;
-        window_system::set_primary_screen_for_tests([] {
+        fixture.services.screen = [](const QString&) {
             return window_system::PrimaryScreen{QRect(1920, 200, 1280, 1024),
                                                 {QRect(1920, 200, 1280, 1024), QRect(1920, 200, 1280, 984)}};
-        });
+        };
         MyPyQtForm* panel = make_panel(fixture);
         settle(panel);
         QCOMPARE(panel->geometry(), QRect(3200, 200, 400, 984));

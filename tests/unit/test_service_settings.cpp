@@ -69,7 +69,6 @@ private slots:
     void initTestCase()
     {
         server = std::make_unique<LoopbackHttpServer>();
-        measure_offscreen_screen();
         clock_source::set_for_tests([] { return QDateTime(QDate(2023, 2, 4), QTime(9, 30, 0)); });
     }
     void init()
