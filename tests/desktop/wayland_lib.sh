@@ -113,3 +113,62 @@ xwininfo() {
   return 1
 }
 xprop() { as_user xprop "$@"; }
+
+# The sessions a run brings up itself (KWin, GNOME Shell) as the session's user.
+# session_folder NAME: a new folder of the session's user in the variable NAME.
+session_folder() {
+  local d
+  d=$(session_dir)
+  printf -v "$1" '%s' "$d"
+}
+
+# session_folders: the session's runtime folder (run), its home (session_home) and the folder of the
+# programs it runs (bindir, open to read).
+session_folders() {
+  session_folder run
+  session_folder session_home
+  session_folder bindir
+  chmod 755 "$bindir"
+}
+
+# keep_session_logs NAME: the session's logs and the panel's (in $work, once set) copied to the
+# artifacts folder NAME, for a run that fails.
+keep_session_logs() {
+  if [ -n "${VANTOR_ARTIFACTS:-}" ]; then
+    mkdir -p "$VANTOR_ARTIFACTS/$1"
+    cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/$1/" 2>/dev/null || true
+  fi
+}
+
+# bus_call DEST PATH INTERFACE.METHOD [ARGS...]: a method call on the session bus, its answer printed.
+bus_call() {
+  local dest=$1 path=$2 method=$3
+  shift 3
+  as_user dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
+}
+# bus_has NAME: the name is on the session bus.
+bus_has() { bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -F "\"$1\"" >/dev/null; }
+
+# prepare_session_panel: the panel and its fetch helper in bindir (bin names the panel), a work folder
+# of its own with the pictures (work), and every service pointed where nothing answers (services: the
+# variables that say so, for the session's environment).
+prepare_session_panel() {
+  cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
+  [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
+  bin=$bindir/vantor-desktop-tool
+  session_folder work
+  cp -r "$VANTOR_SOURCE/resources/img" "$work/"
+  [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
+  point_every_service_at http://127.0.0.1:9
+  services=()
+  local v
+  for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
+}
+
+# start_the_panel [VARIABLE=VALUE...]: the panel as the session's user in its work folder, with the
+# variables given beside the services'; panel_pid is its process id, and its window is there.
+start_the_panel() {
+  start_as_user "$work/stdout.txt" "${services[@]}" "$@" sh -c "cd '$work' && exec '$bin'"
+  panel_pid=$started_pid
+  wait_for 30 panel_window || fail "the panel window did not appear"
+}
