@@ -734,7 +734,7 @@ void MyPyQtForm::tell_once(const QString& text)
     auto* notices = new DesktopNotifications(QDBusConnection::sessionBus(), this);
     connect(notices, &DesktopNotifications::ready, this, [this, notices, text] {
         DesktopNotifications::Notice notice;
-        notice.app_name = app_name;
+        notice.app_name = QStringLiteral("Vantor的桌面工具");  // the program's name, as the reminders give it
         notice.app_icon = QStringLiteral("vantor-desktop-tool");
         notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
         notice.summary = app_name;

@@ -1,7 +1,8 @@
 // config/drinking_config.json, the records of the cups drunk: a file that parses and holds records is
 // read as it is, and the next stores (the ＋ of the drinking card) update the first record of their day in
-// place or append, keeping every other record and member as it was read; any other file is moved aside
-// and the records start empty.
+// place or append, keeping every other record and member as it was read; a list with bad records among
+// good keeps the good ones (a copy of the file set aside); any other file is moved aside and the records
+// start empty.
 #include "config/drinking_config.h"
 #include "fuzz_support.h"
 
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::json records;
     const std::optional<fuzz::json> stored = fuzz::stored_file(
-        QStringLiteral("drinking_config.json"), fuzz::bytes_of(data, size), [&] { records = get_drinking_config(); });
+        QStringLiteral("drinking_config.json"), fuzz::bytes_of(data, size), [&] { records = get_drinking_config(); },
+        fuzz::Lines::records_salvaged);
 
     const fuzz::json expected = stored ? *stored : fuzz::json::array();
     if (records != expected)

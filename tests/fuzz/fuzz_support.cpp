@@ -60,6 +60,31 @@ QByteArray file_content(const QString& file_name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A list of records with bad ones among good, copied aside and salvaged: what the file holds now.
+static json salvaged(const QString& file_name, const QByteArray& input)
+{
+    json before;
+    json after;
+    try {
+        before = bounded_json::parse(input.constData(), input.constData() + input.size());
+        const QByteArray now = file_content(file_name);
+        after = bounded_json::parse(now.constData(), now.constData() + now.size());
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("a salvaged list that does not parse: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!before.is_array() || !after.is_array())
+        fail(QStringLiteral("salvaged what is no list: %1 into %2").arg(shown(before), shown(after)));
+    if (after.size() > before.size())
+        fail(QStringLiteral("salvaged %1 records out of %2").arg(after.size()).arg(before.size()));
+    const int lines = error_lines().size();
+    if (lines < 2 || static_cast<size_t>(lines) > before.size() + 1)
+        fail(QStringLiteral("%1 error lines for %2 records salvaged: %3")
+                 .arg(lines)
+                 .arg(before.size())
+                 .arg(error_lines().join(QLatin1Char('\n'))));
+    return after;
+}
+
 std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read,
                                 Lines lines)
 {
@@ -83,6 +108,8 @@ std::optional<json> stored_file(const QString& file_name, const QByteArray& inpu
         QFile copy(config.filePath(aside.first()));
         if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != input)
             fail(QStringLiteral("the copy moved aside differs from the file"));
+        if (lines == Lines::records_salvaged && QFile::exists(json_file::config_path(file_name)))
+            return salvaged(file_name, input);
         if (error_lines().size() != 1)
             fail(QStringLiteral("%1 error lines for one file moved aside: %2")
                      .arg(error_lines().size())

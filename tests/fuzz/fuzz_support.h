@@ -33,9 +33,13 @@ QString shown(const json& value);
 //   (the copy holds the input byte for byte) with one error line, and is never overwritten;
 // - a file that the reader used is left as it was, with no error line; for a file of entries that the
 //   reader keeps one by one (entries_dropped), with at most one error line an entry, each naming the file.
-// Returns the file's value when the reader used it, nothing when it was moved aside or held nothing
-// (zero length, or {}, [], "" or null): the reader then goes on with its defaults.
-enum class Lines { none, entries_dropped };
+// - for a list of records that the reader salvages (records_salvaged): a file with bad records among
+//   good is copied aside once, byte for byte, with one error line for the copy and one a record
+//   dropped or mended (at most one a record), and the file then holds what was read.
+// Returns the file's value when the reader used it (for a salvaged list: what the file holds after), nothing
+// when it was moved aside or held nothing (zero length, or {}, [], "" or null): the reader then goes on
+// with its defaults.
+enum class Lines { none, entries_dropped, records_salvaged };
 std::optional<json> stored_file(const QString& file_name, const QByteArray& input, const std::function<void()>& read,
                                 Lines lines = Lines::none);
 
