@@ -65,19 +65,7 @@ printf '[Desktop Entry]\nType=Application\nName=kwin_screenshot\nExec=%s\nNoDisp
 printf '[Desktop Entry]\nType=Application\nName=kwin_fake_input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
   "$bindir/kwin_fake_input" >"$session_home/.local/share/applications/kwin_fake_input.desktop"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir" "$session_home/.local"
-start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
-  "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
-  --xwayland "$bindir/say-display"
-wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
-export DISPLAY
-DISPLAY=$(cat "$session_home/display")
-session_env+=(DISPLAY="$DISPLAY")
-wait_for 10 bus_has org.kde.kglobalaccel || fail "KWin did not start the global shortcut service"
-start_as_user "$session_home/portal-kde.log" "$portal_kde"
-wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
-  fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
-start_as_user "$session_home/portal.log" "$portal"
-wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+start_kwin_with_portals
 echo "the session is up after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 kwin_screenshot_of() { as_user "$bindir/kwin_screenshot" "$2" "$3" "$4" "$5" "$1"; }

@@ -149,6 +149,28 @@ bus_call() {
 # bus_has NAME: the name is on the session bus.
 bus_has() { bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -F "\"$1\"" >/dev/null; }
 
+# start_kwin_with_portals: KWin on a virtual output of width x height with XWayland (the programs
+# $bindir/kwin_wayland and $bindir/say-display, which writes XWayland's display to
+# $session_home/display), then xdg-desktop-portal and its KDE backend ($portal, $portal_kde). Sets
+# DISPLAY, and adds it to session_env.
+start_kwin_with_portals() {
+  # OpenGL compositing (Mesa's software renderer here), which KWin's screenshot interface needs.
+  start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
+    "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
+    --xwayland "$bindir/say-display"
+  wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
+  export DISPLAY
+  DISPLAY=$(cat "$session_home/display")
+  session_env+=(DISPLAY="$DISPLAY")
+  # KWin holds KDE's global shortcut service itself.
+  wait_for 10 bus_has org.kde.kglobalaccel || fail "KWin did not start the global shortcut service"
+  start_as_user "$session_home/portal-kde.log" "$portal_kde"
+  wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
+    fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
+  start_as_user "$session_home/portal.log" "$portal"
+  wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+}
+
 # prepare_session_panel: the panel and its fetch helper in bindir (bin names the panel), a work folder
 # of its own with the pictures (work), and every service pointed where nothing answers (services: the
 # variables that say so, for the session's environment).
