@@ -24,14 +24,9 @@ export LC_ALL=C.UTF-8
 [ -x "$panel" ] || { echo "panel binary not found: $panel (build it first)" >&2; exit 1; }
 panel="$(realpath "$panel")"
 
-if ! command -v conky >/dev/null 2>&1; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "installing conky-std"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q >/dev/null
-  $sudo apt-get install -y -q --no-install-recommends conky-std >/dev/null
-fi
+# shellcheck source=lib.sh
+source "$root/bench/lib.sh"
+need_conky
 for tool in Xvfb icewm xdotool xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
@@ -56,32 +51,7 @@ wait_for 60 xdotool search --name "$PANEL_TITLE" || { echo "the panel window did
 panel_window="$(xdotool search --name "$PANEL_TITLE" | head -n1)"
 
 # conky in a window of its own: the time with seconds and the date, redrawn every second.
-cat >"$work/conky.conf" <<'EOF'
-conky.config = {
-    out_to_x = true,
-    out_to_console = false,
-    own_window = true,
-    own_window_type = 'normal',
-    own_window_title = 'conky clock',
-    double_buffer = true,
-    use_xft = true,
-    font = 'DejaVu Sans:size=14',
-    alignment = 'top_left',
-    gap_x = 20,
-    gap_y = 20,
-    update_interval = 1,
-    total_run_times = 0,
-    background = false,
-};
-conky.text = [[
-${time %H:%M:%S}
-${time %Y-%m-%d %A}
-]];
-EOF
-conky -c "$work/conky.conf" >"$work/conky.out" 2>&1 &
-conky_pid=$!
-pids+=("$conky_pid")
-wait_for 15 xdotool search --name 'conky clock' || { echo "conky showed no window" >&2; exit 1; }
+start_conky_clock "$work"
 
 # utime + stime of a process, in clock ticks (threads that ended included). The command name in
 # field 2 may hold blanks and parentheses, so the fields are counted from the last ")".

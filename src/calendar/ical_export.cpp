@@ -1,6 +1,5 @@
 #include "calendar/ical_export.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 
 #include "calendar/day_kinds.h"
@@ -49,19 +48,6 @@ public:
 private:
     QByteArray out_;
 };
-
-// A stable name for one personal date: its fields, not its place in the list.
-QString personal_key(const personal_dates::PersonalDate& date)
-{
-    const QString fields = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                               .arg(date.name)
-                               .arg(date.calendar == personal_dates::Calendar::lunar ? 1 : 0)
-                               .arg(date.month)
-                               .arg(date.day)
-                               .arg(date.leap ? 1 : 0)
-                               .arg(date.origin_year.value_or(0));
-    return QString::fromLatin1(QCryptographicHash::hash(fields.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-}
 
 void holiday_events(Writer& out, const DayKinds& days, const Span& span, const QDateTime& stamp)
 {
@@ -132,7 +118,7 @@ void personal_events(Writer& out, const QList<personal_dates::PersonalDate>& dat
                      const QDateTime& stamp)
 {
     for (const personal_dates::PersonalDate& date : dates) {
-        const QString key = QStringLiteral("personal-") + personal_key(date);
+        const QString key = QStringLiteral("personal-") + personal_dates::key_of(date);
         const bool gregorian_yearly =
             date.yearly && date.calendar == personal_dates::Calendar::solar && !(date.month == 2 && date.day == 29);
         const QList<QDate> all =

@@ -1,5 +1,6 @@
 #include "calendar/personal_dates.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 
 #include "calendar/lunar_calendar.h"
@@ -230,6 +231,18 @@ QString reminder_text(const PersonalDate& date, const Reminder& reminder)
     if (line.isEmpty())
         line = date.name;
     return days_text(reminder.days_before) + QStringLiteral("是") + line;
+}
+
+QString key_of(const PersonalDate& date)
+{
+    const QString fields = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                               .arg(date.name)
+                               .arg(date.calendar == Calendar::lunar ? 1 : 0)
+                               .arg(date.month)
+                               .arg(date.day)
+                               .arg(date.leap ? 1 : 0)
+                               .arg(date.origin_year.value_or(0));
+    return QString::fromLatin1(QCryptographicHash::hash(fields.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 }  // namespace personal_dates

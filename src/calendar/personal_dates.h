@@ -97,4 +97,8 @@ QList<Reminder> reminders_between(const PersonalDate& date, const QDateTime& fro
 // The reminder text: "今天是妈妈生日 (农历三月初八) · 62 岁", "明天是妈妈生日 (…)", "3 天后是妈妈生日 (…)".
 QString reminder_text(const PersonalDate& date, const Reminder& reminder);
 
+// A stable name for the date, from its fields and not its place in the list: 16 hex digits, kept in the
+// shown reminders' file and in the calendar export's UIDs, so it must never change for the same fields.
+QString key_of(const PersonalDate& date);
+
 }  // namespace personal_dates

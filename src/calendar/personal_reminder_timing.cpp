@@ -1,22 +1,9 @@
 #include "calendar/personal_reminder_timing.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
 
 namespace personal_reminders {
 namespace {
-
-QString date_key(const personal_dates::PersonalDate& date)
-{
-    const QString fields = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                               .arg(date.name)
-                               .arg(date.calendar == personal_dates::Calendar::lunar ? 1 : 0)
-                               .arg(date.month)
-                               .arg(date.day)
-                               .arg(date.leap ? 1 : 0)
-                               .arg(date.origin_year.value_or(0));
-    return QString::fromLatin1(QCryptographicHash::hash(fields.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-}
 
 // The occurrence a key names ("<date>/<yyyy-MM-dd>/<days before>").
 QDate occurrence_of(const QString& key)
@@ -41,7 +28,7 @@ QString text_on(const personal_dates::PersonalDate& date, const personal_dates::
 QString key_of(const personal_dates::PersonalDate& date, const personal_dates::Reminder& reminder)
 {
     return QStringLiteral("%1/%2/%3")
-        .arg(date_key(date), reminder.occurrence.toString(Qt::ISODate))
+        .arg(personal_dates::key_of(date), reminder.occurrence.toString(Qt::ISODate))
         .arg(reminder.days_before);
 }
 

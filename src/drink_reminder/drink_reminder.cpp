@@ -5,6 +5,7 @@
 
 #include "config/drink_reminder_setting.h"
 #include "config/json_file.h"
+#include "drink_reminder/reminder_notice.h"
 #include "drink_reminder/reminder_window.h"
 #include "platform/desktop_notifications.h"
 #include "platform/session_presence.h"
@@ -204,14 +205,8 @@ void DrinkReminder::remind()
     if (notifications_ && notifications_->available()) {
         if (window_)
             window_->hide();
-        DesktopNotifications::Notice notice;
-        notice.app_name = QStringLiteral("Vantor的桌面工具");
-        notice.app_icon = QStringLiteral("vantor-desktop-tool");
-        notice.image = icon_.pixmap(64, 64).toImage();
-        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
-        notice.summary = summary_text();
         const bool actions = notifications_->shows_actions();
-        notice.body = body_text(cups, goal, actions);
+        DesktopNotifications::Notice notice = reminder_notice(icon_, summary_text(), body_text(cups, goal, actions));
         if (actions)
             notice.actions = {{drink_key, QStringLiteral("喝了一杯")}, {later_key, QStringLiteral("稍后提醒")}};
         notifications_->show(notice);

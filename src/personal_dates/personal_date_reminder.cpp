@@ -4,6 +4,7 @@
 
 #include "calendar/personal_date_book.h"
 #include "config/personal_dates_file.h"
+#include "drink_reminder/reminder_notice.h"
 #include "drink_reminder/reminder_window.h"
 #include "platform/desktop_notifications.h"
 #include "platform/failure.h"
@@ -80,13 +81,7 @@ void PersonalDateReminder::remind(const QList<personal_reminders::Due>& due)
     if (notifications_ && notifications_->available()) {
         if (window_)
             window_->hide();
-        DesktopNotifications::Notice notice;
-        notice.app_name = QStringLiteral("Vantor的桌面工具");
-        notice.app_icon = QStringLiteral("vantor-desktop-tool");
-        notice.image = icon_.pixmap(64, 64).toImage();
-        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
-        notice.summary = summary_text();
-        notice.body = body;
+        DesktopNotifications::Notice notice = reminder_notice(icon_, summary_text(), body);
         if (notifications_->shows_actions())
             notice.actions = {{done_key, QStringLiteral("知道了")}, {tomorrow_key, QStringLiteral("明天再提醒")}};
         notifications_->show(notice);

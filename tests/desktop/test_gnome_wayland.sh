@@ -32,15 +32,7 @@ command -v gnome-shell >/dev/null || skip "gnome-shell is not installed"
 [ -n "${MUTTER_XWAYLAND_DISPLAY:-}" ] && [ -f "$MUTTER_XWAYLAND_DISPLAY" ] || skip "mutter's library was not found at build time"
 
 ensure_session_user
-session_folder() {
-  local d
-  d=$(session_dir)
-  printf -v "$1" '%s' "$d"
-}
-session_folder run
-session_folder session_home
-session_folder bindir
-chmod 755 "$bindir"
+session_folders
 # An X display number that no X server holds, and the next one (mutter takes two). A lock that
 # XWayland of an earlier run of this user left behind (gnome-shell ended by a signal) names a process
 # that is gone: it is removed with its socket.
@@ -65,10 +57,7 @@ session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_
   LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1)
 work=""
 keep_logs() {
-  if [ -n "${VANTOR_ARTIFACTS:-}" ]; then
-    mkdir -p "$VANTOR_ARTIFACTS/gnome-wayland"
-    cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/gnome-wayland/" 2>/dev/null || true
-  fi
+  keep_session_logs gnome-wayland
   cleanup
   # What XWayland leaves behind when gnome-shell ends by a signal.
   if [ -n "${display_number:-}" ]; then
@@ -179,20 +168,7 @@ echo "the Wayland window stands at $tx,$ty (${tw}x$th)"
 click_at $target_x $target_y
 
 # The panel, every service pointed where nothing answers.
-cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
-bin=$bindir/vantor-desktop-tool
-session_folder work
-cp -r "$VANTOR_SOURCE/resources/img" "$work/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
-point_every_service_at http://127.0.0.1:9
-services=()
-for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
-start_the_panel() {
-  start_as_user "$work/stdout.txt" "${services[@]}" "$@" sh -c "cd '$work' && exec '$bin'"
-  panel_pid=$started_pid
-  wait_for 30 panel_window || fail "the panel window did not appear"
-}
+prepare_session_panel
 extension_line='焦点变化来自GNOME Shell扩展'
 
 # ---- 1. The extension and the tray icon ----

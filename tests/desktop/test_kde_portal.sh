@@ -31,39 +31,19 @@ portal_kde=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.freedesktop.imp
 
 # KWin refuses to run as root, like sway: everything of the session runs as a user of its own.
 ensure_session_user
-# session_folder NAME: a new folder of the session's user in the variable NAME.
-session_folder() {
-  local d
-  d=$(session_dir)
-  printf -v "$1" '%s' "$d"
-}
-session_folder run
-session_folder session_home
-session_folder bindir
-chmod 755 "$bindir"
+session_folders
 session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=wayland-kwin
   DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
 # The session's logs are kept in the artifacts folder, for a run that fails.
 work=""
 keep_logs() {
-  if [ -n "${VANTOR_ARTIFACTS:-}" ]; then
-    mkdir -p "$VANTOR_ARTIFACTS/kde-portal"
-    cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/kde-portal/" 2>/dev/null || true
-  fi
+  keep_session_logs kde-portal
   cleanup
 }
 trap keep_logs EXIT
 start_as_user /dev/null dbus-daemon --session --nofork --address="unix:path=$run/bus"
 wait_for 10 test -S "$run/bus" || fail "the session bus did not start"
-
-# bus_call DEST PATH INTERFACE.METHOD [ARGS...]: a method call on the session bus, its answer printed.
-bus_call() {
-  local dest=$1 path=$2 method=$3
-  shift 3
-  as_user dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
-}
-bus_has() { bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -F "\"$1\"" >/dev/null; }
 
 # The installed kwin_wayland carries file capabilities, which an unprivileged user may not take up;
 # a copy without them runs (its name must still end in kwin_wayland).
@@ -79,22 +59,7 @@ mkdir -p "$session_home/.local/share/applications"
 printf '[Desktop Entry]\nType=Application\nName=kwin_screenshot\nExec=%s\nNoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n' \
   "$bindir/kwin_screenshot" >"$session_home/.local/share/applications/kwin_screenshot.desktop"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$session_home/.local"
-# OpenGL compositing (Mesa's software renderer here), which KWin's screenshot interface needs.
-start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
-  "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
-  --xwayland "$bindir/say-display"
-wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
-export DISPLAY
-DISPLAY=$(cat "$session_home/display")
-session_env+=(DISPLAY="$DISPLAY")
-# KWin holds KDE's global shortcut service itself.
-wait_for 10 bus_has org.kde.kglobalaccel || fail "KWin did not start the global shortcut service"
-
-start_as_user "$session_home/portal-kde.log" "$portal_kde"
-wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
-  fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
-start_as_user "$session_home/portal.log" "$portal"
-wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+start_kwin_with_portals
 
 # What KWin shows: kwin_screenshot_of FILE X Y W H; colours_in X Y W H: how many colours it shows there.
 kwin_screenshot_of() { as_user "$bindir/kwin_screenshot" "$2" "$3" "$4" "$5" "$1"; }
@@ -107,20 +72,7 @@ shows_nothing() { [ "$(colours_in "${strip[@]}")" -le 2 ]; }
 
 # The panel, as the session's user, with every service pointed where nothing answers: the run is about
 # the shortcut.
-cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
-bin=$bindir/vantor-desktop-tool
-session_folder work
-cp -r "$VANTOR_SOURCE/resources/img" "$work/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
-point_every_service_at http://127.0.0.1:9
-services=()
-for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
-start_the_panel() {
-  start_as_user "$work/stdout.txt" "${services[@]}" sh -c "cd '$work' && exec '$bin'"
-  panel_pid=$started_pid
-  wait_for 30 panel_window || fail "the panel window did not appear"
-}
+prepare_session_panel
 bound_line='全局快捷键由桌面提供'
 bound_count_is() { [ "$(grep -c "$bound_line" "$work/log.log" 2>/dev/null)" = "$1" ]; }
 

@@ -37,37 +37,19 @@ portal_kde=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.freedesktop.imp
 
 # KWin refuses to run as root: everything of the session runs as a user of its own.
 ensure_session_user
-session_folder() {
-  local d
-  d=$(session_dir)
-  printf -v "$1" '%s' "$d"
-}
-session_folder run
-session_folder session_home
-session_folder bindir
-chmod 755 "$bindir"
+session_folders
 session_env=(HOME="$session_home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$run"
   XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
   WAYLAND_DISPLAY=wayland-kwin DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
 work=""
 keep_logs() {
-  if [ -n "${VANTOR_ARTIFACTS:-}" ]; then
-    mkdir -p "$VANTOR_ARTIFACTS/kde-wayland"
-    cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/kde-wayland/" 2>/dev/null || true
-  fi
+  keep_session_logs kde-wayland
   cleanup
 }
 trap keep_logs EXIT
 started=$(date +%s%N)
 start_as_user /dev/null dbus-daemon --session --nofork --address="unix:path=$run/bus"
 wait_for 10 test -S "$run/bus" || fail "the session bus did not start"
-
-bus_call() {
-  local dest=$1 path=$2 method=$3
-  shift 3
-  as_user dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
-}
-bus_has() { bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -F "\"$1\"" >/dev/null; }
 
 # The installed kwin_wayland carries file capabilities, which an unprivileged user may not take up;
 # a copy without them runs (its name must still end in kwin_wayland).
@@ -83,19 +65,7 @@ printf '[Desktop Entry]\nType=Application\nName=kwin_screenshot\nExec=%s\nNoDisp
 printf '[Desktop Entry]\nType=Application\nName=kwin_fake_input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
   "$bindir/kwin_fake_input" >"$session_home/.local/share/applications/kwin_fake_input.desktop"
 [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir" "$session_home/.local"
-start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
-  "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
-  --xwayland "$bindir/say-display"
-wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
-export DISPLAY
-DISPLAY=$(cat "$session_home/display")
-session_env+=(DISPLAY="$DISPLAY")
-wait_for 10 bus_has org.kde.kglobalaccel || fail "KWin did not start the global shortcut service"
-start_as_user "$session_home/portal-kde.log" "$portal_kde"
-wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
-  fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
-start_as_user "$session_home/portal.log" "$portal"
-wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+start_kwin_with_portals
 echo "the session is up after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 kwin_screenshot_of() { as_user "$bindir/kwin_screenshot" "$2" "$3" "$4" "$5" "$1"; }
@@ -134,20 +104,7 @@ bar_h=44
 kwin_screenshot_of "$session_home/bar-before.png" 0 0 $width $height
 
 # The panel as Plasma's launcher starts it, every service pointed where nothing answers.
-cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
-bin=$bindir/vantor-desktop-tool
-session_folder work
-cp -r "$VANTOR_SOURCE/resources/img" "$work/"
-[ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
-point_every_service_at http://127.0.0.1:9
-services=()
-for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
-start_the_panel() {
-  start_as_user "$work/stdout.txt" "${services[@]}" "$@" sh -c "cd '$work' && exec '$bin'"
-  panel_pid=$started_pid
-  wait_for 30 panel_window || fail "the panel window did not appear"
-}
+prepare_session_panel
 script_line='焦点变化来自KWin脚本'
 script_loaded() {
   bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.isScriptLoaded string:vantor-desktop-tool-focus | grep -q 'boolean true'

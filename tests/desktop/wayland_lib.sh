@@ -113,3 +113,84 @@ xwininfo() {
   return 1
 }
 xprop() { as_user xprop "$@"; }
+
+# The sessions a run brings up itself (KWin, GNOME Shell) as the session's user.
+# session_folder NAME: a new folder of the session's user in the variable NAME.
+session_folder() {
+  local d
+  d=$(session_dir)
+  printf -v "$1" '%s' "$d"
+}
+
+# session_folders: the session's runtime folder (run), its home (session_home) and the folder of the
+# programs it runs (bindir, open to read).
+session_folders() {
+  session_folder run
+  session_folder session_home
+  session_folder bindir
+  chmod 755 "$bindir"
+}
+
+# keep_session_logs NAME: the session's logs and the panel's (in $work, once set) copied to the
+# artifacts folder NAME, for a run that fails.
+keep_session_logs() {
+  if [ -n "${VANTOR_ARTIFACTS:-}" ]; then
+    mkdir -p "$VANTOR_ARTIFACTS/$1"
+    cp "$session_home"/*.log ${work:+"$work"/*.log} "$VANTOR_ARTIFACTS/$1/" 2>/dev/null || true
+  fi
+}
+
+# bus_call DEST PATH INTERFACE.METHOD [ARGS...]: a method call on the session bus, its answer printed.
+bus_call() {
+  local dest=$1 path=$2 method=$3
+  shift 3
+  as_user dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
+}
+# bus_has NAME: the name is on the session bus.
+bus_has() { bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames | grep -F "\"$1\"" >/dev/null; }
+
+# start_kwin_with_portals: KWin on a virtual output of width x height with XWayland (the programs
+# $bindir/kwin_wayland and $bindir/say-display, which writes XWayland's display to
+# $session_home/display), then xdg-desktop-portal and its KDE backend ($portal, $portal_kde). Sets
+# DISPLAY, and adds it to session_env.
+start_kwin_with_portals() {
+  # OpenGL compositing (Mesa's software renderer here), which KWin's screenshot interface needs.
+  start_as_user "$session_home/kwin.log" KWIN_COMPOSE=O2 \
+    "$bindir/kwin_wayland" --virtual --width $width --height $height --socket wayland-kwin --no-lockscreen \
+    --xwayland "$bindir/say-display"
+  wait_for 30 grep -q . "$session_home/display" || fail "KWin did not start with XWayland ($(tail -n 5 "$session_home/kwin.log"))"
+  export DISPLAY
+  DISPLAY=$(cat "$session_home/display")
+  session_env+=(DISPLAY="$DISPLAY")
+  # KWin holds KDE's global shortcut service itself.
+  wait_for 10 bus_has org.kde.kglobalaccel || fail "KWin did not start the global shortcut service"
+  start_as_user "$session_home/portal-kde.log" "$portal_kde"
+  wait_for 20 bus_has org.freedesktop.impl.portal.desktop.kde ||
+    fail "the KDE portal did not start ($(tail -n 5 "$session_home/portal-kde.log"))"
+  start_as_user "$session_home/portal.log" "$portal"
+  wait_for 20 bus_has org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start ($(tail -n 5 "$session_home/portal.log"))"
+}
+
+# prepare_session_panel: the panel and its fetch helper in bindir (bin names the panel), a work folder
+# of its own with the pictures (work), and every service pointed where nothing answers (services: the
+# variables that say so, for the session's environment).
+prepare_session_panel() {
+  cp "$VANTOR_PANEL" "$(dirname "$VANTOR_PANEL")/vantor-fetch" "$bindir/"
+  [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$bindir"
+  bin=$bindir/vantor-desktop-tool
+  session_folder work
+  cp -r "$VANTOR_SOURCE/resources/img" "$work/"
+  [ "$(id -u)" != 0 ] || chown -R "$wayland_user:" "$work"
+  point_every_service_at http://127.0.0.1:9
+  services=()
+  local v
+  for v in $(env | grep -o '^VANTOR_[A-Z_]*_BASE=[^ ]*'); do services+=("$v"); done
+}
+
+# start_the_panel [VARIABLE=VALUE...]: the panel as the session's user in its work folder, with the
+# variables given beside the services'; panel_pid is its process id, and its window is there.
+start_the_panel() {
+  start_as_user "$work/stdout.txt" "${services[@]}" "$@" sh -c "cd '$work' && exec '$bin'"
+  panel_pid=$started_pid
+  wait_for 30 panel_window || fail "the panel window did not appear"
+}
