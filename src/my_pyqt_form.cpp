@@ -24,6 +24,7 @@
 #include "config/display_setting.h"
 #include "config/json_file.h"
 #include "display_settings/display_settings_window.h"
+#include "drink_reminder/reminder_notice.h"
 #include "holiday_import/holiday_import_window.h"
 #include "module/content_cards.h"
 #include "module/drink_counter.h"
@@ -732,15 +733,8 @@ void MyPyQtForm::tell_once(const QString& text)
 {
     // A notice of the desktop's own, once the notification service has answered.
     auto* notices = new DesktopNotifications(QDBusConnection::sessionBus(), this);
-    connect(notices, &DesktopNotifications::ready, this, [this, notices, text] {
-        DesktopNotifications::Notice notice;
-        notice.app_name = QStringLiteral("Vantor的桌面工具");  // the program's name, as the reminders give it
-        notice.app_icon = QStringLiteral("vantor-desktop-tool");
-        notice.desktop_entry = QStringLiteral("vantor-desktop-tool");
-        notice.summary = app_name;
-        notice.body = text;
-        notices->show(notice);
-    });
+    connect(notices, &DesktopNotifications::ready, this,
+            [this, notices, text] { notices->show(reminder_notice(sys_icon, app_name, text)); });
     connect(notices, &DesktopNotifications::missing, this, [this, notices](const QString& reason) {
         info_logger->info(QStringLiteral("没有桌面通知服务(%1)").arg(reason));
         notices->deleteLater();

@@ -1,7 +1,7 @@
 #pragma once
-// The notice a reminder (drinking water, the user's own dates) sends to the desktop's notification
-// service: it comes from the program, by its name, theme icon and menu entry, with the reminder's own
-// icon as its image. The caller adds the actions the service can show.
+// A notice the program sends to the desktop's notification service (a reminder of drinking water or of
+// the user's own dates, or a word of the panel's own): it comes from the program, by its name, theme icon
+// and menu entry, with the given icon as its image. The caller adds the actions the service can show.
 #include <QIcon>
 #include <QString>
 
